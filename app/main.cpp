@@ -1,0 +1,2 @@
+// zav2d: run a deck, write its listing.
+int main() { return 0; }

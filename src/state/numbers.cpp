@@ -1,0 +1,24 @@
+#include "state/numbers.hpp"
+
+#include <cmath>
+
+namespace zav {
+
+double atgn2(double y, double x) {
+  if (x == 0.0 && y == 0.0) return 0.0;
+  return std::atan2(y, x);
+}
+
+double cang(std::complex<double> z) { return atgn2(z.imag(), z.real()) * kRadToDeg; }
+
+double db10(double x) {
+  if (x < 1.0e-20) return kDbFloor;
+  return 10.0 * std::log10(x);
+}
+
+double db20(double x) {
+  if (x < 1.0e-20) return kDbFloor;
+  return 20.0 * std::log10(x);
+}
+
+}  // namespace zav

@@ -1,0 +1,8 @@
+// Working storage of the card reader.
+#pragma once
+
+namespace zav {
+
+struct Reader {};
+
+}  // namespace zav

@@ -1,0 +1,8 @@
+// Voltage sources.
+#pragma once
+
+namespace zav {
+
+struct Vsorc {};
+
+}  // namespace zav

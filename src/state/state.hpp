@@ -1,0 +1,51 @@
+// All state of one run, gathered in one object. Operations take it by
+// reference; two States in one process never disturb each other.
+#pragma once
+
+#include "state/control.hpp"
+#include "state/currents.hpp"
+#include "state/ground.hpp"
+#include "state/loads.hpp"
+#include "state/matrix.hpp"
+#include "state/network.hpp"
+#include "state/reader.hpp"
+#include "state/sources.hpp"
+#include "state/streams.hpp"
+#include "state/structure.hpp"
+#include "state/workspace.hpp"
+
+namespace zav {
+
+struct State {
+  Streams io;
+  Reader reader;
+
+  Data data;
+  Angl angl;
+  Ngfnam ngfnam;
+
+  Control ctl;
+  Fpat fpat;
+  Save save;
+  Csave csave;
+  Plot plot;
+  Yparm yparm;
+  Zload zload;
+  Vsorc vsorc;
+  Netcx netcx;
+  Gnd gnd;
+
+  Crnt crnt;
+  Segj segj;
+  KernelWork work;  // kernel scratch of the serial paths
+
+  Matpar matpar;
+  Cmb cmb;
+  Smat smat;
+  Scratm scratm;
+
+  Sink& listing() { return *io.listing; }
+  Sink& console() { return *io.console; }
+};
+
+}  // namespace zav
