@@ -221,16 +221,19 @@ __attribute__((target("avx"))) void updateTileAvx(double* const* c, const double
     for (int r = 0; r < kPairs; ++r) std::memcpy(&acc[q][r], c[q] + 4 * r, sizeof(V4));
   for (Idx i = 0; i < w; ++i) {
     const double* l = pk + i * kTileRows * 4;
+    V4 ur[NC], ui[NC];
     for (int q = 0; q < NC; ++q) {
       const double xr = u[q][2 * i];
       const double xi = u[q][2 * i + 1];
-      const V4 ur = {xr, xr, xr, xr};
-      const V4 ui = {xi, xi, xi, xi};
-      for (int r = 0; r < kPairs; ++r) {
-        V4 lv, ls;
-        std::memcpy(&lv, l + 8 * r, sizeof lv);
-        std::memcpy(&ls, l + 8 * r + 4, sizeof ls);
-        const V4 prod = lv * ur + ls * ui;
+      ur[q] = V4{xr, xr, xr, xr};
+      ui[q] = V4{xi, xi, xi, xi};
+    }
+    for (int r = 0; r < kPairs; ++r) {
+      V4 lv, ls;
+      std::memcpy(&lv, l + 8 * r, sizeof lv);
+      std::memcpy(&ls, l + 8 * r + 4, sizeof ls);
+      for (int q = 0; q < NC; ++q) {
+        const V4 prod = lv * ur[q] + ls * ui[q];
         acc[q][r] = acc[q][r] - prod;
       }
     }
