@@ -88,13 +88,18 @@ TEST_F(Reflection, SegmentInPlaneStops) {
   reflc(st, 1, 0, 0, 0, 100);
   EXPECT_EQ(st.data.nseg, 2);
   expectVec(end2(2), {-1, 0, 0}, 0, "image of a touching segment");
+  st.data.nseg = 0;
+  addSeg({-1e-7, 0, 0}, {1, 0, 0});  // x1 x2 = -1e-7, within the -1e-6 allowance
+  reflc(st, 1, 0, 0, 0, 100);
+  EXPECT_EQ(st.data.nseg, 2);
 
   struct Case {
     Vec e1, e2;
   };
   const std::vector<Case> bad = {{{-1, 0, 0}, {1, 0, 0}},     // crosses x = 0
                                  {{0, 0, 0}, {0, 1, 0}},      // lies in x = 0
-                                 {{4e-6, 0, 0}, {5e-6, 1, 0}}};  // |x1| + |x2| below 1e-5
+                                 {{4e-6, 0, 0}, {5e-6, 1, 0}},   // |x1| + |x2| below 1e-5
+                                 {{-0.001, 0, 0}, {1, 0, 0}}};   // x1 x2 = -1e-3 below -1e-6
   for (const Case& c : bad) {
     st.data.nseg = 2;
     addSeg(c.e1, c.e2);
@@ -186,12 +191,24 @@ TEST_F(Rotation, FourCellsWithRisingTags) {
   }
 }
 
+// Three cells, 120 degrees apart, on a wire off both axes.
+TEST_F(Rotation, ThreeCellsAt120Degrees) {
+  addSeg({1, 0, 0.5}, {1, 1, 0.5});
+  reflc(st, -1, 0, 0, 0, 3);
+  ASSERT_EQ(st.data.nseg, 3);
+  const double h = std::sqrt(3.0) / 2;
+  expectVec(end1(2), {-0.5, h, 0.5}, 1e-8, "cell 2 end 1");
+  expectVec(end2(2), {-0.5 - h, h - 0.5, 0.5}, 1e-8, "cell 2 end 2");
+  expectVec(end1(3), {-0.5, -h, 0.5}, 1e-8, "cell 3 end 1");
+  expectVec(end2(3), {-0.5 + h, -h - 0.5, 0.5}, 1e-8, "cell 3 end 2");
+}
+
 // 4 cells of 6 segments and 2 patches: 24 segments, 8 patches, and cells =
 // (24 + 16) / (6 + 4) = 4. Patch centres, t1 and t2 turn with the cells.
 TEST_F(Rotation, PatchesTurnWithTheCells) {
   for (int i = 0; i < 6; ++i) addSeg({1, 0, 0.1 * i}, {1, 0, 0.1 * (i + 1)});
   patch(st, 0, 2, 2, 0, 0, 3, 0, 0, 3, 0, 1, 0, 0, 0);  // in y = 0: t1 x, n -y
-  patch(st, 0, 1, 2, 1, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, 0);  // normal x, t1 y
+  patch(st, 0, 1, 2, 1, 0, 90 * kDeg, 0, 0.5, 0, 0, 0, 0, 0, 0);  // normal z, t1 x, t2 y
   reflc(st, -1, 0, 0, 0, 4);
   const Data& d = st.data;
   ASSERT_EQ(d.nseg, 24);
@@ -204,6 +221,9 @@ TEST_F(Rotation, PatchesTurnWithTheCells) {
   expectVec(t1(3), {0, 1, 0}, 1e-9, "turned t1");
   expectVec(normal(3), {1, 0, 0}, 1e-9, "turned normal");
   expectVec(centre(8), {1, -2, 0}, 1e-8, "patch 2 turned three times");
+  expectVec(t1(8), {0, -1, 0}, 1e-8, "t1 turned three times");
+  expectVec(t2(8), {1, 0, 0}, 1e-8, "t2 turned three times");
+  expectVec(normal(8), {0, 0, 1}, 1e-8, "normal kept");
   EXPECT_EQ(area(8), 0.5);
   EXPECT_EQ(sign(8), 1.0);
 }
@@ -276,6 +296,7 @@ TEST_F(Move, InPlaceTranslationKeepsSymmetry) {
   expectVec(end2(4), {-0.5, -1, 4}, 1e-9, "segment 4 moved");
   expectVec(centre(1), {1.5, 0, 3}, 0, "patch moved");
   expectVec(t1(1), {0, 1, 0}, 0, "tangent of a translation kept");
+  expectVec(t2(1), {0, 0, 1}, 0, "tangent of a translation kept");
   EXPECT_EQ(st.data.itag[1], 7);
   EXPECT_EQ(st.data.itag[2], 0);
   EXPECT_EQ(st.data.symflag, -1);
@@ -323,6 +344,34 @@ TEST_F(Move, RotationOrderXThenYThenZ) {
   // Rotation about y alone: x goes to -z.
   move(st, 0, 90 * kDeg, 0, 0, 0, 0, 0, 0, 0);
   expectVec(end2(1), {11, 0, 0}, 1e-9, "z to x");
+}
+
+// A general move against the three elementary rotations applied one after
+// the other (x, then y, then z), then the translation.
+TEST_F(Move, GeneralRotationMatchesElementaryRotations) {
+  const double ax = 30 * kDeg, ay = 50 * kDeg, az = 70 * kDeg;
+  const Vec shift = {0.5, -1, 2};
+  auto turn = [&](Vec v, bool translate) {
+    v = {v[0], std::cos(ax) * v[1] - std::sin(ax) * v[2], std::sin(ax) * v[1] + std::cos(ax) * v[2]};
+    v = {std::cos(ay) * v[0] + std::sin(ay) * v[2], v[1], -std::sin(ay) * v[0] + std::cos(ay) * v[2]};
+    v = {std::cos(az) * v[0] - std::sin(az) * v[1], std::sin(az) * v[0] + std::cos(az) * v[1], v[2]};
+    if (translate) v = {v[0] + shift[0], v[1] + shift[1], v[2] + shift[2]};
+    return v;
+  };
+  const Vec a = {1, 2, 3}, b = {-2, 0.5, 1};
+  addSeg(a, b, 0.001, 1);
+  patch(st, 0, 3, 0, 0, 1, 2, 1, 0, 1, 3, 2, 0, 0, 0);  // tilted triangle
+  const Vec c0 = centre(1), t10 = t1(1), t20 = t2(1), n0 = normal(1);
+  move(st, ax, ay, az, shift[0], shift[1], shift[2], 0, 1, 0);
+  ASSERT_EQ(st.data.nseg, 2);
+  ASSERT_EQ(st.data.npat, 2);
+  expectVec(end1(2), turn(a, true), 1e-12, "end 1");
+  expectVec(end2(2), turn(b, true), 1e-12, "end 2");
+  expectVec(centre(2), turn(c0, true), 1e-12, "centre");
+  expectVec(t1(2), turn(t10, false), 1e-12, "t1");
+  expectVec(t2(2), turn(t20, false), 1e-12, "t2");
+  expectVec(normal(2), turn(n0, false), 1e-12, "normal");
+  expectVec(end1(1), a, 0, "source kept");
 }
 
 // A whole-structure rotation about x or y multiplies the flag by 3 (a
