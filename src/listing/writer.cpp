@@ -102,7 +102,9 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
           throw std::logic_error("items left over with no data item to take them: " +
                                  std::string(layoutText));
         }
-        line.end(sink);
+        // The line is ended, except after a $: then the resumed items go on
+        // in the same line, as in the Fortran runtime.
+        if (!keepOpen) line.end(sink);
         pc = static_cast<std::size_t>(lay.reversion);
         if (pc != 0) counts[depth++] = 1;  // still inside the outer parentheses
         continue;

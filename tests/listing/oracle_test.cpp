@@ -262,6 +262,22 @@ void addLayoutCases(const std::string& layout, std::size_t seed, std::vector<Cas
   }
 }
 
+// Layouts that push the edits to their limits: fields just wide enough or
+// too narrow, general scale factors, nested groups and resumption.
+const char* const kEdgeLayouts[] = {
+    "(F4.3,1X,F5.3,1X,F3.1,1X,F5.0,1X,F2.0,1X,F1.0)",
+    "(E11.5,1X,E10.4,1X,E9.2,1X,E8.1,1X,1P,E10.4,1X,E9.3)",
+    "(2P,F10.3,1X,-1P,F10.3,1X,2P,E12.5,1X,-2P,E12.5,1X,3P,E13.5,1X,6P,E13.5)",
+    "(I1,1X,I2,1X,I11,1X,I3)",
+    "(A1,A3,A,A10,'|')",
+    "(2(I3,2(1X,F6.2)),'|',/,3(1X,A2))",
+    "(I3,2(1X,I2),(1X,E10.3))",
+    "(5X,I3,5X)",
+    "(1X,I2,$)",
+    "(3X,//,2X,I3,4X,/)",
+    "(1P,E12.5,(0P,F8.3,1X,E10.3))",
+};
+
 // ---- The Fortran program --------------------------------------------------------
 
 std::string fortranString(const std::string& s, char quote) {
@@ -410,6 +426,7 @@ TEST(Oracle, WriterMatchesGfortran) {
   std::set<std::string> layouts = sourceLayouts();
   std::size_t fromSources = layouts.size();
   for (const char* l : testdata::kListingLayouts) layouts.insert(l);
+  for (const char* l : kEdgeLayouts) layouts.insert(l);
 
   std::vector<Case> cases;
   std::size_t seed = 0;
