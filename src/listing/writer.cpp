@@ -164,8 +164,10 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
 
 finish:
   if (keepOpen) {
+    // A line left open is a prompt: it must show before input is read.
     if (!line.text.empty()) sink.put(line.text);
     line.text.clear();
+    sink.flush();
   } else {
     line.end(sink);
   }

@@ -17,8 +17,11 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "listing/layout.hpp"
 #include "listing/listing_layouts.hpp"
@@ -172,7 +175,8 @@ const std::vector<int> kInts = {0, 1, -12, 1000, 99999, -99999, 123456, 7, -1, 2
 const std::vector<double> kReals = {
     0.0,    -0.0,     12.5,     -12.5,   9.9999996, 0.99995, -0.001, 1.5e-120, 1e200,   -3.25,  0.5,
     0.125,  2.5,      1e-5,     123456.789, -9.9999996e99, 1e100, 0.1, 7.0,  -0.375,  5e-324, 1.7976931348623157e308,
-    99.995, 0.0449999, 0.99999, -1e-300, 1234567.0, 0.09999999, 1e10, -0.6,  kInf,    kNaN,   -kInf, 1.0, 0.01, 1e17, 1e-300};
+    99.995, 0.0449999, 0.99999, -1e-300, 1234567.0, 0.09999999, 1e10, -0.6,  kInf,    kNaN,   -kInf, 1.0, 0.01, 1e17, 1e-300,
+    0.09999999999999999, 9.9999999999999984e16, 0.99999999999999994};
 const std::vector<std::string> kTexts = {"EX", "",  "A", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "IT'S", "   X",
                                          std::string(90, 'Q') + "END", "GW"};
 
@@ -409,6 +413,7 @@ std::vector<Case> freeFormCases() {
       {"", {I(2), T(0)}},
   };
   for (double v : {0.0, -0.0, 1.0, 0.01, 1e17, -3.25, 1e-300, -1e-300, 0.1, 0.09999999, 0.99999, 0.5, -0.6,
+                   0.09999999999999999, 9.9999999999999984e16, 0.99999999999999994,
                    5e-324, 1.7976931348623157e308, 1234567.0, 1e10, 12.5, kInf, -kInf, kNaN}) {
     c.push_back({"", {R(v)}});
   }
@@ -430,7 +435,13 @@ TEST(Oracle, WriterMatchesGfortran) {
 
   std::vector<Case> cases;
   std::size_t seed = 0;
-  for (const std::string& l : layouts) addLayoutCases(l, seed++, cases);
+  for (const std::string& l : layouts) {
+    try {
+      addLayoutCases(l, seed++, cases);
+    } catch (const std::logic_error& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
   std::vector<Case> free = freeFormCases();
   cases.insert(cases.end(), free.begin(), free.end());
 
