@@ -74,7 +74,7 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
   int scale = 0;
   bool keepOpen = false;
   // Remaining passes of each open group, innermost last.
-  int counts[32];
+  int counts[kMaxLayoutDepth];
   int depth = 0;
   std::size_t pc = 0;
 
@@ -82,7 +82,6 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
     const EditOp& op = ops[pc];
     switch (op.code) {
       case EditOp::Code::Open:
-        if (depth == 32) throw std::logic_error("layout nested too deeply: " + std::string(layoutText));
         counts[depth++] = op.rep;
         ++pc;
         continue;
