@@ -2,8 +2,13 @@
 //
 // write(sink, "(1X,I5,F10.3)", n, x) writes the items through the layout;
 // writeFree(sink, items...) writes one free-form record. Items are ints,
-// doubles, complex values (two reals, real part first), strings, and spans of
-// those, which contribute their elements in order.
+// doubles, complex values, strings, and spans or vectors of those, which
+// contribute their elements in order. Under a layout a complex value is two
+// reals, real part first; in a free-form record it is written "(re,im)".
+//
+// An item whose type does not fit its edit item (an int under F, a real under
+// I, a string under a numeric item) is a programming fault: the writer throws
+// std::logic_error rather than converting, as the Fortran runtime stops on it.
 #pragma once
 
 #include <complex>
@@ -18,11 +23,12 @@ namespace zav {
 
 // One item of an item list.
 struct Item {
-  enum class Kind { Int, Real, Text };
+  enum class Kind { Int, Real, Complex, Text };
   Kind kind;
   int i = 0;
-  double r = 0.0;
+  double r = 0.0;        // a real, or the real part of a complex value
   std::string_view s{};  // refers to the caller's string for the call's duration
+  double im = 0.0;       // the imaginary part of a complex value
 };
 
 using ItemList = std::vector<Item>;
@@ -30,8 +36,7 @@ using ItemList = std::vector<Item>;
 inline void addItem(ItemList& l, int v) { l.push_back({Item::Kind::Int, v, 0.0, {}}); }
 inline void addItem(ItemList& l, double v) { l.push_back({Item::Kind::Real, 0, v, {}}); }
 inline void addItem(ItemList& l, std::complex<double> v) {
-  addItem(l, v.real());
-  addItem(l, v.imag());
+  l.push_back({Item::Kind::Complex, 0, v.real(), {}, v.imag()});
 }
 inline void addItem(ItemList& l, std::string_view v) { l.push_back({Item::Kind::Text, 0, 0.0, v}); }
 inline void addItem(ItemList& l, const char* v) { addItem(l, std::string_view(v)); }

@@ -1,0 +1,193 @@
+#include "listing/writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "listing/layout.hpp"
+#include "listing/stop.hpp"
+
+namespace zav {
+namespace {
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// The whole output of one statement, lines joined by CR LF as written.
+template <class... A>
+std::string out(std::string_view layout, const A&... a) {
+  StringSink s;
+  write(s, layout, a...);
+  return s.text();
+}
+
+struct Case {
+  const char* what;
+  std::string got;
+  std::string want;
+};
+
+TEST(Writer, EditCases) {
+  const std::vector<Case> cases = {
+      {"layout without data items", out("(///,40X,'- - - EXCITATION - - -')"),
+       "\r\n\r\n\r\n" + blanks(40) + "- - - EXCITATION - - -\r\n"},
+      {"five slashes make six lines", out("(/////)"), "\r\n\r\n\r\n\r\n\r\n\r\n"},
+      {"blanks between items ignored",
+       out("(   ////,20X,55HAPPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN,F8.3,18H WAVELENGTHS APART)",
+           0.25),
+       "\r\n\r\n\r\n\r\n" + blanks(20) + "APPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN   0.250" +
+           " WAVELENGTHS APART\r\n"},
+      {"I3 overflow", out("(I3)", 1000), "***\r\n"},
+      {"I5 negative", out("(I5)", -12), "  -12\r\n"},
+      {"F7.2 of minus a thousandth", out("(F7.2)", -0.001), "  -0.00\r\n"},
+      {"F7.4 of one half", out("(F7.4)", 0.5), " 0.5000\r\n"},
+      {"F4.3 drops the zero", out("(F4.3)", 0.5), ".500\r\n"},
+      {"F4.3 negative overflows", out("(F4.3)", -0.5), "****\r\n"},
+      {"F rounds half to even on the exact value", out("(2F5.2)", 0.125, 0.375), " 0.12 0.38\r\n"},
+      {"F10.3 rounds up", out("(F10.3)", 9.9999996), "    10.000\r\n"},
+      {"E12.5 scale 0", out("(E12.5)", 12.5), " 0.12500E+02\r\n"},
+      {"E12.5 scale 1", out("(1P,E12.5)", 12.5), " 1.25000E+01\r\n"},
+      {"E12.5 scale 1 of zero", out("(1P,E12.5)", 0.0), " 0.00000E+00\r\n"},
+      {"E12.5 scale 1 negative", out("(1P,E12.5)", -12.5), "-1.25000E+01\r\n"},
+      {"three-digit exponent", out("(1P,E12.5)", 1.5e-120), " 1.50000-120\r\n"},
+      {"E rounds into the next decade", out("(1P,E12.5)", 0.9999996), " 1.00000E+00\r\n"},
+      {"E11.5 scale 0 drops the zero", out("(E11.5)", -12.5), "-.12500E+02\r\n"},
+      {"fused scale factor and repeat", out("(1P2E12.5)", 1.0, -2.0), " 1.00000E+00-2.00000E+00\r\n"},
+      {"scale factor stays until 0P", out("(1P,E12.5,F7.2,0P,F7.2)", 1.0, 1.0, 1.0),
+       " 1.00000E+00  10.00   1.00\r\n"},
+      {"A6 of a short string", out("(A6)", "AB"), "    AB\r\n"},
+      {"A2 of a long string", out("(A2)", "ABCDEF"), "AB\r\n"},
+      {"A at its own length", out("(A,'|')", "ABC"), "ABC|\r\n"},
+      {"doubled apostrophe", out("('IT''S')"), "IT'S\r\n"},
+      {"H literal with comma and parentheses", out("(1H ,6HPIVOT(,I3,2H)=)", 7), " PIVOT(  7)=\r\n"},
+      {"trailing X not written", out("(1X,I5,3X)", 5), "     5\r\n"},
+      {"items run out before a trailing X", out("(1X,I5,3X,I5)", 5), "     5\r\n"},
+      {"literal blanks are written", out("(I1,'  ')", 5), "5  \r\n"},
+      {"empty list stops at the first data item", out("(/,11H RUN TIME =,F10.3)"), "\r\n RUN TIME =\r\n"},
+      {"dollar leaves the line open", out("(' ENTER NAME OF INPUT FILE >',$)"), " ENTER NAME OF INPUT FILE >"},
+      {"complex is two reals", out("(2F6.2)", std::complex<double>(1.0, -2.0)), "  1.00 -2.00\r\n"},
+      {"group repeat", out("(3(1X,I2))", 1, 2, 3), "  1  2  3\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(Writer, ResumesAtLastTopLevelGroup) {
+  std::vector<int> v(45);
+  for (int i = 0; i < 45; ++i) v[static_cast<std::size_t>(i)] = i + 1;
+  StringSink s;
+  write(s, "(1X,I5,5X,20I5,/,(11X,20I5))", v);
+  std::vector<std::string> l = s.lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].size(), 1u + 5 + 5 + 100);  // 21 values
+  EXPECT_EQ(l[0].substr(0, 11), "     1     ");
+  EXPECT_EQ(l[1].size(), 11u + 100);  // 20 values
+  EXPECT_EQ(l[1].substr(0, 16), blanks(11) + "   22");
+  EXPECT_EQ(l[2], blanks(11) + "   42   43   44   45");  // 4 values
+}
+
+TEST(Writer, ResumesAtStartWithoutGroupAndKeepsScale) {
+  std::vector<double> v(12, 1.0);
+  StringSink s;
+  write(s, "(1X,1P10E12.5)", v);
+  std::vector<std::string> l = s.lines();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].size(), 121u);
+  EXPECT_EQ(l[1], "  1.00000E+00 1.00000E+00");
+  // The scale factor in force carries over the resumption; each statement
+  // starts again at 0.
+  StringSink t;
+  write(t, "(E12.5,1P)", 1.0, 1.0);
+  write(t, "(E12.5)", 1.0);
+  EXPECT_EQ(t.text(), " 0.10000E+01\r\n 1.00000E+00\r\n 0.10000E+01\r\n");
+}
+
+TEST(Writer, DataCardEcho) {
+  StringSink s;
+  write(s, "(1X,'***** DATA CARD NO.',I3,3X,A2,1X,I3,3(1X,I5),          6(1X,1P,E12.5))", 1000, "EX", 0,
+        1, 5, 0, 1.0, 0.0, -2.5, 0.0, 0.0, 1.5e-120);
+  EXPECT_EQ(s.text(),
+            " ***** DATA CARD NO.***   EX   0     1     5     0  1.00000E+00  0.00000E+00 -2.50000E+00"
+            "  0.00000E+00  0.00000E+00  1.50000-120\r\n");
+}
+
+TEST(Writer, InfinityAndNaN) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(out("(F10.3,F4.1,F3.1,E12.5,E9.2,F3.1)", inf, -inf, nan, inf, -inf, -inf),
+            "  Infinity-InfNaN    Infinity-Infinity***\r\n");
+}
+
+TEST(Writer, ParsesOnceAndRejectsMalformedLayouts) {
+  StringSink s;
+  const ParsedLayout* a = &s.layout("(1X,I5)");
+  std::string copy = "(1X,I5)";
+  EXPECT_EQ(&s.layout(copy), a);  // cached by content, not by address
+  for (const char* bad : {"1X,I5", "(1X,I5", "(1X,I5))", "(1X,,I5)", "(Q5)", "(F5)", "(10H SHORT)", "('open)",
+                          "($,I5)", "(I0)", "(1XI5)"}) {
+    EXPECT_THROW(parseLayout(bad), std::logic_error) << bad;
+  }
+}
+
+TEST(Writer, TypeMismatchIsAProgrammingFault) {
+  StringSink s;
+  EXPECT_THROW(write(s, "(F7.2)", 1), std::logic_error);
+  EXPECT_THROW(write(s, "(I5)", 1.0), std::logic_error);
+  EXPECT_THROW(write(s, "(A4)", 1), std::logic_error);
+  EXPECT_THROW(write(s, "(I5,(1X))", 1, 2), std::logic_error);  // nothing takes the second item
+}
+
+TEST(Writer, StopWritesTheMessageThenThrows) {
+  StringSink s;
+  EXPECT_THROW(stopWith(s, "(///,10X,26HNO SEGMENT HAS AN ITAG OF ,I5)", 7), RunStop);
+  EXPECT_EQ(s.text(), "\r\n\r\n\r\n" + blanks(10) + "NO SEGMENT HAS AN ITAG OF     7\r\n");
+}
+
+TEST(Writer, FreeFormRecords) {
+  const std::vector<Case> cases = [] {
+    auto f = [](auto... a) {
+      StringSink s;
+      writeFree(s, a...);
+      return s.text();
+    };
+    return std::vector<Case>{
+        {"empty record", f(), "\r\n"},
+        {"label and integer", f("maxMAT=", 7500), " maxMAT=" + blanks(8) + "7500\r\n"},
+        {"strings run together", f("Error opening input-file:", "deck"), " Error opening input-file:deck\r\n"},
+        {"one", f(1.0), "   1.0000000000000000     \r\n"},
+        {"zero", f(0.0), "   0.0000000000000000     \r\n"},
+        {"hundredth in exponent form", f(0.01), "   1.0000000000000000E-002\r\n"},
+        {"negative", f(-3.25), "  -3.2500000000000000     \r\n"},
+        {"complex", f(std::complex<double>(1.0, -0.5)),
+         " (  1.0000000000000000     ,-0.50000000000000000     )\r\n"},
+    };
+  }();
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(Sinks, LinesSplitOnCrLfAndFilesAreReplaced) {
+  StringSink s;
+  write(s, "(' A',/,' B')");
+  write(s, "('C',$)");
+  EXPECT_EQ(s.lines(), (std::vector<std::string>{" A", " B", "C"}));
+
+  std::string path = testing::TempDir() + "zav_listing_sink.txt";
+  for (const char* text : {"FIRST LONGER TEXT", "SECOND"}) {
+    auto f = FileSink::create(path);
+    ASSERT_NE(f, nullptr);
+    write(*f, "(A)", text);
+  }
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  char buf[64] = {};
+  std::size_t n = std::fread(buf, 1, sizeof buf, in);
+  std::fclose(in);
+  std::remove(path.c_str());
+  EXPECT_EQ(std::string(buf, n), "SECOND\r\n");
+  EXPECT_EQ(FileSink::create(testing::TempDir() + "no/such/dir/x.txt"), nullptr);
+}
+
+}  // namespace
+}  // namespace zav
