@@ -36,30 +36,93 @@ TEST_F(Patches, EachShapeGivesCentreAreaAndTangents) {
   const double e = 1e-12;
   const std::vector<ShapeCase> cases = {
       // Unit square in the xy plane: the SP shape 1 example.
-      {"square", 2, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {}, {0.5, 0.5, 0}, 1.0, {1, 0, 0}, {0, 1, 0},
+      {"square",
+       2,
+       {0, 0, 0},
+       {1, 0, 0},
+       {1, 1, 0},
+       {},
+       {0.5, 0.5, 0},
+       1.0,
+       {1, 0, 0},
+       {0, 1, 0},
        {0, 0, 1}},
       // 2 by 3 rectangle in the plane x = 0: s1 = (0,2,0), s2 = (0,0,3),
       // m = (6,0,0), so n = x, t1 = y, t2 = x cross y = z.
-      {"rectangle in x = 0", 2, {0, 0, 0}, {0, 2, 0}, {0, 2, 3}, {}, {0, 1, 1.5}, 6.0, {0, 1, 0},
-       {0, 0, 1}, {1, 0, 0}},
+      {"rectangle in x = 0",
+       2,
+       {0, 0, 0},
+       {0, 2, 0},
+       {0, 2, 3},
+       {},
+       {0, 1, 1.5},
+       6.0,
+       {0, 1, 0},
+       {0, 0, 1},
+       {1, 0, 0}},
       // Rectangle in y = 0 with t1 along z: s1 = (0,0,1), s2 = (1,0,0),
       // m = (0,1,0), t2 = y cross z = x.
-      {"rectangle in y = 0", 2, {1, 0, 1}, {1, 0, 2}, {2, 0, 2}, {}, {1.5, 0, 1.5}, 1.0, {0, 0, 1},
-       {1, 0, 0}, {0, 1, 0}},
+      {"rectangle in y = 0",
+       2,
+       {1, 0, 1},
+       {1, 0, 2},
+       {2, 0, 2},
+       {},
+       {1.5, 0, 1.5},
+       1.0,
+       {0, 0, 1},
+       {1, 0, 0},
+       {0, 1, 0}},
       // Triangle of legs 2 and 1: centroid (4/3, 1/3), area 1.
-      {"triangle", 3, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {}, {4.0 / 3, 1.0 / 3, 0}, 1.0, {1, 0, 0},
-       {0, 1, 0}, {0, 0, 1}},
+      {"triangle",
+       3,
+       {0, 0, 0},
+       {2, 0, 0},
+       {2, 1, 0},
+       {},
+       {4.0 / 3, 1.0 / 3, 0},
+       1.0,
+       {1, 0, 0},
+       {0, 1, 0},
+       {0, 0, 1}},
       // A shape code above 4 is made as the triangle.
-      {"code 5 as triangle", 5, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {}, {4.0 / 3, 1.0 / 3, 0}, 1.0,
-       {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"code 5 as triangle",
+       5,
+       {0, 0, 0},
+       {2, 0, 0},
+       {2, 1, 0},
+       {},
+       {4.0 / 3, 1.0 / 3, 0},
+       1.0,
+       {1, 0, 0},
+       {0, 1, 0},
+       {0, 0, 1}},
       // Triangle seen from below (clockwise in xy): normal -z, t2 = -z cross x = -y.
-      {"clockwise triangle", 3, {0, 0, 0}, {0, 3, 0}, {3, 3, 0}, {}, {1, 2, 0}, 4.5, {0, 1, 0},
-       {1, 0, 0}, {0, 0, -1}},
+      {"clockwise triangle",
+       3,
+       {0, 0, 0},
+       {0, 3, 0},
+       {3, 3, 0},
+       {},
+       {1, 2, 0},
+       4.5,
+       {0, 1, 0},
+       {1, 0, 0},
+       {0, 0, -1}},
       // Quadrilateral of triangles (1,2,3), area 1, centroid (4/3, 1/3), and
       // (1,3,4), area 3, centroid (2/3, 4/3): area 4, centre the
       // area-weighted mean (5/6, 13/12).
-      {"quadrilateral", 4, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 3, 0}, {5.0 / 6, 13.0 / 12, 0}, 4.0,
-       {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"quadrilateral",
+       4,
+       {0, 0, 0},
+       {2, 0, 0},
+       {2, 1, 0},
+       {0, 3, 0},
+       {5.0 / 6, 13.0 / 12, 0},
+       4.0,
+       {1, 0, 0},
+       {0, 1, 0},
+       {0, 0, 1}},
   };
   for (const ShapeCase& c : cases) {
     st.data.npat = 0;
@@ -169,7 +232,8 @@ TEST_F(Patches, WarpedQuadrilateralStops) {
   patch(st, 0, 4, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0.01);
   EXPECT_EQ(st.data.npat, 1);
   const auto lines = stopLines([&] { patch(st, 0, 4, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0.02); });
-  EXPECT_EQ(lines, std::vector<std::string>{" ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE"});
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       " ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE"});
   EXPECT_EQ(st.data.npat, 1);
 }
 
@@ -217,10 +281,10 @@ TEST_F(Patches, GridCapacityCountsEveryPatch) {
 // subph mode 0 on patch 1 of three: the pieces are patches 1..4 and the
 // former patches 2 and 3, with all their values, become 5 and 6.
 TEST_F(Patches, SubdivideInPlaceRenumbersLaterPatches) {
-  patch(st, 0, 2, 0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 0, 0);      // centre (1,1,0), area 4
-  patch(st, 0, 3, 0, 0, 1, 3, 0, 1, 3, 3, 1, 0, 0, 0);      // triangle at z = 1
+  patch(st, 0, 2, 0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 0, 0);         // centre (1,1,0), area 4
+  patch(st, 0, 3, 0, 0, 1, 3, 0, 1, 3, 3, 1, 0, 0, 0);         // triangle at z = 1
   patch(st, 0, 1, 5, 6, 7, 0.3, 0.4, 0.75, 0, 0, 0, 0, 0, 0);  // arbitrary
-  st.angl.dirz[slot(3)] = -1.0;                              // as a reflection would leave it
+  st.angl.dirz[slot(3)] = -1.0;                                // as a reflection would leave it
   const Vec c2 = centre(2), t12 = t1(2), c3 = centre(3), t13 = t1(3), t23 = t2(3);
   const double a2 = area(2);
 
@@ -309,8 +373,8 @@ TEST(PatchCards, ParallelCornerAndLetters) {
   EXPECT_EQ(d4.x, 2.0);
   EXPECT_EQ(d4.y, 5.0);
   EXPECT_EQ(d4.z, -1.0);
-  const std::vector<std::pair<int, std::string>> letters = {
-      {-1, "P"}, {0, "P"}, {1, "P"}, {2, "R"}, {3, "T"}, {4, "Q"}, {5, "T"}};
+  const std::vector<std::pair<int, std::string>> letters = {{-1, "P"}, {0, "P"}, {1, "P"}, {2, "R"},
+                                                            {3, "T"},  {4, "Q"}, {5, "T"}};
   for (const auto& [ny, letter] : letters) EXPECT_EQ(patchLetter(ny), letter) << ny;
 }
 

@@ -59,8 +59,8 @@ TEST_F(Reflection, ThreePlanesInOrderZYX) {
   ASSERT_EQ(st.data.nseg, 8);
   EXPECT_EQ(st.data.nsegcell, 1);
   EXPECT_EQ(st.data.symflag, 2);
-  const std::vector<Vec> want1 = {{1, 2, 3},   {1, 2, -3},   {1, -2, 3},   {1, -2, -3},
-                                  {-1, 2, 3},  {-1, 2, -3},  {-1, -2, 3},  {-1, -2, -3}};
+  const std::vector<Vec> want1 = {{1, 2, 3},  {1, 2, -3},  {1, -2, 3},  {1, -2, -3},
+                                  {-1, 2, 3}, {-1, 2, -3}, {-1, -2, 3}, {-1, -2, -3}};
   for (int i = 1; i <= 8; ++i) {
     expectVec(end1(i), want1[static_cast<std::size_t>(i - 1)], 0, "cell " + std::to_string(i));
     EXPECT_EQ(st.data.itag[i], 10 + (i - 1)) << i;
@@ -96,15 +96,16 @@ TEST_F(Reflection, SegmentInPlaneStops) {
   struct Case {
     Vec e1, e2;
   };
-  const std::vector<Case> bad = {{{-1, 0, 0}, {1, 0, 0}},     // crosses x = 0
-                                 {{0, 0, 0}, {0, 1, 0}},      // lies in x = 0
-                                 {{4e-6, 0, 0}, {5e-6, 1, 0}},   // |x1| + |x2| below 1e-5
-                                 {{-0.001, 0, 0}, {1, 0, 0}}};   // x1 x2 = -1e-3 below -1e-6
+  const std::vector<Case> bad = {{{-1, 0, 0}, {1, 0, 0}},       // crosses x = 0
+                                 {{0, 0, 0}, {0, 1, 0}},        // lies in x = 0
+                                 {{4e-6, 0, 0}, {5e-6, 1, 0}},  // |x1| + |x2| below 1e-5
+                                 {{-0.001, 0, 0}, {1, 0, 0}}};  // x1 x2 = -1e-3 below -1e-6
   for (const Case& c : bad) {
     st.data.nseg = 2;
     addSeg(c.e1, c.e2);
-    EXPECT_EQ(stopLines([&] { reflc(st, 1, 0, 0, 0, 100); }),
-              std::vector<std::string>{" GEOMETRY DATA ERROR--SEGMENT    3 LIES IN PLANE OF SYMMETRY"});
+    EXPECT_EQ(
+        stopLines([&] { reflc(st, 1, 0, 0, 0, 100); }),
+        std::vector<std::string>{" GEOMETRY DATA ERROR--SEGMENT    3 LIES IN PLANE OF SYMMETRY"});
     EXPECT_EQ(st.data.nseg, 3);
   }
 }
@@ -112,8 +113,8 @@ TEST_F(Reflection, SegmentInPlaneStops) {
 // A patch image has the centre, t1 and t2 mirrored and normsign negated, so
 // that its normal normsign (t1 x t2) is the mirror image of the original's.
 TEST_F(Reflection, PatchImagesMirrorTheNormal) {
-  patch(st, 0, 2, 1, 0, 1, 1, 0, 2, 2, 0, 2, 0, 0, 0);   // centre (1.5,0,1.5), t1 z, t2 x, n y
-  patch(st, 0, 3, 1, 1, 1, 3, 2, 2, 2, 4, 3, 0, 0, 0);   // a tilted triangle
+  patch(st, 0, 2, 1, 0, 1, 1, 0, 2, 2, 0, 2, 0, 0, 0);  // centre (1.5,0,1.5), t1 z, t2 x, n y
+  patch(st, 0, 3, 1, 1, 1, 3, 2, 2, 2, 4, 3, 0, 0, 0);  // a tilted triangle
   for (int axis = 2; axis >= 0; --axis) {
     State& s = st;
     s.data.npat = 2;
@@ -121,8 +122,9 @@ TEST_F(Reflection, PatchImagesMirrorTheNormal) {
     const Vec n1 = normal(1), n2 = normal(2), c2 = centre(2);
     if (axis == 1) {
       // The first patch lies in y = 0: refused, with its number.
-      EXPECT_EQ(stopLines([&] { reflc(st, 0, 1, 0, 0, 10); }),
-                std::vector<std::string>{" GEOMETRY DATA ERROR--PATCH   1 LIES IN PLANE OF SYMMETRY"});
+      EXPECT_EQ(
+          stopLines([&] { reflc(st, 0, 1, 0, 0, 10); }),
+          std::vector<std::string>{" GEOMETRY DATA ERROR--PATCH   1 LIES IN PLANE OF SYMMETRY"});
       continue;
     }
     reflc(st, axis == 0 ? 1 : 0, 0, axis == 2 ? 1 : 0, 0, axis == 0 ? 100 : 1);
@@ -207,7 +209,7 @@ TEST_F(Rotation, ThreeCellsAt120Degrees) {
 // (24 + 16) / (6 + 4) = 4. Patch centres, t1 and t2 turn with the cells.
 TEST_F(Rotation, PatchesTurnWithTheCells) {
   for (int i = 0; i < 6; ++i) addSeg({1, 0, 0.1 * i}, {1, 0, 0.1 * (i + 1)});
-  patch(st, 0, 2, 2, 0, 0, 3, 0, 0, 3, 0, 1, 0, 0, 0);  // in y = 0: t1 x, n -y
+  patch(st, 0, 2, 2, 0, 0, 3, 0, 0, 3, 0, 1, 0, 0, 0);            // in y = 0: t1 x, n -y
   patch(st, 0, 1, 2, 1, 0, 90 * kDeg, 0, 0.5, 0, 0, 0, 0, 0, 0);  // normal z, t1 x, t2 y
   reflc(st, -1, 0, 0, 0, 4);
   const Data& d = st.data;
@@ -276,7 +278,8 @@ TEST_F(Rotation, Capacity) {
   EXPECT_EQ(stopLines([&] { reflc(st, -1, 0, 0, 0, 4); }), std::vector<std::string>{kDimension});
   EXPECT_EQ(st.data.nseg, 7501);
   // A cell count whose element count overflows 32 bits is refused too.
-  EXPECT_EQ(stopLines([&] { reflc(st, -1, 0, 0, 0, INT_MAX); }), std::vector<std::string>{kDimension});
+  EXPECT_EQ(stopLines([&] { reflc(st, -1, 0, 0, 0, INT_MAX); }),
+            std::vector<std::string>{kDimension});
 }
 
 // GM with no copies and F7 = 0, a translation only: every new segment and
@@ -352,9 +355,12 @@ TEST_F(Move, GeneralRotationMatchesElementaryRotations) {
   const double ax = 30 * kDeg, ay = 50 * kDeg, az = 70 * kDeg;
   const Vec shift = {0.5, -1, 2};
   auto turn = [&](Vec v, bool translate) {
-    v = {v[0], std::cos(ax) * v[1] - std::sin(ax) * v[2], std::sin(ax) * v[1] + std::cos(ax) * v[2]};
-    v = {std::cos(ay) * v[0] + std::sin(ay) * v[2], v[1], -std::sin(ay) * v[0] + std::cos(ay) * v[2]};
-    v = {std::cos(az) * v[0] - std::sin(az) * v[1], std::sin(az) * v[0] + std::cos(az) * v[1], v[2]};
+    v = {v[0], std::cos(ax) * v[1] - std::sin(ax) * v[2],
+         std::sin(ax) * v[1] + std::cos(ax) * v[2]};
+    v = {std::cos(ay) * v[0] + std::sin(ay) * v[2], v[1],
+         -std::sin(ay) * v[0] + std::cos(ay) * v[2]};
+    v = {std::cos(az) * v[0] - std::sin(az) * v[1], std::sin(az) * v[0] + std::cos(az) * v[1],
+         v[2]};
     if (translate) v = {v[0] + shift[0], v[1] + shift[1], v[2] + shift[2]};
     return v;
   };
@@ -458,7 +464,8 @@ TEST_F(Move, CapacityBeforeAnyCopy) {
 TEST_F(Move, TagOverflowRefused) {
   addSeg({0, 0, 0}, {0, 0, 1}, 0.001, INT_MAX - 1);
   EXPECT_EQ(stopLines([&] { move(st, 0, 0, 0, 0, 0, 1, 0, 1, 5); }),
-            std::vector<std::string>{" GEOMETRY DATA ERROR--TAG NUMBER EXCEEDS THE INTEGER RANGE, TAG 2147483646"});
+            std::vector<std::string>{
+                " GEOMETRY DATA ERROR--TAG NUMBER EXCEEDS THE INTEGER RANGE, TAG 2147483646"});
 }
 
 }  // namespace
