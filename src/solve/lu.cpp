@@ -7,8 +7,8 @@
 //   x = x - L(k, i) * U(i, r)   for i = 1, 2, ... in increasing order,
 // each product formed first and subtracted on its own, never summed apart.
 //
-// To run at memory speed on large blocks the eliminations are applied panel
-// by panel (kPanel columns): the panel is factored by the column procedure;
+// So that large blocks are worked on from cache, the eliminations are applied
+// panel by panel (kPanel columns): the panel is factored by the column procedure;
 // the columns right of it then receive the panel's interchanges and its
 // eliminations as one update, row block by row block. This changes when an
 // element is updated, not what: the interchanges of a panel only exchange
