@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "listing/sink.hpp"
 #include "state/state.hpp"
 
 namespace zav::fixture {
@@ -15,6 +16,7 @@ using cx = std::complex<double>;
 
 inline std::unique_ptr<State> newState() {
   auto st = std::make_unique<State>();
+  st->io.listing = std::make_unique<StringSink>();
   st->data.wavlen = 1.0;
   return st;
 }
