@@ -84,7 +84,7 @@ bool walkJunction(const Data& d, int i, int e, bool images, int& total, Member v
   int c = e == 1 ? d.conn1[i] : d.conn2[i];
   if (endOnPatch(d, i, e)) c = i;
   if (c == 0) return true;  // free end
-  if (c == i || c == -i) {
+  if (c == i || c == -i) {  // ground contact, or a patch replaced by i
     if (!images) return true;
     if (++total > kMaxSideParts) return false;
     visitImage();
@@ -92,8 +92,8 @@ bool walkJunction(const Data& d, int i, int e, bool images, int& total, Member v
   }
   int mend = e;  // junction end of the current member
   for (;;) {
+    if (c > d.nseg || c < -d.nseg) return false;
     const int m = c > 0 ? c : -c;
-    if (m > d.nseg) return false;
     mend = c > 0 ? 3 - mend : mend;
     if (++total > kMaxSideParts) return false;
     visitMember(m, mend);
