@@ -212,6 +212,27 @@ TEST(Tbf, GroundAndPatchEnds) {
   }
 }
 
+// A segment touching the ground (or a patch) at both ends: tbf keeps both
+// image parts, while sbf(i, i), and so trio, keeps only the end-2 one with
+// the centre part.
+TEST(Tbf, ImagesAtBothEnds) {
+  auto st = makeState();
+  addSegment(*st, 0, 0, 0, 0.1, 0, 0, 0.001);
+  st->data.conn1[1] = 1;
+  st->data.connpat2[1] = 2;
+  tbf(*st, 1, 1);
+  ASSERT_EQ(st->segj.nbf, 3);
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(st->segj.bfseg[p], 1);
+  double a, b, c;
+  sbf(*st, 1, 1, a, b, c);
+  EXPECT_DOUBLE_EQ(a, st->segj.bfa[2] + st->segj.bfa[3]);
+  EXPECT_DOUBLE_EQ(b, st->segj.bfb[2] + st->segj.bfb[3]);
+  EXPECT_DOUBLE_EQ(c, st->segj.bfc[2] + st->segj.bfc[3]);
+  trio(*st, 1);
+  ASSERT_EQ(st->segj.nbf, 1);
+  EXPECT_EQ(st->segj.bfa[1], a);
+}
+
 // trio(j) is the transpose of the tbf collection: for a small structure with
 // a ring, a ground end and a patch end, the part of basis function i on j
 // (tbf with the end cap, as sbf uses it) equals trio(j)'s entry for i.
