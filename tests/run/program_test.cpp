@@ -149,6 +149,10 @@ const StatusCase kStatus[] = {
     {"normal_end", "CE\nGE\nFR 0 1 0 0 10\nEN\n", 0, "", {"", " RUN TIME ="}},
     {"end_of_deck_is_EN", "CE\nGE\nFR 0 1 0 0 10\n", 0, "", {"", " RUN TIME ="}},
     {"empty_deck", "", 0, "", {"", " RUN TIME ="}},
+    {"crlf_deck", "CE\r\nGE\r\nFR 0 1 0 0 10\r\nEN\r\n", 0, "",
+     {" ***** DATA CARD NO.  2   EN   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  "
+      "0.00000E+00  0.00000E+00  0.00000E+00",
+      "", " RUN TIME ="}},
     {"card_error", "CE\nGE\nFR 0 1 0 0 1E999\n", 1, "STOP CARD ERROR\r\n",
      {"", "", " ***** CARD ERROR - INVALID NUMBER AT REAL POSITION 1",
       " ***** TEXT -->  " + pad80("FR 0 1 0 0 1E999")}},
