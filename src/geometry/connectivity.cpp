@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/datagn.hpp"
 #include "geometry/patches.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
@@ -319,7 +318,6 @@ void conect(State& st, int iflg) {
         d.conn2[best] = 0;
         d.connpat2[best] = p;
       }
-      needSlots(st, 3);
       subph(st, p, 0);
     }
   }
@@ -344,7 +342,6 @@ void conect(State& st, int iflg) {
         }
         sj.nconpat += 1;
         sj.conpat[sj.nconpat] = m;
-        needSlots(st, 4);
         subph(st, m, 1);
         break;
       }

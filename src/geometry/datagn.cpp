@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "geometry/capacity.hpp"
 #include "geometry/connectivity.hpp"
 #include "geometry/patches.hpp"
-#include "geometry/tags.hpp"
 #include "geometry/transform.hpp"
 #include "geometry/wires.hpp"
 #include "input/cards.hpp"
@@ -19,23 +19,10 @@ namespace zav {
 
 namespace {
 
-// A patch corner or any point of a card.
-struct Pt {
-  double x = 0, y = 0, z = 0;
-};
+using Pt = Corner;
 
 [[noreturn]] void cardError(State& st) { stopWith(st.listing(), "(25H GEOMETRY DATA CARD ERROR)"); }
 [[noreturn]] void patchError(State& st) { stopWith(st.listing(), "(17H PATCH DATA ERROR)"); }
-
-// Listing letter of a patch shape code (the SP card's I2 plus 1). Codes below
-// 1 are made as the arbitrary patch and codes above 4 as the triangle, so
-// they are listed with those letters.
-const char* shapeLetter(int ny) {
-  if (ny <= 1) return "P";
-  if (ny == 2) return "R";
-  if (ny == 4) return "Q";
-  return "T";
-}
 
 void writePatchLine(State& st, int num, const char* letter, const Pt& a, const Pt& b) {
   write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5)", num, letter, a.x, a.y, a.z, b.x, b.y,
@@ -48,11 +35,6 @@ void writeCornerLine(State& st, const Pt& c3, const Pt& c4) {
 
 void callPatch(State& st, int nx, int ny, const Pt& c1, const Pt& c2, const Pt& c3, const Pt& c4) {
   patch(st, nx, ny, c1.x, c1.y, c1.z, c2.x, c2.y, c2.z, c3.x, c3.y, c3.z, c4.x, c4.y, c4.z);
-}
-
-// The fourth corner of a parallelogram: corner 1 + corner 3 - corner 2.
-Pt fourthCorner(const Pt& c1, const Pt& c2, const Pt& c3) {
-  return {c1.x + c3.x - c2.x, c1.y + c3.y - c2.y, c1.z + c3.z - c2.z};
 }
 
 // The record of one segment in the plot-data file, written while the plot
@@ -87,7 +69,7 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
     d.npatcell = mpsav;
     d.symflag = ipsav;
   }
-  needSlots(st, 0);
+  checkSlots(st, 0);
 
   if (d.nseg > 0) {
     write(st.listing(),
@@ -170,14 +152,6 @@ int roundedTag(double f) {
 
 }  // namespace
 
-void needSlots(State& st, long long added) {
-  const Data& d = st.data;
-  if (static_cast<long long>(d.nseg) + d.npat + added > d.nslots) {
-    stopWith(st.listing(),
-             "(69H NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.)");
-  }
-}
-
 void datagn(State& st) {
   Data& d = st.data;
   d.symflag = 0;
@@ -196,7 +170,7 @@ void datagn(State& st) {
   for (;;) {
     const GeometryCard c = readgm(st);
     const std::string& gm = c.mnemonic;
-    needSlots(st, 0);
+    checkSlots(st, 0);
 
     if (gm == "GF") {
       if (d.nseg + d.npat != 0) {
@@ -227,10 +201,9 @@ void datagn(State& st) {
       c1 = n1;
       c2 = n2;
       c3 = {c.f1, c.f2, c.f3};
-      c4 = ny == 4 ? Pt{c.f4, c.f5, c.f6} : fourthCorner(c1, c2, c3);
-      writePatchLine(st, d.npat + 1, shapeLetter(ny), c1, c2);
+      c4 = ny == 4 ? Pt{c.f4, c.f5, c.f6} : parallelCorner(c1, c2, c3);
+      writePatchLine(st, d.npat + 1, patchLetter(ny), c1, c2);
       writeCornerLine(st, c3, c4);
-      needSlots(st, 1);
       callPatch(st, 0, ny, c1, c2, c3, c4);
       continue;
     }
@@ -268,22 +241,11 @@ void datagn(State& st) {
       write(st.listing(),
             "(6X,34HSTRUCTURE REFLECTED ALONG THE AXES,3(1X,A1),22H.  TAGS INCREMENTED BY,I5)",
             ix ? "X" : " ", iy ? "Y" : " ", iz ? "Z" : " ", c.i1);
-      if (c.i2 != 0) {
-        const long long fresh = static_cast<long long>(d.nseg - d.nsegngf) + (d.npat - d.npatngf);
-        needSlots(st, fresh * ((1LL << (ix + iy + iz)) - 1));
-      }
       reflc(st, ix, iy, iz, c.i1, c.i2);
     } else if (gm == "GR") {
       write(st.listing(),
             "(6X,30HSTRUCTURE ROTATED ABOUT Z-AXIS,I3,30H TIMES.  LABELS INCREMENTED BY,I5)", c.i2,
             c.i1);
-      if (c.i2 <= 0) {
-        // The cell angle 360 / cells is undefined, and the counts would shrink.
-        stopWith(st.listing(), "(' GEOMETRY DATA ERROR--NUMBER OF ROTATED CELLS',I6,' IS NOT POSITIVE')",
-                 c.i2);
-      }
-      const long long fresh = static_cast<long long>(d.nseg - d.nsegngf) + (d.npat - d.npatngf);
-      needSlots(st, fresh * (c.i2 - 1LL));
       reflc(st, -1, 0, 0, c.i1, c.i2);
     } else if (gm == "GS") {
       const double f = c.f1;
@@ -307,20 +269,18 @@ void datagn(State& st) {
     } else if (gm == "SP") {
       if (c.i1 != 0) patchError(st);
       const int ny = c.i2 + 1;
-      writePatchLine(st, d.npat + 1, shapeLetter(ny), {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6});
+      writePatchLine(st, d.npat + 1, patchLetter(ny), {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6});
       c1 = {c.f1, c.f2, c.f3};
       c2 = {c.f4, c.f5, c.f6};
       if (ny <= 1) {
-        needSlots(st, 1);
         patch(st, 0, 1, c.f1, c.f2, c.f3, c.f4 * kDegToRad, c.f5 * kDegToRad, c.f6, 0.0, 0.0, 0.0,
               0.0, 0.0, 0.0);
       } else {
         const GeometryCard sc = readgm(st);
         c3 = {sc.f1, sc.f2, sc.f3};
-        c4 = ny == 2 ? fourthCorner(c1, c2, c3) : Pt{sc.f4, sc.f5, sc.f6};
+        c4 = ny == 2 ? parallelCorner(c1, c2, c3) : Pt{sc.f4, sc.f5, sc.f6};
         writeCornerLine(st, c3, c4);
         if (sc.mnemonic != "SC") patchError(st);
-        needSlots(st, 1);
         callPatch(st, 0, ny, c1, c2, c3, c4);
         isct = ny == 2 || ny == 4;
       }
@@ -333,10 +293,9 @@ void datagn(State& st) {
       c2 = {c.f4, c.f5, c.f6};
       const GeometryCard sc = readgm(st);
       c3 = {sc.f1, sc.f2, sc.f3};
-      c4 = fourthCorner(c1, c2, c3);
+      c4 = parallelCorner(c1, c2, c3);
       writeCornerLine(st, c3, c4);
       if (sc.mnemonic != "SC") patchError(st);
-      needSlots(st, static_cast<long long>(c.i1) * c.i2);
       callPatch(st, c.i1, c.i2, c1, c2, c3, c4);
     } else if (gm == "GE") {
       geometryEnd(st, c, npsav, mpsav, ipsav);
@@ -348,18 +307,6 @@ void datagn(State& st) {
       const double roy = c.f2 * kDegToRad;
       const double roz = c.f3 * kDegToRad;
       const int its = roundedTag(c.f7);
-      if (c.i2 > 0) {
-        // Room for the copies: the segments from the first one moved, and
-        // every new patch, each copied i2 times.
-        long long fresh = 0;
-        if (d.nseg >= d.isegnew) {
-          int i1 = isegno(st, its, 1);
-          if (i1 < d.isegnew) i1 = d.isegnew;
-          if (i1 <= d.nseg) fresh += d.nseg - i1 + 1;
-        }
-        if (d.npat >= d.ipatnew) fresh += d.npat - d.ipatnew + 1;
-        needSlots(st, fresh * c.i2);
-      }
       move(st, rox, roy, roz, c.f4, c.f5, c.f6, its, c.i2, c.i1);
     } else if (gm == "GA") {
       nwire += 1;

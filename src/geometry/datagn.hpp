@@ -7,8 +7,4 @@ struct State;
 // connected, in centre form, and listed.
 void datagn(State& st);
 
-// Stops the run with the dimension message when `added` more segments or
-// patches would not fit in the nslots slots. Called before anything is
-// stored, so no element is ever written beyond the capacity.
-void needSlots(State& st, long long added);
 }  // namespace zav

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "geometry/datagn.hpp"
+#include "geometry/capacity.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "state/numbers.hpp"
@@ -24,7 +24,7 @@ constexpr double kHelixRadToDeg = 57.295780490442965;
 int appendSegments(State& st, int ns) {
   Data& d = st.data;
   if (ns < 0) stopWith(st.listing(), "(' GEOMETRY DATA ERROR--NEGATIVE SEGMENT COUNT',I7)", ns);
-  needSlots(st, ns);
+  checkSlots(st, ns);
   const int ist = d.nseg + 1;
   d.nseg = d.nseg + ns;
   d.nsegcell = d.nseg;
