@@ -1,0 +1,334 @@
+#include "kernels/wire_field.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "kernels/integration.hpp"
+#include "kernels/kernel_constants.hpp"
+#include "state/numbers.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+constexpr cdouble kCon{0.0, kWireCon};  // j eta / (8 pi^2)
+
+}  // namespace
+
+void gx(double zz, double rh, double xk, cdouble& gz, cdouble& gzp) {
+  const double r2 = zz * zz + rh * rh;
+  const double r = std::sqrt(r2);
+  const double rkz = xk * r;
+  gz = cdouble(std::cos(rkz), -std::sin(rkz)) / r;
+  gzp = -cdouble(1.0, rkz) * gz / r2;
+}
+
+void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble& g1,
+         cdouble& g1p, cdouble& g2, cdouble& g2p, cdouble& g3, cdouble& gzp) {
+  const double r2 = zz * zz + rh * rh;
+  const double r = std::sqrt(r2);
+  const double r4 = r2 * r2;
+  const double rk = xk * r;
+  const double rk2 = rk * rk;
+  const double rh2 = rh * rh;
+  const double t1 = a2 * rh2 / (4.0 * r4);
+  const double t2 = a2 / (2.0 * r2);
+  const cdouble c1(1.0, rk);                  // 1 + j rk
+  const cdouble p(3.0 - rk2, 3.0 * rk);       // (3 - rk^2) + j 3 rk
+  const cdouble g = cdouble(std::cos(rk), -std::sin(rk)) / r;
+  const cdouble gr = g / r2;
+  g2 = g * (1.0 + t1 * p);
+  g1 = g2 - t2 * c1 * g;
+  const cdouble q((6.0 * rk2 - 15.0) * t1 - 1.0, (rk2 * rk - 15.0 * rk) * t1 - rk);
+  const cdouble ga = gr * q;
+  const cdouble gd = gr * t2 * p;
+  g1p = zz * (ga + gd);
+  if (ira == 1) {
+    const double ah = a / 2.0;
+    g2 = -ah * c1 * gr;
+    g2p = zz * ah * gr * p / r2;
+    g3 = rh2 * ah * gr * p / r2 - a * c1 * gr;
+  } else {
+    g3 = (ga + 2.0 * gd) * rh;
+    if (rh > 1.0e-10) {
+      g2 = g2 / rh;
+      g2p = zz * ga / rh;
+    } else {
+      g2 = 0.0;
+      g2p = 0.0;
+    }
+  }
+  gzp = -zz * c1 * gr;
+}
+
+void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k, int ij,
+          cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
+  const double sh = 0.5 * s;
+  const double ss = std::sin(k * sh);
+  const double cs = std::cos(k * sh);
+  // Axial distances from the observation point to end 1 and end 2.
+  const double z1 = -(sh + z);
+  const double z2 = sh - z;
+  w.tmi.tzobs = k * z;
+  w.tmi.trho2 = (k * rho) * (k * rho);
+  w.tmi.tfull = ij;
+  cdouble gz1, gp1, gz2, gp2;
+  gx(z1, rho, k, gz1, gp1);
+  gx(z2, rho, k, gz2, gp2);
+  cdouble gzp1 = z1 * gp1;
+  cdouble gzp2 = z2 * gp2;
+  ezs = kCon * ((gz2 - gz1) * cs * k - (gzp2 + gzp1) * ss);
+  ezc = -kCon * ((gzp2 - gzp1) * cs + (gz2 + gz1) * ss * k);
+  erk = kCon * (gp2 - gp1) * rho;
+  double cint, sint;
+  intx(w, listing, -k * sh, k * sh, k * rho, ij, cint, sint);
+  ezk = -kCon * (gzp2 - gzp1 + k * k * cdouble(cint, -sint));
+  gzp1 = z1 * gzp1;
+  gzp2 = z2 * gzp2;
+  if (rho < 1.0e-10) {
+    ers = 0.0;
+    erc = 0.0;
+    return;
+  }
+  ers = -kCon * ((gz2 + gz1 + gzp1 + gzp2) * ss - (z2 * gz2 - z1 * gz1) * cs * k) / rho;
+  erc = -kCon * ((gzp2 - gz1 + gz2 - gzp1) * cs + (z2 * gz2 + z1 * gz1) * ss * k) / rho;
+}
+
+namespace {
+
+// End terms of one end of the extended kernel at axial position ze.
+void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2, double k,
+                 int ira, cdouble& gz, cdouble& gzp, cdouble& gr, cdouble& grp, cdouble& grk,
+                 cdouble& gzz) {
+  if (inx == 2) {
+    cdouble g;
+    gx(ze, rho, k, gz, g);
+    gzp = ze * g;
+    gr = gz / rho;
+    grp = gzp / rho;
+    grk = g * rho;
+    gzz = 0.0;
+    return;
+  }
+  gxx(ze, rh, bp, a2, k, ira, gz, gzp, gr, grp, grk, gzz);
+}
+
+}  // namespace
+
+void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rho, double k,
+           int ij, int inx1, int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc,
+           cdouble& ezk, cdouble& erk) {
+  // Inside the source radius the roles of the two radii swap.
+  double rh, bp;
+  int ira;
+  if (rho < b) {
+    rh = b;
+    bp = rho;
+    ira = 1;
+  } else {
+    rh = rho;
+    bp = b;
+    ira = 0;
+  }
+  w.tmi.tzobs = k * z;
+  w.tmi.trho2 = (k * rh) * (k * rh);
+  w.tmi.tfull = ij;
+  const double sh = 0.5 * s;
+  const double ss = std::sin(k * sh);
+  const double cs = std::cos(k * sh);
+  const double z1 = -(sh + z);
+  const double z2 = sh - z;
+  const double a2 = bp * bp;
+  cdouble gz1, gzp1, gr1, grp1, grk1, gzz1;
+  cdouble gz2, gzp2, gr2, grp2, grk2, gzz2;
+  extendedEnd(inx1, z1, rho, rh, bp, a2, k, ira, gz1, gzp1, gr1, grp1, grk1, gzz1);
+  extendedEnd(inx2, z2, rho, rh, bp, a2, k, ira, gz2, gzp2, gr2, grp2, grk2, gzz2);
+  ezs = kCon * ((gz2 - gz1) * cs * k - (gzp2 + gzp1) * ss);
+  ezc = -kCon * ((gzp2 - gzp1) * cs + (gz2 + gz1) * ss * k);
+  ers = -kCon * ((gr2 + gr1 + z2 * grp2 + z1 * grp1) * ss - (z2 * gr2 - z1 * gr1) * cs * k);
+  erc = -kCon * ((z2 * grp2 - gr1 + gr2 - z1 * grp1) * cs + (z1 * gr1 + z2 * gr2) * ss * k);
+  erk = kCon * (grk2 - grk1);
+  double cint, sint;
+  intx(w, listing, -k * sh, k * sh, k * rh, ij, cint, sint);
+  const double q = (k * bp) * (k * bp) / 4.0;
+  ezk = -kCon * (gzp2 - gzp1 + k * k * (1.0 - q) * cdouble(cint, -sint) - q * (gzz2 - gzz1));
+}
+
+void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi,
+          double ai, int ij) {
+  constexpr double tp = kTwoPi;
+  Dataj& dj = w.dataj;
+  const double xij = xi - dj.srcx;
+  const double yij = yi - dj.srcy;
+  cdouble egnd[9];  // image-pass fields: constant x y z, sine x y z, cosine x y z
+  for (int ip = 1; ip <= gnd.gndkind; ++ip) {
+    const double sig = ip == 1 ? 1.0 : -1.0;
+    const double zij = zi - sig * dj.srcz;
+    const double salpr = sig * dj.srcdz;
+    const double zp = xij * dj.srcdx + yij * dj.srcdy + zij * salpr;
+    double rhox = xij - dj.srcdx * zp;
+    double rhoy = yij - dj.srcdy * zp;
+    double rhoz = zij - salpr * zp;
+    const double rh = std::sqrt(rhox * rhox + rhoy * rhoy + rhoz * rhoz + ai * ai);
+    if (rh > 1.0e-10) {
+      rhox = rhox / rh;
+      rhoy = rhoy / rh;
+      rhoz = rhoz / rh;
+    } else {
+      rhox = 0.0;
+      rhoy = 0.0;
+      rhoz = 0.0;
+    }
+    const double r = std::sqrt(zp * zp + rh * rh);
+
+    cdouble tezs, ters, tezc, terc, tezk, terk;
+    if (r >= dj.rfar) {
+      // Lumped current element at the source centre.
+      const double rmag = tp * r;
+      const double cth = zp / r;
+      const double px = rh / r;
+      const cdouble txk(std::cos(rmag), -std::sin(rmag));
+      const double py = tp * r * r;
+      const cdouble tyk = kEta0 * cth * txk * cdouble(1.0, -1.0 / rmag) / py;
+      const cdouble tzk = kEta0 * px * txk * cdouble(1.0, rmag - 1.0 / rmag) / (2.0 * py);
+      tezk = tyk * cth - tzk * px;
+      terk = tyk * px + tzk * cth;
+      const double spi = std::sin(kPi * dj.srclen);
+      tezc = tezk * spi / kPi;
+      terc = terk * spi / kPi;
+      tezk = tezk * dj.srclen;
+      terk = terk * dj.srclen;
+      tezs = 0.0;
+      ters = 0.0;
+    } else if (dj.extk == 1) {
+      ekscx(w, listing, dj.srcrad, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, dj.kend1, dj.kend2,
+            tezs, ters, tezc, terc, tezk, terk);
+    } else {
+      eksc(w, listing, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, tezs, ters, tezc, terc, tezk,
+           terk);
+    }
+
+    // Axial field along the source direction, radial field along rho.
+    const cdouble fk[3] = {tezk * dj.srcdx + terk * rhox, tezk * dj.srcdy + terk * rhoy,
+                           tezk * salpr + terk * rhoz};
+    const cdouble fs[3] = {tezs * dj.srcdx + ters * rhox, tezs * dj.srcdy + ters * rhoy,
+                           tezs * salpr + ters * rhoz};
+    const cdouble fc[3] = {tezc * dj.srcdx + terc * rhox, tezc * dj.srcdy + terc * rhoy,
+                           tezc * salpr + terc * rhoz};
+    if (ip == 1) {
+      for (int c = 0; c < 3; ++c) {
+        dj.fa[c] = fk[c];
+        dj.fb[c] = fs[c];
+        dj.fc[c] = fc[c];
+      }
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      egnd[c] = fk[c];
+      egnd[3 + c] = fs[c];
+      egnd[6 + c] = fc[c];
+    }
+
+    if (gnd.gndmethod < 1) {
+      // Finite ground by plane-wave reflection coefficients at the specular
+      // point, with the radial-screen impedance where the point falls on it.
+      cdouble zratx = gnd.zsurf;
+      if (gnd.nradial != 0) {
+        const double xspec = (xi * dj.srcz + zi * dj.srcx) / (zi + dj.srcz);
+        const double yspec = (yi * dj.srcz + zi * dj.srcy) / (zi + dj.srcz);
+        const double rhospc =
+            std::sqrt(xspec * xspec + yspec * yspec + gnd.scrrn * gnd.scrrn);
+        if (rhospc <= gnd.scrlen) {
+          const cdouble zscrn = gnd.scrfac * rhospc * std::log(rhospc / gnd.scrrn);
+          zratx = zscrn * gnd.zsurf / (kEta0 * gnd.zsurf + zscrn);
+        }
+      }
+      const double rrh = std::sqrt(xij * xij + yij * yij);
+      double px, py, cth;
+      cdouble zrsin;
+      if (rrh > 1.0e-6) {
+        px = -yij / rrh;
+        py = xij / rrh;
+        cth = zij / r;
+        zrsin = std::sqrt(1.0 - zratx * zratx * (1.0 - cth * cth));
+      } else {
+        px = 0.0;
+        py = 0.0;
+        cth = 1.0;
+        zrsin = 1.0;
+      }
+      const cdouble refs = (cth - zratx * zrsin) / (cth + zratx * zrsin);
+      const cdouble refps = -(zratx * cth - zrsin) / (zratx * cth + zrsin) - refs;
+      for (int t = 0; t < 9; t += 3) {
+        const cdouble epy = px * egnd[t] + py * egnd[t + 1];
+        egnd[t] = refs * egnd[t] + refps * px * epy;
+        egnd[t + 1] = refs * egnd[t + 1] + refps * py * epy;
+        egnd[t + 2] = refs * egnd[t + 2];
+      }
+    }
+    for (int c = 0; c < 3; ++c) {
+      dj.fa[c] = dj.fa[c] - egnd[c] * gnd.epsratio;
+      dj.fb[c] = dj.fb[c] - egnd[3 + c] * gnd.epsratio;
+      dj.fc[c] = dj.fc[c] - egnd[6 + c] * gnd.epsratio;
+    }
+  }
+
+  if (gnd.gndkind == 2 && gnd.gndmethod == 2) {
+    // Sommerfeld ground: here the interpolated correction field of the
+    // segment is added to fa, fb, fc (evaluation point and source
+    // orientation into incom, then sflds(0) lumped beyond r^2 = 0.95 or
+    // rom2 along the segment, blended on the wire surface). That
+    // correction is not part of this build; the run driver refuses such
+    // runs before the matrix fill, so reaching this point is a fault.
+    throw std::logic_error("efld: Sommerfeld ground correction is not available");
+  }
+}
+
+void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij) {
+  efld(st.gnd, w, st.listing(), xi, yi, zi, ai, ij);
+}
+
+int extEndCode(const Data& data, const Angl& angl, const Dataj& dj, int j, int end) {
+  const int c = end == 1 ? data.conn1[j] : data.conn2[j];
+  const int cpat = end == 1 ? data.connpat1[j] : data.connpat2[j];
+  if (cpat != 0 || c > 10000) return 2;  // joined to a patch
+  if (c == 0) return 1;                  // free end
+  if (c == j) {                          // on the ground plane
+    return dj.srcdx * dj.srcdx + dj.srcdy * dj.srcdy <= 1.0e-8 ? 0 : 2;
+  }
+  const int m = c > 0 ? c : -c;
+  if (m > data.nseg) return 2;
+  // The neighbour must name j back from the end that meets j's end.
+  bool names = false;
+  if (end == 1) {
+    names = c > 0 ? data.conn2[m] == j : data.conn1[m] == -j;
+  } else {
+    names = c > 0 ? data.conn1[m] == j : data.conn2[m] == -j;
+  }
+  if (!names) return 2;
+  const double dot = dj.srcdx * data.dirx[m] + dj.srcdy * data.diry[m] + dj.srcdz * angl.dirz[m];
+  if (std::fabs(dot) >= 0.999999 && std::fabs(data.segrad[m] / dj.srcrad - 1.0) <= 1.0e-6) {
+    return 0;  // collinear neighbour of the same radius
+  }
+  return 2;
+}
+
+void loadWireSource(const State& st, KernelWork& w, int j) {
+  const Data& d = st.data;
+  Dataj& dj = w.dataj;
+  dj.srclen = d.seglen[j];
+  dj.srcrad = d.segrad[j];
+  dj.srcx = d.posx[j];
+  dj.srcy = d.posy[j];
+  dj.srcz = d.posz[j];
+  dj.srcdx = d.dirx[j];
+  dj.srcdy = d.diry[j];
+  dj.srcdz = st.angl.dirz[j];
+  if (dj.extk == 1) {
+    dj.kend1 = extEndCode(d, st.angl, dj, j, 1);
+    dj.kend2 = extEndCode(d, st.angl, dj, j, 2);
+  }
+}
+
+}  // namespace zav

@@ -1,0 +1,62 @@
+// Electric field of a thin-wire source segment.
+//
+// The source in dataj carries each of the three current terms of the basis
+// functions with unit coefficient: constant, sin(k s) and cos(k s), s the
+// distance from its centre (wavelengths, k = 2 pi = 6.283185308). efld gives
+// their fields at a point: inside dataj.rfar from the exact thin-wire kernel
+// (eksc) or the extended kernel (ekscx, dataj.extk = 1), at and beyond it
+// from a lumped current element; over ground a second pass adds the image
+// segment, with plane-wave reflection coefficients for a finite ground.
+#pragma once
+
+#include <complex>
+
+#include "state/workspace.hpp"
+
+namespace zav {
+
+struct State;
+struct Gnd;
+struct Data;
+struct Angl;
+class Sink;
+
+using cdouble = std::complex<double>;
+
+// Field at (xi, yi, zi) of the source in w.dataj into fa, fb, fc. ai: radius
+// of the observation segment (0 for a bare point); ij = 0 when the point is
+// the centre of the source segment itself. The listing receives the
+// integrator's step-size line, if any.
+void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi,
+          double ai, int ij);
+void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij);
+
+// Thin-wire kernel: source of length s centred at 0 on the local axis, point
+// at axial z and radial distance rho. Axial (ez) and radial (er) fields of
+// the sine (s), cosine (c) and constant (k) terms.
+void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k, int ij,
+          cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk);
+
+// Extended thin-wire kernel, b the source radius, inx1 / inx2 the end codes
+// (0 smooth continuation, 1 free end, 2 other junction).
+void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rho, double k,
+           int ij, int inx1, int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc,
+           cdouble& ezk, cdouble& erk);
+
+// gz = e^(-j xk r) / r, gzp = -(1 + j xk r) e^(-j xk r) / r^3, r^2 = zz^2 + rh^2.
+void gx(double zz, double rh, double xk, cdouble& gz, cdouble& gzp);
+
+// End terms of the extended kernel at axial zz, radial rh, with a the inner
+// radius, a2 = a^2; ira = 1 when the point lies inside the source radius.
+void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble& g1,
+         cdouble& g1p, cdouble& g2, cdouble& g2p, cdouble& g3, cdouble& gzp);
+
+// Extended-kernel end code of end `end` (1 or 2) of source segment j, for
+// the source direction already in dj.
+int extEndCode(const Data& data, const Angl& angl, const Dataj& dj, int j, int end);
+
+// Loads segment j of the structure into w.dataj as a wire source (length,
+// radius, centre, direction) and, when dataj.extk = 1, its end codes.
+void loadWireSource(const State& st, KernelWork& w, int j);
+
+}  // namespace zav
