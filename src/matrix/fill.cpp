@@ -24,6 +24,8 @@ namespace {
 
 using cx = std::complex<double>;
 
+constexpr int kColumnTile = 64;  // stored columns filled per pass over the source segments
+
 // Element (r, c), 1-based, of a column-major array with leading dimension ld.
 inline cx& at(cx* a, int r, int c, int ld) {
   return a[static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(ld) +
@@ -137,7 +139,14 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   for (int b = 1; b <= mp.nblocks; ++b) {
     const int isv = (b - 1) * mp.colsblk;
     const int it = b == mp.nblocks ? mp.colslast : mp.colsblk;
-    cmsetColumns(st, w, nrow, cm, isv, 1, it);
+    // Tiles of stored columns: a source segment's writes go to one short row
+    // stretch of each column of the tile, so the tile's columns stay in cache
+    // and in the address translation buffers while every source segment
+    // passes over them. Each element still receives its source segments in
+    // ascending order, so the sums are those of one pass over the block.
+    for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
+      cmsetColumns(st, w, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+    }
   }
 }
 
