@@ -1,7 +1,12 @@
 // The card reader: every card of the deck is read through one parser.
 #pragma once
 
+#include <array>
+#include <istream>
+#include <span>
 #include <string>
+
+#include "state/reader.hpp"
 
 namespace zav {
 
@@ -25,5 +30,22 @@ struct ControlCard {
 GeometryCard readgm(State& st);
 // Next control card; "EN" at the end of the deck.
 ControlCard readmn(State& st);
+
+// Reads the next card of `unit` into rec.reader.rec and parses it: the
+// mnemonic (columns 1-2), nint integers and nreal reals (fields not on the
+// card are 0). ieof is -1 at the end of the deck (no card read, values zero),
+// 0 otherwise. A malformed card writes its two-line message to the listing
+// and stops the run with the stop text "CARD ERROR".
+void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mnemonic,
+            std::span<int> intval, std::span<double> reaval, int& ieof);
+
+// Copies length characters of in to out, every code of 96 or more (taken as
+// unsigned) made 32 smaller: lower-case letters become capitals.
+void upcase(const char* in, char* out, int length);
+
+// Reads one line of `unit` as a card image: its first 80 columns, blank-padded
+// (a CR just before the line end is not part of the line; columns beyond 80
+// are skipped without being held). Returns false at the end of the stream.
+bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec);
 
 }  // namespace zav

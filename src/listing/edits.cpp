@@ -135,10 +135,11 @@ void editFixed(std::string& out, double v, int w, int d, int k) {
     std::memcpy(body + b, digits + intDigits, static_cast<std::size_t>(n - intDigits));
     b += n - intDigits;
   }
-  // A lone zero before the point is dropped when the field has no room for it.
+  // A lone zero before the point is dropped when the field has no room for
+  // it, unless no digit would be left (F2.0 of -0.1 is asterisks, not "-.").
   std::string_view shown(body, static_cast<std::size_t>(b));
   int len = b + (minus ? 1 : 0);
-  if (len > w && b >= 2 && body[0] == '0' && body[1] == '.') shown.remove_prefix(1);
+  if (len > w && d > 0 && body[0] == '0' && body[1] == '.') shown.remove_prefix(1);
   place(out, minus, shown, w);
 }
 

@@ -114,6 +114,7 @@ class LayoutParser {
           int here = static_cast<int>(out_.ops.size());
           out_.ops.push_back({EditOp::Code::Open, n < 0 ? 1 : n, 0, 0, 0});
           if (open.size() == 1) lastTopGroup = here;
+          if (static_cast<int>(open.size()) == kMaxLayoutDepth) fail("groups nested too deeply");
           open.push_back(here);
           needSeparator = false;
           commaAllowed = false;

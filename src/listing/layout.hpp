@@ -36,6 +36,9 @@ struct EditOp {
   }
 };
 
+// Deepest nesting of parentheses, the outermost pair included.
+inline constexpr int kMaxLayoutDepth = 16;
+
 struct ParsedLayout {
   std::string text;          // the characters of all literals, end to end
   std::vector<EditOp> ops;   // ops.front() opens and ops.back() closes the whole string

@@ -74,7 +74,7 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
   int scale = 0;
   bool keepOpen = false;
   // Remaining passes of each open group, innermost last.
-  int counts[32];
+  int counts[kMaxLayoutDepth];
   int depth = 0;
   std::size_t pc = 0;
 
@@ -82,7 +82,6 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
     const EditOp& op = ops[pc];
     switch (op.code) {
       case EditOp::Code::Open:
-        if (depth == 32) throw std::logic_error("layout nested too deeply: " + std::string(layoutText));
         counts[depth++] = op.rep;
         ++pc;
         continue;
@@ -102,7 +101,9 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
           throw std::logic_error("items left over with no data item to take them: " +
                                  std::string(layoutText));
         }
-        line.end(sink);
+        // The line is ended, except after a $: then the resumed items go on
+        // in the same line, as in the Fortran runtime.
+        if (!keepOpen) line.end(sink);
         pc = static_cast<std::size_t>(lay.reversion);
         if (pc != 0) counts[depth++] = 1;  // still inside the outer parentheses
         continue;
@@ -162,8 +163,10 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
 
 finish:
   if (keepOpen) {
+    // A line left open is a prompt: it must show before input is read.
     if (!line.text.empty()) sink.put(line.text);
     line.text.clear();
+    sink.flush();
   } else {
     line.end(sink);
   }

@@ -52,6 +52,68 @@ inline void mulSub(double* c, double lr, double li, double ur, double ui) {
   c[1] = c[1] - pi;
 }
 
+typedef double V2 __attribute__((vector_size(16)));
+
+// c(k) = c(k) - l(k) * u for k = k1..k2 (entries counted from 1), with each
+// product formed as mulSub forms it: the vector form computes
+// (lr, li) * ur + (li, lr) * (-ui, ui), whose parts are exactly
+// lr ur - li ui and li ur + lr ui.
+void columnUpdateSse(double* c, const double* l, Idx k1, Idx k2, double ur, double ui) {
+  const V2 vr = {ur, ur};
+  const V2 vi = {-ui, ui};
+  for (Idx k = k1; k <= k2; ++k) {
+    V2 lv, cv;
+    std::memcpy(&lv, l + 2 * (k - 1), sizeof lv);
+    std::memcpy(&cv, c + 2 * (k - 1), sizeof cv);
+    const V2 ls = {lv[1], lv[0]};
+    const V2 prod = lv * vr + ls * vi;
+    cv = cv - prod;
+    std::memcpy(c + 2 * (k - 1), &cv, sizeof cv);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZAV_HAVE_AVX_KERNEL 1
+typedef double V4 __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void columnUpdateAvx(double* c, const double* l, Idx k1, Idx k2, double ur,
+                                                    double ui) {
+  const V4 vr = {ur, ur, ur, ur};
+  const V4 vi = {-ui, ui, -ui, ui};
+  Idx k = k1;
+  for (; k + 1 <= k2; k += 2) {
+    V4 lv, cv;
+    std::memcpy(&lv, l + 2 * (k - 1), sizeof lv);
+    std::memcpy(&cv, c + 2 * (k - 1), sizeof cv);
+    const V4 ls = {lv[1], lv[0], lv[3], lv[2]};
+    const V4 prod = lv * vr + ls * vi;
+    cv = cv - prod;
+    std::memcpy(c + 2 * (k - 1), &cv, sizeof cv);
+  }
+  if (k <= k2) mulSub(c + 2 * (k - 1), l[2 * (k - 1)], l[2 * (k - 1) + 1], ur, ui);
+}
+#endif
+
+bool haveAvx() {
+#ifdef ZAV_HAVE_AVX_KERNEL
+  return __builtin_cpu_supports("avx");
+#else
+  return false;
+#endif
+}
+
+inline void columnUpdate(bool avx, double* c, const double* l, Idx k1, Idx k2, double ur, double ui) {
+#ifdef ZAV_HAVE_AVX_KERNEL
+  if (avx) {
+    columnUpdateAvx(c, l, k1, k2, ur, ui);
+    return;
+  }
+#else
+  (void)avx;
+#endif
+  columnUpdateSse(c, l, k1, k2, ur, ui);
+}
+
 inline void swapEntry(double* c, Idx i, Idx p) {
   if (i == p) return;
   std::swap(c[2 * (i - 1)], c[2 * (p - 1)]);
@@ -79,7 +141,7 @@ void transposeBlock(View a, Idx n) {
 // Factors columns j0..j1 of the block, each after the steps j0..r-1 of the
 // columns before it in the panel (steps before j0 have been applied by the
 // earlier panels' updates).
-void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip) {
+void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
   for (Idx r = j0; r <= j1; ++r) {
     double* c = a.col(r);
     for (Idx i = j0; i < r; ++i) {
@@ -87,7 +149,7 @@ void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip) {
       const double ur = c[2 * (i - 1)];
       const double ui = c[2 * (i - 1) + 1];
       const double* l = a.col(i);
-      for (Idx k = i + 1; k <= n; ++k) mulSub(c + 2 * (k - 1), l[2 * (k - 1)], l[2 * (k - 1) + 1], ur, ui);
+      columnUpdate(avx, c, l, i + 1, n, ur, ui);
     }
     // Pivot: the largest squared magnitude, ties to the later row.
     double dmax = c[2 * (r - 1)] * c[2 * (r - 1)] + c[2 * (r - 1) + 1] * c[2 * (r - 1) + 1];
@@ -180,8 +242,6 @@ PanelMultipliers packPanel(State& st, View a, Idx n, Idx j0, Idx j1, const int* 
 // same order (no fused multiply-add anywhere), on two complex entries per
 // 256-bit vector where the processor has AVX, on one per 128-bit vector
 // otherwise, so their results agree bit for bit.
-typedef double V2 __attribute__((vector_size(16)));
-
 template <int NC>
 void updateTileSse(double* const* c, const double* const* u, const double* pk, Idx w) {
   constexpr int kRows = 4;  // rows per pass: 4 x NC accumulators
@@ -208,10 +268,7 @@ void updateTileSse(double* const* c, const double* const* u, const double* pk, I
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZAV_HAVE_AVX_KERNEL 1
-typedef double V4 __attribute__((vector_size(32)));
-
+#ifdef ZAV_HAVE_AVX_KERNEL
 template <int NC>
 __attribute__((target("avx"))) void updateTileAvx(double* const* c, const double* const* u, const double* pk,
                                                   Idx w) {
@@ -242,14 +299,6 @@ __attribute__((target("avx"))) void updateTileAvx(double* const* c, const double
     for (int r = 0; r < kPairs; ++r) std::memcpy(c[q] + 4 * r, &acc[q][r], sizeof(V4));
 }
 #endif
-
-bool haveAvx() {
-#ifdef ZAV_HAVE_AVX_KERNEL
-  return __builtin_cpu_supports("avx");
-#else
-  return false;
-#endif
-}
 
 void updateTile(bool avx, int nc, double* const* c, const double* const* u, const double* pk, Idx w) {
 #ifdef ZAV_HAVE_AVX_KERNEL
@@ -324,9 +373,10 @@ void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim) {
   if (n <= 0) return;
   const View v{reinterpret_cast<double*>(a), ndim};
   transposeBlock(v, n);
+  const bool avx = haveAvx();
   for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
     const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
-    factorPanel(st, v, n, j0, j1, ip);
+    factorPanel(st, v, n, j0, j1, ip, avx);
     if (j1 < n) updateTrailing(st, v, n, j0, j1, ip);
   }
 }
@@ -337,13 +387,14 @@ void solve(State&, int n, const std::complex<double>* a, const int* ip, std::com
   double* x = reinterpret_cast<double*>(b);
   const Idx ld = ndim;
   auto col = [&](Idx j) { return ap + 2 * (j - 1) * ld; };
+  const bool avx = haveAvx();
   // Forward pass: y(i) = b(p) is kept in b(i), which no later step touches.
   for (Idx i = 1; i <= n; ++i) {
     swapEntry(x, i, ip[i - 1]);
     const double yr = x[2 * (i - 1)];
     const double yi = x[2 * (i - 1) + 1];
     const double* l = col(i);
-    for (Idx k = i + 1; k <= n; ++k) mulSub(x + 2 * (k - 1), l[2 * (k - 1)], l[2 * (k - 1) + 1], yr, yi);
+    columnUpdate(avx, x, l, i + 1, n, yr, yi);
   }
   // Backward pass along the rows of U.
   for (Idx l = n; l >= 1; --l) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <complex>
+#include <string>
 
 #include "state/arrays.hpp"
 #include "state/structure.hpp"
@@ -20,6 +21,18 @@ struct Zload {
   // and the three reals of the card.
   Arr1<int, kMaxLoads> ldtyp, ldtag, ldtagf, ldtagt;
   Arr1<double, kMaxLoads> zlr, zli, zlc;
+
+  // Working values of `load`: the impedance per unit length being added,
+  // ichk = 1 once the current card has loaded a segment, iwarn = 1 once some
+  // segment has been loaded twice, the card number istep, jump = its type + 1,
+  // and the segment range l1..l2 walked for it.
+  std::complex<double> zt;
+  int ichk = 0, iwarn = 0, istep = 0, jump = 0, l1 = 0, l2 = 0;
+  // Fields of the load-table line built by `prnt`: tag, first and last
+  // position (5 characters each); resistance, inductance, capacitance, the
+  // real and imaginary impedance and the conductivity (13 characters each).
+  Arr1<std::string, 3> cint;
+  Arr1<std::string, 6> cflt;
 };
 
 }  // namespace zav

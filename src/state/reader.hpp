@@ -1,8 +1,35 @@
-// Working storage of the card reader.
+// Working storage of the card reader (parsit, readmn, readgm).
 #pragma once
+
+#include <array>
+
+#include "state/arrays.hpp"
 
 namespace zav {
 
-struct Reader {};
+inline constexpr int kCardColumns = 80;  // columns of a card image
+inline constexpr int kFieldTable = 12;   // fields whose columns are kept
+inline constexpr int kFieldChars = 20;   // longest numeric field
+
+// Record of the card reader. Nothing here survives between two cards except
+// the last card image and the last results of readmn and readgm.
+struct Reader {
+  // The card image as read (first 80 columns, blank-padded), then upper-cased.
+  std::array<char, kCardColumns> rec{};
+  int totcol = kCardColumns;   // columns scanned
+  // First and last column (1-based) of fields 1..12; further fields are
+  // counted in totfld but not stored.
+  Arr1<int, kFieldTable> bgnfld, endfld;
+  int totfld = 0;              // fields found on the card
+  // Text of the field being converted, and its length.
+  std::array<char, kFieldChars> buffer{};
+  int length = 0;
+
+  // Results of the last readmn (4 integers, 6 reals) and readgm (2, 7).
+  Arr1<int, 4> mn_intval;
+  Arr1<double, 6> mn_reaval;
+  Arr1<int, 2> gm_intval;
+  Arr1<double, 7> gm_reaval;
+};
 
 }  // namespace zav

@@ -129,6 +129,9 @@ TEST(Writer, ParsesOnceAndRejectsMalformedLayouts) {
                           "($,I5)", "(I0)", "(1XI5)"}) {
     EXPECT_THROW(parseLayout(bad), std::logic_error) << bad;
   }
+  std::string deep = std::string(kMaxLayoutDepth, '(') + "I1" + std::string(kMaxLayoutDepth, ')');
+  EXPECT_NO_THROW(parseLayout(deep));
+  EXPECT_THROW(parseLayout("(" + deep + ")"), std::logic_error);
 }
 
 TEST(Writer, TypeMismatchIsAProgrammingFault) {

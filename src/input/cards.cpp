@@ -1,0 +1,88 @@
+// The two entry points of the card reader and the card-image reader.
+#include <stdexcept>
+#include <streambuf>
+
+#include "input/cards.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec) {
+  std::streambuf* sb = unit.rdbuf();
+  if (sb == nullptr) return false;
+  rec.fill(' ');
+  using Traits = std::streambuf::traits_type;
+  int n = 0;  // characters of the line seen so far, counted up to 81
+  bool any = false;
+  for (;;) {
+    const Traits::int_type c = sb->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      if (!any) {
+        unit.setstate(std::ios::eofbit);
+        return false;
+      }
+      break;  // a last line without its line end
+    }
+    any = true;
+    if (Traits::to_char_type(c) == '\n') break;
+    if (n < kCardColumns) rec[static_cast<std::size_t>(n)] = Traits::to_char_type(c);
+    if (n <= kCardColumns) ++n;
+  }
+  // A deck saved with CR LF line ends reads like one with LF ends.
+  if (n > 0 && n <= kCardColumns && rec[static_cast<std::size_t>(n - 1)] == '\r') {
+    rec[static_cast<std::size_t>(n - 1)] = ' ';
+  }
+  return true;
+}
+
+// At the end of the deck both entry points return their end mnemonic with
+// every value zero. Parsing the previous card image again would hand its
+// fields to the substituted card: the tag of a last GW card, say, would
+// become the ground flag of the geometry end.
+namespace {
+std::istream& deck(State& st) {
+  if (!st.io.deck) throw std::logic_error("card read without an open deck");
+  return *st.io.deck;
+}
+}  // namespace
+
+ControlCard readmn(State& st) {
+  Reader& rd = st.reader;
+  ControlCard c;
+  int ieof = 0;
+  parsit(st, deck(st), 4, 6, c.mnemonic, std::span<int>(rd.mn_intval.data1(), 4),
+         std::span<double>(rd.mn_reaval.data1(), 6), ieof);
+  if (ieof < 0) c.mnemonic = "EN";
+  c.i1 = rd.mn_intval[1];
+  c.i2 = rd.mn_intval[2];
+  c.i3 = rd.mn_intval[3];
+  c.i4 = rd.mn_intval[4];
+  c.f1 = rd.mn_reaval[1];
+  c.f2 = rd.mn_reaval[2];
+  c.f3 = rd.mn_reaval[3];
+  c.f4 = rd.mn_reaval[4];
+  c.f5 = rd.mn_reaval[5];
+  c.f6 = rd.mn_reaval[6];
+  return c;
+}
+
+GeometryCard readgm(State& st) {
+  Reader& rd = st.reader;
+  GeometryCard c;
+  int ieof = 0;
+  parsit(st, deck(st), 2, 7, c.mnemonic, std::span<int>(rd.gm_intval.data1(), 2),
+         std::span<double>(rd.gm_reaval.data1(), 7), ieof);
+  if (ieof < 0) c.mnemonic = "GE";
+  c.i1 = rd.gm_intval[1];
+  c.i2 = rd.gm_intval[2];
+  c.f1 = rd.gm_reaval[1];
+  c.f2 = rd.gm_reaval[2];
+  c.f3 = rd.gm_reaval[3];
+  c.f4 = rd.gm_reaval[4];
+  c.f5 = rd.gm_reaval[5];
+  c.f6 = rd.gm_reaval[6];
+  c.f7 = rd.gm_reaval[7];
+  return c;
+}
+
+}  // namespace zav

@@ -1,0 +1,189 @@
+#include "results/load.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "listing/stop.hpp"
+#include "listing/writer.hpp"
+#include "results/zint.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+using cd = std::complex<double>;
+
+// Angular frequency times wavelength: 2 pi times 299.8e6 m/s.
+constexpr double kOmegaLambda = 1883698955.0;
+// Values at or below this magnitude drop the terms that divide by them.
+constexpr double kTiny = 1.0e-20;
+// prnt leaves values at or below 1e-30 (single precision) blank.
+constexpr double kPrintFloor = 1.0000000031710769e-30;
+
+// Type texts of the load table, by type 0..5.
+constexpr std::string_view kTypeText[6] = {" SERIES ",
+                                           "PARALLEL",
+                                           " SERIES (PER METER) ",
+                                           "PARALLEL (PER METER)",
+                                           "FIXED IMPEDANCE ",
+                                           "  WIRE  "};
+
+// Impedance per unit length (ohms per wavelength) that a card of type
+// 0..5 with reals f1, f2, f3 puts on a segment of length len and radius rad
+// (wavelengths); wavlen in metres, omega = kOmegaLambda / wavlen.
+//   0 series R L C:          (R + j w L + 1 / (j w C)) / len
+//   1 parallel R L C:        1 / (len (1/R + 1/(j w L) + j w C))
+//   2 series per metre:      R wavlen + j W L + 1 / (j W C len^2),   W = kOmegaLambda
+//   3 parallel per metre:    1 / (1/(R wavlen) + 1/(j W L) + j W C len^2)
+//   4 fixed impedance:       (f1 + j f2) / len
+//   5 wire conductivity f1:  zint(f1 wavlen, rad)
+// A term dividing by f1, f2 or f3 is left out when that value is at most
+// kTiny in magnitude; the other terms are always present.
+cd loadImpedance(int type, double f1, double f2, double f3, double len, double rad, double wavlen) {
+  const double omega = kOmegaLambda / wavlen;
+  cd z;
+  switch (type) {
+    case 0:
+      z = f1 + cd(0.0, omega * f2);
+      if (std::abs(f3) > kTiny) z += 1.0 / cd(0.0, omega * f3);
+      return z / len;
+    case 1: {
+      cd y;
+      if (std::abs(f1) > kTiny) y += 1.0 / f1;
+      if (std::abs(f2) > kTiny) y += 1.0 / cd(0.0, omega * f2);
+      y += cd(0.0, omega * f3);
+      return 1.0 / (len * y);
+    }
+    case 2:
+      z = f1 * wavlen + cd(0.0, kOmegaLambda * f2);
+      if (std::abs(f3) > kTiny) z += 1.0 / cd(0.0, kOmegaLambda * f3 * (len * len));
+      return z;
+    case 3: {
+      cd y;
+      if (std::abs(f1) > kTiny) y += 1.0 / (f1 * wavlen);
+      if (std::abs(f2) > kTiny) y += 1.0 / cd(0.0, kOmegaLambda * f2);
+      y += cd(0.0, kOmegaLambda * f3 * (len * len));
+      return 1.0 / y;
+    }
+    case 4:
+      return cd(f1, f2) / len;
+    default:
+      return zint(f1 * wavlen, rad);
+  }
+}
+
+}  // namespace
+
+void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoads>& ldtag,
+          const Arr1<int, kMaxLoads>& ldtagf, const Arr1<int, kMaxLoads>& ldtagt,
+          const Arr1<double, kMaxLoads>& zlr, const Arr1<double, kMaxLoads>& zli,
+          const Arr1<double, kMaxLoads>& zlc) {
+  Data& d = st.data;
+  Zload& z = st.zload;
+  write(st.listing(),
+        "(//,7X,8HLOCATION,10X,10HRESISTANCE,3X,10HINDUCTANCE,2X,11HCAPACITANCE,7X,16HIMPEDANCE (OHMS),5X,12HCONDUCTIVITY,4X,4HTYPE,/,4X,4HITAG,10H FROM THRU,10X,4HOHMS,8X,6HHENRYS,7X,6HFARADS,8X,4HREAL,6X,9HIMAGINARY,4X,10HMHOS/METER)");
+  for (int i = d.isegnew; i <= d.nseg; ++i) z.seg_load_z[i] = 0.0;
+  z.iwarn = 0;
+
+  for (z.istep = 1; z.istep <= z.load_count; ++z.istep) {
+    const int k = z.istep;
+    const int type = ldtyp[k];
+    // Types below 0 have no meaning either (LD -1 only clears a set when
+    // it opens one); they are refused like those above 5.
+    if (type > 5 || type < 0) {
+      stopWith(st.listing(), "(/,10X,46HIMPROPER LOAD TYPE CHOOSEN, REQUESTED TYPE IS ,I3)", type);
+    }
+    z.jump = type + 1;
+    const int tag = ldtag[k];
+    const int first = ldtagf[k];
+    const int last = ldtagt[k];
+    z.ichk = 0;
+    z.l1 = d.isegnew;
+    z.l2 = d.nseg;
+    if (tag == 0 && (first != 0 || last != 0)) {
+      // Absolute segment numbers; this also refuses first <= 0.
+      z.l1 = first;
+      z.l2 = last;
+      if (d.nsegngf >= first) {
+        stopWith(st.listing(), "(63H ERROR - LOADING MAY NOT BE ADDED TO SEGMENTS IN N.G.F. SECTION)");
+      }
+    }
+    // Segment numbers beyond nseg name no segment and are passed over.
+    const int l2 = std::min(z.l2, d.nseg);
+    int count = 0;  // position among the segments of the tag
+    for (int i = z.l1; i <= l2; ++i) {
+      if (tag != 0) {
+        if (d.itag[i] != tag) continue;
+        if (first != 0) {
+          ++count;
+          if (count < first || count > last) continue;
+        }
+      }
+      z.zt = loadImpedance(type, zlr[k], zli[k], zlc[k], d.seglen[i], d.segrad[i], d.wavlen);
+      const cd old = z.seg_load_z[i];
+      if (std::abs(old.real()) + std::abs(old.imag()) > kTiny) z.iwarn = 1;
+      z.seg_load_z[i] = old + z.zt;
+      z.ichk = 1;
+    }
+    if (z.ichk == 0) {
+      stopWith(st.listing(), "(/,10X,50HLOADING DATA CARD ERROR, NO SEGMENT HAS AN ITAG = ,I5)", tag);
+    }
+    const std::string_view text = kTypeText[type];
+    if (type <= 3) {
+      prnt(st, tag, first, last, zlr[k], zli[k], zlc[k], 0.0, 0.0, 0.0, text);
+    } else if (type == 4) {
+      prnt(st, tag, first, last, 0.0, 0.0, 0.0, zlr[k], zli[k], 0.0, text);
+    } else {
+      prnt(st, tag, first, last, 0.0, 0.0, 0.0, 0.0, 0.0, zlr[k], text);
+    }
+  }
+  if (z.iwarn != 0) {
+    write(st.listing(), "(/,10X,74HNOTE, SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED)");
+  }
+
+  // A symmetric structure is loaded through its first cell: the other cells
+  // get copies, replacing anything placed on them.
+  if (d.nsegngf + 2 * d.npatngf != 0 || d.nsegcell <= 0) return;
+  const int ncell = d.nseg / d.nsegcell;
+  for (int m = 1; m < ncell; ++m) {
+    for (int i = 1; i <= d.nsegcell; ++i) z.seg_load_z[i + m * d.nsegcell] = z.seg_load_z[i];
+  }
+}
+
+void prnt(State& st, int itag, int first, int last, double r, double l, double c, double zr, double zi,
+          double sig, std::string_view text) {
+  Zload& z = st.zload;
+  // One field written through a layout into a string of its own.
+  auto field = [](std::string_view layout, auto value) {
+    StringSink s;
+    write(s, layout, value);
+    const auto lines = s.lines();
+    return lines.empty() ? std::string() : lines.front();
+  };
+  auto i5 = [&](int v) { return field("(I5)", v); };
+  auto e134 = [&](double v) { return field("(1P,E13.4)", v); };
+
+  for (int k = 1; k <= 3; ++k) z.cint[k] = std::string(5, ' ');
+  if (itag != 0) {
+    z.cint[1] = i5(itag);
+    if (first != 0) z.cint[2] = i5(first);
+    if (last != 0) z.cint[3] = i5(last);
+  } else if (first == 0 && last == 0) {
+    z.cint[1] = "  ALL";
+  } else {
+    if (first != 0) z.cint[2] = i5(first);
+    if (last != 0) z.cint[3] = i5(last);
+  }
+
+  const double value[6] = {r, l, c, zr, zi, sig};
+  for (int k = 1; k <= 6; ++k) {
+    z.cflt[k] = std::string(13, ' ');
+    if (std::abs(value[k - 1]) > kPrintFloor) z.cflt[k] = e134(value[k - 1]);
+  }
+  write(st.listing(), "(/,3X,3A,3X,6A,3X,A)", z.cint[1], z.cint[2], z.cint[3], z.cflt[1], z.cflt[2],
+        z.cflt[3], z.cflt[4], z.cflt[5], z.cflt[6], text);
+}
+
+}  // namespace zav
