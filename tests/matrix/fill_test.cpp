@@ -157,6 +157,31 @@ TEST(Cmset, ColumnRangesFillTheSameBlock) {
   for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(parts[k], whole[k]) << k;
 }
 
+// The three orientations of cmww place the same elements: itrp 0 transposed,
+// itrp 2 with the unknowns beyond nr in the second array (NGF fill).
+TEST(Cmww, OrientationsPlaceTheSameElements) {
+  auto st = newState();
+  bentWire(*st);
+  const int n = 4, nr = 2, nw = 2;
+  std::vector<cx> a1(16), a0(16), a2(static_cast<std::size_t>(nr) * n), cw(static_cast<std::size_t>(nw) * n);
+  KernelWork w;
+  w.dataj.rfar = 1e6;
+  for (int j = 1; j <= n; ++j) {
+    trio(*st, w.segj, j);
+    cmww(*st, w, j, 1, n, a1.data(), n, a1.data(), n, 1);
+    cmww(*st, w, j, 1, n, a0.data(), n, a0.data(), n, 0);
+    cmww(*st, w, j, 1, n, a2.data(), nr, cw.data(), nw, 2);
+  }
+  for (int u = 1; u <= n; ++u) {
+    for (int e = 1; e <= n; ++e) {
+      const cx want = at(a1, n, u, e);
+      EXPECT_NE(want, cx(0.0, 0.0));
+      EXPECT_EQ(at(a0, n, e, u), want) << u << " " << e;
+      EXPECT_EQ(u <= nr ? at(a2, nr, u, e) : at(cw, nw, u - nr, e), want) << u << " " << e;
+    }
+  }
+}
+
 // Rotational symmetry, three cells of a two-segment bent wire and one patch
 // each: the stored first-cell columns hold the mode sums of the full
 // matrix's columns. The patch unknowns sit between the cells' segments in
