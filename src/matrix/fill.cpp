@@ -46,8 +46,10 @@ void toUnknowns(const Data& d, Segj& sj) {
 void symmetryTransform(const State& st, cx* cm, int nrow, int npeq, int nop, int c1, int c2) {
   if (nop <= 1) return;
   const auto& symtab = st.smat.symtab;
-  std::array<cx, 17> x{};  // the nop entries of one row group, 1-based
-  if (nop > 16) indexFault(nop, 16);
+  // The nop entries of one row group, 1-based (kept here rather than in the
+  // shared scratch vector so that column ranges can be transformed side by side).
+  std::array<cx, kMaxSections + 1> x{};
+  if (nop > kMaxSections) indexFault(nop, kMaxSections);
   for (int e = c1; e <= c2; ++e) {
     for (int r = 1; r <= npeq; ++r) {
       for (int l = 1; l <= nop; ++l) x[static_cast<std::size_t>(l)] = at(cm, r + (l - 1) * npeq, e, nrow);
