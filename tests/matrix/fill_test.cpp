@@ -97,12 +97,24 @@ void expectClose(cx got, cx want, const std::string& what) {
 TEST(Cmset, WireElementsAreTheFieldsOfWholeBasisFunctions) {
   struct Case {
     int iexk;
-    double rkh;  // 0.12 lumps segment 4 for some observers, not the wire
+    double rkh;     // 0.12 lumps segment 4 for some observers, not the wire
+    int gndmethod;  // -1 free space, 1 perfect ground, 0 reflection coefficients
   };
-  for (const Case c : {Case{0, 1e6}, Case{1, 1e6}, Case{0, 0.12}}) {
-    SCOPED_TRACE("iexk=" + std::to_string(c.iexk) + " rkh=" + std::to_string(c.rkh));
+  for (const Case c : {Case{0, 1e6, -1}, Case{1, 1e6, -1}, Case{0, 0.12, -1}, Case{0, 1e6, 1},
+                       Case{1, 0.12, 0}}) {
+    SCOPED_TRACE("iexk=" + std::to_string(c.iexk) + " rkh=" + std::to_string(c.rkh) +
+                 " ground=" + std::to_string(c.gndmethod));
     auto st = newState();
     bentWire(*st);
+    if (c.gndmethod >= 0) {
+      for (int i = 1; i <= st->data.nseg; ++i) st->data.posz[i] += 0.05;  // lift off the ground
+      st->gnd.gndkind = 2;
+      st->gnd.gndmethod = c.gndmethod;
+      if (c.gndmethod == 0) {
+        st->gnd.zsurf = 1.0 / std::sqrt(cx(10.0, -4.0));
+        st->gnd.epsratio = cx(9.0, -4.0) / cx(11.0, -4.0);
+      }
+    }
     const int n = st->data.nseg;
     const auto cm = fill(*st, n, n, c.rkh, c.iexk);
     for (int j = 1; j <= n; ++j) {
