@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -413,6 +414,146 @@ TEST(Netwk, LineAgainstLineEquations) {
     const auto in = b.table(kInputTitle);
     ASSERT_EQ(in.size(), 1u);
     EXPECT_CNEAR(printedI(in[0]), isrc, 1e-5);
+  }
+}
+
+// A structure of three coupled gaps, a 1 V source on gap 1 and a two-port
+// between gaps 2 and 3.
+void coupledThree(Bench& b) {
+  b.structure({{cd(0.006, 0.002), cd(0.001, -0.0005), cd(-0.0004, 0.0002)},
+               {cd(0.001, -0.0005), cd(0.008, -0.003), cd(0.0007, 0.0001)},
+               {cd(-0.0004, 0.0002), cd(0.0007, 0.0001), cd(0.005, 0.004)}},
+              {0.05, 0.04, 0.03}, 2.0);
+  b.source(1, 1.0);
+}
+
+// An NT card carrying the admittance matrix of a line gives the currents of
+// the TL card for that line; a crossed line is the NT card with Y12 negated;
+// two NT cards on the same pair of segments, each with half the admittances,
+// share their rows and give the currents of one card.
+TEST(Netwk, NtCardsAgainstLineCards) {
+  const double z0 = 120.0, len = 0.37, lam = 2.0;
+  const cd ys1(0.001, 0.002), ys2(0.0, -0.001);
+  const double bl = (6.283185308 / lam) * len;
+  for (bool crossed : {false, true}) {
+    SCOPED_TRACE(crossed ? "crossed" : "straight");
+    Bench line;
+    coupledThree(line);
+    line.tl(2, 3, z0, len, ys1, ys2, crossed);
+    line.call();
+    const TwoPort y = lineY(z0, bl, ys1, ys2, crossed);
+    Bench one;
+    coupledThree(one);
+    one.nt(2, 3, y);
+    one.call();
+    Bench halves;
+    coupledThree(halves);
+    const TwoPort half{0.5 * y.y11, 0.5 * y.y12, 0.5 * y.y22};
+    halves.nt(2, 3, half);
+    halves.nt(2, 3, half);
+    halves.call();
+    EXPECT_EQ(halves.st.netsolve.nteq, 2);
+    for (int s = 1; s <= 3; ++s) {
+      SCOPED_TRACE(s);
+      EXPECT_CNEAR(one.current(s), line.current(s), 1e-12);
+      EXPECT_CNEAR(halves.current(s), line.current(s), 1e-12);
+    }
+    EXPECT_CNEAR(one.st.netcx.zinput, line.st.netcx.zinput, 1e-12);
+    EXPECT_NEAR(one.st.netcx.pnetloss, line.st.netcx.pnetloss, 1e-12 * line.st.netcx.pinput);
+  }
+  // The crossed line changes the sign of the coupling only: different
+  // currents, and the straight line's with the far-end gap reversed when
+  // the structure does not couple the two ends otherwise.
+  Bench straight, crossed;
+  for (Bench* b : {&straight, &crossed}) {
+    b->structure({{cd(0.006, 0.002), 0.0, 0.0}, {0.0, cd(0.008, -0.003), 0.0}, {0.0, 0.0, cd(0.005, 0.004)}},
+                 {0.05, 0.04, 0.03}, lam);
+    b->source(1, 1.0);
+    b->tl(1, 2, z0, len, ys1, ys2, b == &crossed);
+    b->call();
+  }
+  EXPECT_CNEAR(crossed.current(2), -straight.current(2), 1e-12);
+  EXPECT_CNEAR(crossed.current(1), straight.current(1), 1e-12);
+  EXPECT_CNEAR(crossed.st.netcx.zinput, straight.st.netcx.zinput, 1e-12);
+}
+
+// Several networks on a coupled structure against the circuit solved
+// directly: currents on every segment, gap voltages at the ports, the
+// source currents and the powers.
+TEST(Netwk, NetworksAgainstCircuitSolution) {
+  const double lam = 3.0;
+  const std::vector<double> len = {0.05, 0.04, 0.06, 0.05, 0.03, 0.045};
+  Mat ys(6, std::vector<cd>(6, 0.0));
+  for (int p = 0; p < 6; ++p) {
+    for (int q = 0; q < 6; ++q) {
+      ys[static_cast<std::size_t>(p)][static_cast<std::size_t>(q)] =
+          p == q ? cd(0.004 + 0.001 * p, 0.002 - 0.0015 * p) : cd(0.0003 / (1 + p + q), -0.0002 * (p - q) * (p - q) / 10.0);
+    }
+  }
+  const TwoPort nt24{cd(0.003, 0.001), cd(0.0, -0.002), cd(0.001, -0.004)};
+  const TwoPort nt12{cd(0.002, -0.001), cd(-0.001, 0.0005), cd(0.0015, 0.002)};
+  auto line = [&](double z0, double metres, cd ys1, cd ys2, bool crossed) {
+    return lineY(z0, 2.0 * kTruePi * metres / lam, ys1, ys2, crossed);
+  };
+  struct Case {
+    const char* what;
+    std::vector<Source> src;
+    std::function<void(Bench&)> cards;
+    std::vector<Net> nets;    // the same networks for the reference
+    int nteq, ntsc;
+    std::vector<Source> field;  // gap voltages of an incident field (no source card)
+  };
+  const std::vector<Case> cases = {
+      {"mixed ports; segment 3 on two lines",
+       {{1, 1.0}, {5, cd(0.0, 0.5)}, {6, cd(0.3, -0.2)}},
+       [&](Bench& b) {
+         b.nt(2, 4, nt24);
+         b.tl(1, 3, 75.0, 0.3, 0.0, cd(0.001, 0.002), false);
+         b.tl(3, 5, 300.0, 0.7, cd(0.0005, 0.0), 0.0, true);
+       },
+       {{2, 4, nt24}, {1, 3, line(75.0, 0.3, 0.0, cd(0.001, 0.002), false)},
+        {3, 5, line(300.0, 0.7, cd(0.0005, 0.0), 0.0, true)}},
+       3, 2, {}},
+      {"both ports are sources", {{1, 1.0}, {2, cd(0.0, 1.0)}}, [&](Bench& b) { b.nt(1, 2, nt12); },
+       {{1, 2, nt12}}, 0, 2, {}},
+      {"port two before port one; no source card", {}, [&](Bench& b) { b.nt(4, 2, nt24); }, {{4, 2, nt24}},
+       2, 0, {{3, cd(0.2, -0.1)}, {6, cd(0.0, 0.3)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench b;
+    b.structure(ys, len, lam);
+    for (const Source& s : c.src) b.source(s.seg, s.v);
+    for (const Source& f : c.field) {
+      b.st.crnt.cvec[static_cast<std::size_t>(f.seg)] = -f.v / (lam * len[static_cast<std::size_t>(f.seg - 1)]);
+    }
+    c.cards(b);
+    b.call();
+    std::vector<Source> fixed = c.src;
+    fixed.insert(fixed.end(), c.field.begin(), c.field.end());
+    const Circuit want = solveCircuit(ys, fixed, c.nets);
+    ASSERT_EQ(b.st.netsolve.nteq, c.nteq);
+    ASSERT_EQ(b.st.netsolve.ntsc, c.ntsc);
+    for (int s = 1; s <= 6; ++s) {
+      SCOPED_TRACE(s);
+      EXPECT_CNEAR(b.current(s), want.current[static_cast<std::size_t>(s - 1)], 1e-8);
+    }
+    for (int p = 1; p <= c.nteq; ++p) {
+      EXPECT_CNEAR(b.portVoltage(p), want.gap[static_cast<std::size_t>(b.st.netsolve.nteqa[p] - 1)], 1e-8);
+    }
+    const auto in = b.table(kInputTitle);
+    ASSERT_EQ(in.size(), c.src.size());
+    double pin = 0.0;
+    for (std::size_t k = 0; k < c.src.size(); ++k) {
+      const std::size_t s = static_cast<std::size_t>(c.src[k].seg - 1);
+      const cd isrc = want.current[s] + want.netcur[s];
+      EXPECT_CNEAR(printedI(in[k]), isrc, 2e-5);
+      pin += 0.5 * std::real(c.src[k].v * std::conj(isrc));
+    }
+    const double scale = std::abs(pin) + std::abs(want.pnet);
+    EXPECT_NEAR(b.st.netcx.pinput, pin, 1e-8 * scale);
+    EXPECT_NEAR(b.st.netcx.pnetloss, want.pnet, 1e-8 * scale);
+    EXPECT_EQ(b.table(kNetTitle).size(), static_cast<std::size_t>(c.nteq + c.ntsc));
   }
 }
 
