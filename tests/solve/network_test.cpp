@@ -557,5 +557,82 @@ TEST(Netwk, NetworksAgainstCircuitSolution) {
   }
 }
 
+// A second excitation with netfact = 1 reuses the factored reduced matrix
+// (two structure solves, no rebuild) and the source voltage captured at the
+// build; with netquiet = 1 the connection-point table is left out while the
+// network power is still summed.
+TEST(Netwk, ReuseWhileFactoredAndQuietListing) {
+  Bench b;
+  coupledThree(b);
+  b.tl(1, 3, 50.0, 0.4, cd(0.001, 0.0), cd(0.0, 0.002), false);
+  b.nt(2, 3, {cd(0.002, 0.001), cd(0.0, 0.001), cd(0.003, 0.0)});
+  auto excite = [&](cd v) {
+    b.run.listing->clear();
+    b.solver.calls = 0;
+    b.st.crnt.cvec.assign(b.st.crnt.cvec.size(), 0.0);
+    b.st.vsorc.naf = 0;
+    b.source(1, v);
+    b.call();
+  };
+  excite(1.0);
+  EXPECT_EQ(b.solver.calls, 4);  // two port rows, two solution solves
+  const std::string first = b.run.listing->text();
+  const cd i1 = b.current(1);
+  const cd isrc1 = 1.0 / b.st.netcx.zinput;
+  const double pnet = b.st.netcx.pnetloss;
+
+  // The same excitation again: the same listing from two solves.
+  b.st.netcx.netfact = 1;
+  excite(1.0);
+  EXPECT_EQ(b.solver.calls, 2);
+  EXPECT_EQ(b.run.listing->text(), first);
+
+  // Quiet: only the input-parameter table, the same network power.
+  b.st.netcx.netquiet = 1;
+  excite(1.0);
+  const auto quiet = b.lines();
+  EXPECT_EQ(quiet.size(), 8u);  // three blank lines, title, heading (three lines), one row
+  EXPECT_EQ(quiet[3], kInputTitle);
+  EXPECT_TRUE(b.table(kNetTitle).empty());
+  EXPECT_EQ(b.st.netcx.pnetloss, pnet);
+  b.st.netcx.netquiet = 0;
+
+  // A new source voltage without a rebuild: the structure sees 2 V, the
+  // line still the 1 V captured at the build, so the source current is not
+  // twice the first, as it is after a rebuild.
+  excite(2.0);
+  EXPECT_EQ(b.st.netsolve.vsrc[1], cd(1.0, 0.0));
+  const auto reused = b.table(kNetTitle);
+  ASSERT_EQ(reused.size(), 3u);
+  EXPECT_EQ(printedV(reused[2]), cd(1.0, 0.0));  // the source-port row shows the captured voltage
+  EXPECT_EQ(printedV(b.table(kInputTitle).at(0)), cd(2.0, 0.0));
+  const cd iReused = 2.0 / b.st.netcx.zinput;
+  b.st.netcx.netfact = 0;
+  excite(2.0);
+  const cd iRebuilt = 2.0 / b.st.netcx.zinput;
+  EXPECT_CNEAR(iRebuilt, 2.0 * isrc1, 1e-12);
+  EXPECT_CNEAR(b.current(1), 2.0 * i1, 1e-12);
+  EXPECT_GT(std::abs(iReused - iRebuilt), 1e-3 * std::abs(iRebuilt));
+}
+
+// Two applied-field sources on one segment: the excitation holds the later
+// one's field, the network port takes the first one's voltage, and each
+// source has its own row with the same current.
+TEST(Netwk, TwoSourcesOnANetworkPort) {
+  Bench b;
+  coupledThree(b);
+  b.source(2, cd(0.5, 0.0));
+  b.source(2, cd(0.0, 1.5));
+  b.nt(2, 3, {cd(0.002, 0.001), cd(0.0, 0.001), cd(0.003, 0.0)});
+  b.call();
+  EXPECT_EQ(b.st.netsolve.ntsc, 1);
+  EXPECT_EQ(b.st.netsolve.vsrc[1], cd(0.5, 0.0));
+  const auto in = b.table(kInputTitle);
+  ASSERT_EQ(in.size(), 3u);
+  EXPECT_EQ(printedV(in[1]), cd(0.5, 0.0));
+  EXPECT_EQ(printedV(in[2]), cd(0.0, 1.5));
+  EXPECT_EQ(printedI(in[1]), printedI(in[2]));
+}
+
 }  // namespace
 }  // namespace zav
