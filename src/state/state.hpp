@@ -35,6 +35,7 @@ struct State {
   Netcx netcx;
   NetSolve netsolve;
   Gnd gnd;
+  Gwav gwav;
 
   Crnt crnt;
   Segj segj;
