@@ -771,5 +771,22 @@ TEST(Netwk, RunEntrySolvesAndConverts) {
   EXPECT_CNEAR(1.0 / b.st.netcx.zinput, b.current(1), 1e-14);
 }
 
+// A source of 0 V (a way to read the current at a gap) gets its row with
+// Z = 0 and a non-finite admittance, and the run goes on.
+TEST(Netwk, ZeroVoltSourceKeepsNonFiniteAdmittance) {
+  Bench b;
+  b.structure({{cd(0.01, 0.002), cd(0.001, 0.0)}, {cd(0.001, 0.0), cd(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
+  b.source(1, 1.0);
+  b.source(2, 0.0);
+  b.call();
+  const auto in = b.table(kInputTitle);
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_CNEAR(printedI(in[1]), cd(0.001, 0.0), 1e-5);
+  EXPECT_EQ(b.st.netcx.zinput, cd(0.0, 0.0));
+  const std::string y = in[1].substr(12 + 6 * 12, 24);
+  EXPECT_TRUE(y.find("Infinity") != std::string::npos || y.find("NaN") != std::string::npos) << y;
+  EXPECT_NEAR(b.st.netcx.pinput, 0.005, 1e-12);
+}
+
 }  // namespace
 }  // namespace zav
