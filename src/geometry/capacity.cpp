@@ -9,7 +9,8 @@ void checkSlots(State& st, long long added) {
   const Data& d = st.data;
   // 64-bit sum: copy counts of a transformation card can exceed the 32-bit range.
   if (static_cast<long long>(d.nseg) + d.npat + added > d.nslots) {
-    stopWith(st.listing(), "(69H NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.)");
+    stopWith(st.listing(),
+             "(69H NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.)");
   }
 }
 

@@ -6,4 +6,5 @@ struct State;
 // Reads and builds the geometry section; on return the structure is
 // connected, in centre form, and listed.
 void datagn(State& st);
+
 }  // namespace zav

@@ -22,8 +22,8 @@ struct PatchValues {
 PatchValues load(State& st, int k) {
   Data& d = st.data;
   const int s = d.patchSlot(k);
-  return {d.posx[s], d.posy[s], d.posz[s], d.patarea(s), d.tan1x(s), d.tan1y(s), d.tan1z(s),
-          d.tan2x[s], d.tan2y[s], d.tan2z[s], st.angl.normsign(s)};
+  return {d.posx[s],  d.posy[s],  d.posz[s],  d.patarea(s), d.tan1x(s),         d.tan1y(s),
+          d.tan1z(s), d.tan2x[s], d.tan2y[s], d.tan2z[s],   st.angl.normsign(s)};
 }
 
 void store(State& st, int k, const PatchValues& v) {
@@ -165,7 +165,8 @@ void patch(State& st, int nx, int ny, double x1, double y1, double z1, double x2
       // Cosine between the two triangle normals against 0.9998 (single).
       const double cosn = (xnv * xn2 + ynv * yn2 + znv * zn2) / xm2;
       if (!(cosn > 0.9998000264167786)) {
-        stopWith(st.listing(), "(62H ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE)");
+        stopWith(st.listing(),
+                 "(62H ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE)");
       }
       checkSlots(st, 1);
       d.npat += 1;

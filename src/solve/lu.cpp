@@ -7,8 +7,8 @@
 //   x = x - L(k, i) * U(i, r)   for i = 1, 2, ... in increasing order,
 // each product formed first and subtracted on its own, never summed apart.
 //
-// To run at memory speed on large blocks the eliminations are applied panel
-// by panel (kPanel columns): the panel is factored by the column procedure;
+// So that large blocks are worked on from cache, the eliminations are applied
+// panel by panel (kPanel columns): the panel is factored by the column procedure;
 // the columns right of it then receive the panel's interchanges and its
 // eliminations as one update, row block by row block. This changes when an
 // element is updated, not what: the interchanges of a panel only exchange
@@ -33,7 +33,7 @@ namespace {
 using Idx = std::ptrdiff_t;
 
 constexpr int kPanel = 64;        // columns of one panel
-constexpr int kTileRows = 4;      // rows of one register tile of the update
+constexpr int kTileRows = 8;      // rows of one register tile of the update (even)
 constexpr int kBlockRows = 256;   // rows of the update kept in cache (multiple of kTileRows)
 constexpr int kTransposeTile = 32;
 
@@ -50,6 +50,69 @@ inline void mulSub(double* c, double lr, double li, double ur, double ui) {
   const double pi = lr * ui + li * ur;
   c[0] = c[0] - pr;
   c[1] = c[1] - pi;
+}
+
+typedef double V2 __attribute__((vector_size(16)));
+
+// c(k) = c(k) - l(k) * u for k = k1..k2 (entries counted from 1), with each
+// product formed as mulSub forms it: the vector form computes
+// (lr, li) * ur + (li, lr) * (-ui, ui), whose parts are exactly
+// lr ur - li ui and li ur + lr ui.
+void columnUpdateSse(double* c, const double* l, Idx k1, Idx k2, double ur, double ui) {
+  const V2 vr = {ur, ur};
+  const V2 vi = {-ui, ui};
+  for (Idx k = k1; k <= k2; ++k) {
+    V2 lv, cv;
+    std::memcpy(&lv, l + 2 * (k - 1), sizeof lv);
+    std::memcpy(&cv, c + 2 * (k - 1), sizeof cv);
+    const V2 ls = {lv[1], lv[0]};
+    const V2 prod = lv * vr + ls * vi;
+    cv = cv - prod;
+    std::memcpy(c + 2 * (k - 1), &cv, sizeof cv);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZAV_HAVE_AVX_KERNEL 1
+typedef double V4 __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void columnUpdateAvx(double* c, const double* l, Idx k1, Idx k2, double ur,
+                                                    double ui) {
+  const V4 vr = {ur, ur, ur, ur};
+  const V4 vi = {-ui, ui, -ui, ui};
+  Idx k = k1;
+  for (; k + 1 <= k2; k += 2) {
+    V4 lv, cv;
+    std::memcpy(&lv, l + 2 * (k - 1), sizeof lv);
+    std::memcpy(&cv, c + 2 * (k - 1), sizeof cv);
+    const V4 ls = {lv[1], lv[0], lv[3], lv[2]};
+    const V4 prod = lv * vr + ls * vi;
+    cv = cv - prod;
+    std::memcpy(c + 2 * (k - 1), &cv, sizeof cv);
+  }
+  if (k <= k2) mulSub(c + 2 * (k - 1), l[2 * (k - 1)], l[2 * (k - 1) + 1], ur, ui);
+}
+#endif
+
+bool haveAvx(const State& st) {
+#ifdef ZAV_HAVE_AVX_KERNEL
+  return !st.scratm.portableKernels && __builtin_cpu_supports("avx");
+#else
+  (void)st;
+  return false;
+#endif
+}
+
+inline void columnUpdate(bool avx, double* c, const double* l, Idx k1, Idx k2, double ur, double ui) {
+#ifdef ZAV_HAVE_AVX_KERNEL
+  if (avx) {
+    columnUpdateAvx(c, l, k1, k2, ur, ui);
+    return;
+  }
+#else
+  (void)avx;
+#endif
+  columnUpdateSse(c, l, k1, k2, ur, ui);
 }
 
 inline void swapEntry(double* c, Idx i, Idx p) {
@@ -79,7 +142,7 @@ void transposeBlock(View a, Idx n) {
 // Factors columns j0..j1 of the block, each after the steps j0..r-1 of the
 // columns before it in the panel (steps before j0 have been applied by the
 // earlier panels' updates).
-void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip) {
+void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
   for (Idx r = j0; r <= j1; ++r) {
     double* c = a.col(r);
     for (Idx i = j0; i < r; ++i) {
@@ -87,7 +150,7 @@ void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip) {
       const double ur = c[2 * (i - 1)];
       const double ui = c[2 * (i - 1) + 1];
       const double* l = a.col(i);
-      for (Idx k = i + 1; k <= n; ++k) mulSub(c + 2 * (k - 1), l[2 * (k - 1)], l[2 * (k - 1) + 1], ur, ui);
+      columnUpdate(avx, c, l, i + 1, n, ur, ui);
     }
     // Pivot: the largest squared magnitude, ties to the later row.
     double dmax = c[2 * (r - 1)] * c[2 * (r - 1)] + c[2 * (r - 1) + 1] * c[2 * (r - 1) + 1];
@@ -119,9 +182,13 @@ void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip) {
 // Multipliers of the panel j0..j1 with the panel's later interchanges
 // applied, as the update reads them:
 //  - tri: rows j0..j1, tri[2 * ((i - j0) * w + (k - j0))] = L'(k, i) for k > i;
-//  - packed: rows j1+1..n in tiles of kTileRows rows; for each tile and step i
-//    the rows' (lr, li) and (-li, lr), so that a tile row's product with u is
+//  - packed: rows j1+1..n in tiles of kTileRows rows; for each tile and step
+//    i, each pair of rows as (lr0, li0, lr1, li1, -li0, lr0, -li1, lr1), so
+//    that the product of two rows with u is one vector expression
 //    (lr, li) * ur + (-li, lr) * ui; rows past n are zero.
+// Offset of row rr of a tile within the tile's entries of one step.
+constexpr Idx packedRow(Idx rr) { return 8 * (rr / 2) + 2 * (rr % 2); }
+
 struct PanelMultipliers {
   double* tri;
   double* packed;
@@ -158,54 +225,108 @@ PanelMultipliers packPanel(State& st, View a, Idx n, Idx j0, Idx j1, const int* 
     }
     for (Idx k = j1 + 1; k <= n; ++k) {
       const Idx q = k - j1 - 1;
-      double* e = pm.packed + ((q / kTileRows * w + (i - j0)) * kTileRows + q % kTileRows) * 4;
+      double* e = pm.packed + (q / kTileRows * w + (i - j0)) * kTileRows * 4 + packedRow(q % kTileRows);
       const double lr = tmp[2 * (k - j0)];
       const double li = tmp[2 * (k - j0) + 1];
       e[0] = lr;
       e[1] = li;
-      e[2] = -li;
-      e[3] = lr;
+      e[4] = -li;
+      e[5] = lr;
     }
   }
   return pm;
 }
 
-typedef double V2 __attribute__((vector_size(16)));
-
-inline V2 load2(const double* p) {
-  V2 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void store2(double* p, V2 v) { std::memcpy(p, &v, sizeof v); }
-
-// A tile of kTileRows rows of NC columns (c[q] points at the tile's first
-// row in column q, u[q] at U(j0, column q)) receives the w steps of the panel.
+// The tile kernels: a tile of kTileRows rows of NC columns (c[q] points at
+// the tile's first row in column q, u[q] at U(j0, column q)) receives the w
+// steps of the panel. Both kernels perform the same IEEE operations in the
+// same order (no fused multiply-add anywhere), on two complex entries per
+// 256-bit vector where the processor has AVX, on one per 128-bit vector
+// otherwise, so their results agree bit for bit.
 template <int NC>
-void updateTile(double* const* c, const double* const* u, const double* pk, Idx w) {
-  V2 acc[NC][kTileRows];
+void updateTileSse(double* const* c, const double* const* u, const double* pk, Idx w) {
+  constexpr int kRows = 4;  // rows per pass: 4 x NC accumulators
+  for (int r0 = 0; r0 < kTileRows; r0 += kRows) {
+    V2 acc[NC][kRows];
+    for (int q = 0; q < NC; ++q)
+      for (int r = 0; r < kRows; ++r) std::memcpy(&acc[q][r], c[q] + 2 * (r0 + r), sizeof(V2));
+    for (Idx i = 0; i < w; ++i) {
+      const double* l = pk + i * kTileRows * 4;
+      for (int q = 0; q < NC; ++q) {
+        const V2 ur = {u[q][2 * i], u[q][2 * i]};
+        const V2 ui = {u[q][2 * i + 1], u[q][2 * i + 1]};
+        for (int r = 0; r < kRows; ++r) {
+          V2 lv, ls;
+          std::memcpy(&lv, l + packedRow(r0 + r), sizeof lv);
+          std::memcpy(&ls, l + packedRow(r0 + r) + 4, sizeof ls);
+          const V2 prod = lv * ur + ls * ui;
+          acc[q][r] = acc[q][r] - prod;
+        }
+      }
+    }
+    for (int q = 0; q < NC; ++q)
+      for (int r = 0; r < kRows; ++r) std::memcpy(c[q] + 2 * (r0 + r), &acc[q][r], sizeof(V2));
+  }
+}
+
+#ifdef ZAV_HAVE_AVX_KERNEL
+template <int NC>
+__attribute__((target("avx"))) void updateTileAvx(double* const* c, const double* const* u, const double* pk,
+                                                  Idx w) {
+  constexpr int kPairs = kTileRows / 2;
+  V4 acc[NC][kPairs];
   for (int q = 0; q < NC; ++q)
-    for (int r = 0; r < kTileRows; ++r) acc[q][r] = load2(c[q] + 2 * r);
+    for (int r = 0; r < kPairs; ++r) std::memcpy(&acc[q][r], c[q] + 4 * r, sizeof(V4));
   for (Idx i = 0; i < w; ++i) {
     const double* l = pk + i * kTileRows * 4;
+    V4 ur[NC], ui[NC];
     for (int q = 0; q < NC; ++q) {
-      const V2 ur = {u[q][2 * i], u[q][2 * i]};
-      const V2 ui = {u[q][2 * i + 1], u[q][2 * i + 1]};
-      for (int r = 0; r < kTileRows; ++r) {
-        const V2 prod = load2(l + 4 * r) * ur + load2(l + 4 * r + 2) * ui;
+      const double xr = u[q][2 * i];
+      const double xi = u[q][2 * i + 1];
+      ur[q] = V4{xr, xr, xr, xr};
+      ui[q] = V4{xi, xi, xi, xi};
+    }
+    for (int r = 0; r < kPairs; ++r) {
+      V4 lv, ls;
+      std::memcpy(&lv, l + 8 * r, sizeof lv);
+      std::memcpy(&ls, l + 8 * r + 4, sizeof ls);
+      for (int q = 0; q < NC; ++q) {
+        const V4 prod = lv * ur[q] + ls * ui[q];
         acc[q][r] = acc[q][r] - prod;
       }
     }
   }
   for (int q = 0; q < NC; ++q)
-    for (int r = 0; r < kTileRows; ++r) store2(c[q] + 2 * r, acc[q][r]);
+    for (int r = 0; r < kPairs; ++r) std::memcpy(c[q] + 4 * r, &acc[q][r], sizeof(V4));
+}
+#endif
+
+void updateTile(bool avx, int nc, double* const* c, const double* const* u, const double* pk, Idx w) {
+#ifdef ZAV_HAVE_AVX_KERNEL
+  if (avx) {
+    if (nc == 2)
+      updateTileAvx<2>(c, u, pk, w);
+    else
+      updateTileAvx<1>(c, u, pk, w);
+    return;
+  }
+#else
+  (void)avx;
+#endif
+  if (nc == 2)
+    updateTileSse<2>(c, u, pk, w);
+  else
+    updateTileSse<1>(c, u, pk, w);
 }
 
 // The same for a last tile of rows < kTileRows rows, one column.
 void updateTail(double* c, const double* u, const double* pk, Idx w, int rows) {
   for (Idx i = 0; i < w; ++i) {
     const double* l = pk + i * kTileRows * 4;
-    for (int r = 0; r < rows; ++r) mulSub(c + 2 * r, l[4 * r], l[4 * r + 1], u[2 * i], u[2 * i + 1]);
+    for (int r = 0; r < rows; ++r) {
+      const double* e = l + packedRow(r);
+      mulSub(c + 2 * r, e[0], e[1], u[2 * i], u[2 * i + 1]);
+    }
   }
 }
 
@@ -213,6 +334,7 @@ void updateTail(double* c, const double* u, const double* pk, Idx w, int rows) {
 void updateTrailing(State& st, View a, Idx n, Idx j0, Idx j1, const int* ip) {
   const Idx w = j1 - j0 + 1;
   const PanelMultipliers pm = packPanel(st, a, n, j0, j1, ip);
+  const bool avx = haveAvx(st);
   // Interchanges, then the rows of the panel itself (the U part).
   for (Idx r = j1 + 1; r <= n; ++r) {
     double* c = a.col(r);
@@ -237,10 +359,7 @@ void updateTrailing(State& st, View a, Idx n, Idx j0, Idx j1, const int* ip) {
         const Idx rows = std::min<Idx>(kTileRows, re - t0 + 1);
         double* ct[2] = {c[0] + 2 * (t0 - 1), nc == 2 ? c[1] + 2 * (t0 - 1) : nullptr};
         if (rows == kTileRows) {
-          if (nc == 2)
-            updateTile<2>(ct, u, pk, w);
-          else
-            updateTile<1>(ct, u, pk, w);
+          updateTile(avx, nc, ct, u, pk, w);
         } else {
           for (int q = 0; q < nc; ++q) updateTail(ct[q], u[q], pk, w, static_cast<int>(rows));
         }
@@ -255,26 +374,28 @@ void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim) {
   if (n <= 0) return;
   const View v{reinterpret_cast<double*>(a), ndim};
   transposeBlock(v, n);
+  const bool avx = haveAvx(st);
   for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
     const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
-    factorPanel(st, v, n, j0, j1, ip);
+    factorPanel(st, v, n, j0, j1, ip, avx);
     if (j1 < n) updateTrailing(st, v, n, j0, j1, ip);
   }
 }
 
-void solve(State&, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim) {
+void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim) {
   if (n <= 0) return;
   const double* ap = reinterpret_cast<const double*>(a);
   double* x = reinterpret_cast<double*>(b);
   const Idx ld = ndim;
   auto col = [&](Idx j) { return ap + 2 * (j - 1) * ld; };
+  const bool avx = haveAvx(st);
   // Forward pass: y(i) = b(p) is kept in b(i), which no later step touches.
   for (Idx i = 1; i <= n; ++i) {
     swapEntry(x, i, ip[i - 1]);
     const double yr = x[2 * (i - 1)];
     const double yi = x[2 * (i - 1) + 1];
     const double* l = col(i);
-    for (Idx k = i + 1; k <= n; ++k) mulSub(x + 2 * (k - 1), l[2 * (k - 1)], l[2 * (k - 1) + 1], yr, yi);
+    columnUpdate(avx, x, l, i + 1, n, yr, yi);
   }
   // Backward pass along the rows of U.
   for (Idx l = n; l >= 1; --l) {

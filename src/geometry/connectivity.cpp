@@ -1,0 +1,464 @@
+#include "geometry/connectivity.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/patches.hpp"
+#include "listing/stop.hpp"
+#include "listing/writer.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+// Symmetry counts that contradict each other cannot be solved.
+[[noreturn]] void symmetryError(State& st) {
+  stopWith(st.listing(), "(' GEOMETRY DATA ERROR--SYMMETRY CELL COUNTS ARE INCONSISTENT')");
+}
+
+[[noreturn]] void connectionError(State& st, int seg) {
+  stopWith(st.listing(), "(47H CONNECT - SEGMENT CONNECTION ERROR FOR SEGMENT,I5)", seg);
+}
+
+[[noreturn]] void ngfLimit(State& st, int limit) {
+  stopWith(st.listing(),
+           "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
+           "I5)",
+           limit);
+}
+
+struct P3 {
+  double x, y, z;
+};
+
+// End 1 or end 2 of segment s in the input form.
+P3 endPoint(const Data& d, int s, int e) {
+  if (e == 1) return {d.posx[s], d.posy[s], d.posz[s]};
+  return {d.seglen[s], d.dirx[s], d.diry[s]};
+}
+
+// Two points touch when |dx| + |dy| + |dz| does not exceed the tolerance.
+bool touches(const P3& a, const P3& b, double tol) {
+  return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) <= tol;
+}
+
+// A uniform grid of cells over the segment ends, so that the partner of an
+// end is found among the ends near it instead of among all ends. The grid
+// only narrows the candidates: every candidate is still tested with the
+// exact touch test, and the partner chosen is the one the full search in
+// its order would choose. A query box is widened beyond the tolerance by
+// more than the rounding of the touch test, and the cell index is monotone
+// in the coordinate, so no end that touches can lie in a cell outside the
+// box. A query whose box would cover too many cells (a tolerance far above
+// the cell size) scans all ends instead.
+class EndGrid {
+ public:
+  EndGrid(const Data& d, double maxTol) : d_(d) {
+    const int n = 2 * d.nseg;
+    h_ = maxTol > 0.0 && std::isfinite(maxTol) ? 4.0 * maxTol : 1.0;
+    std::size_t b = 1;
+    while (b < static_cast<std::size_t>(2 * n + 2)) b <<= 1;
+    head_.assign(b, -1);
+    next_.assign(static_cast<std::size_t>(n), -1);
+    cell_.assign(static_cast<std::size_t>(n), Cell{0, 0, 0});
+    in_.assign(static_cast<std::size_t>(n), false);
+    for (int s = 1; s <= d.nseg; ++s) {
+      insert(s, 1);
+      insert(s, 2);
+    }
+  }
+
+  // The end moved (snapped to the ground): file it under its new cell.
+  void moved(int s, int e) {
+    remove(s, e);
+    insert(s, e);
+  }
+
+  // Calls f(s, e) for every end that may lie within `reach` of p; returns
+  // false when the box is too large and the caller must scan all ends.
+  template <class F>
+  bool near(const P3& p, double reach, F&& f) const {
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z) || std::isnan(reach)) return true;
+    if (!std::isfinite(reach) || reach * 0.25 > h_) return false;
+    std::int64_t lo[3], hi[3];
+    const double c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+      double a = c[k] - 2.0 * reach;
+      a = a - std::fabs(a) * 1.0e-15;
+      double b = c[k] + 2.0 * reach;
+      b = b + std::fabs(b) * 1.0e-15;
+      lo[k] = index(a);
+      hi[k] = index(b);
+      if (hi[k] - lo[k] > 3) return false;
+    }
+    for (std::int64_t ix = lo[0]; ix <= hi[0]; ++ix) {
+      for (std::int64_t iy = lo[1]; iy <= hi[1]; ++iy) {
+        for (std::int64_t iz = lo[2]; iz <= hi[2]; ++iz) {
+          const Cell cl{ix, iy, iz};
+          for (int k = head_[bucket(cl)]; k >= 0; k = next_[static_cast<std::size_t>(k)]) {
+            if (cell_[static_cast<std::size_t>(k)] == cl) f(k / 2 + 1, k % 2 + 1);
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  struct Cell {
+    std::int64_t x, y, z;
+    bool operator==(const Cell&) const = default;
+  };
+
+  std::int64_t index(double v) const {
+    const double q = std::floor(v / h_);
+    constexpr double lim = 4503599627370496.0;  // 2^52: every integer below is exact
+    if (!(q > -lim)) return -static_cast<std::int64_t>(lim);
+    if (!(q < lim)) return static_cast<std::int64_t>(lim);
+    return static_cast<std::int64_t>(q);
+  }
+
+  std::size_t bucket(const Cell& c) const {
+    std::uint64_t k = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ULL;
+    k ^= static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4FULL;
+    k ^= static_cast<std::uint64_t>(c.z) * 0x165667B19E3779F9ULL;
+    k ^= k >> 29;
+    return static_cast<std::size_t>(k) & (head_.size() - 1);
+  }
+
+  void insert(int s, int e) {
+    const P3 p = endPoint(d_, s, e);
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return;  // touches nothing
+    const std::size_t k = static_cast<std::size_t>(2 * (s - 1) + (e - 1));
+    cell_[k] = Cell{index(p.x), index(p.y), index(p.z)};
+    const std::size_t b = bucket(cell_[k]);
+    next_[k] = head_[b];
+    head_[b] = static_cast<int>(k);
+    in_[k] = true;
+  }
+
+  void remove(int s, int e) {
+    const int k = 2 * (s - 1) + (e - 1);
+    if (!in_[static_cast<std::size_t>(k)]) return;
+    int* link = &head_[bucket(cell_[static_cast<std::size_t>(k)])];
+    while (*link != k) link = &next_[static_cast<std::size_t>(*link)];
+    *link = next_[static_cast<std::size_t>(k)];
+    in_[static_cast<std::size_t>(k)] = false;
+  }
+
+  const Data& d_;
+  double h_;
+  std::vector<int> head_, next_;
+  std::vector<Cell> cell_;
+  std::vector<bool> in_;
+};
+
+// The partner of end `e` of segment j at point p: the first segment in the
+// cyclic order j+1, ..., nseg, 1, ..., j-1 with an end touching p; end 1 of
+// that segment is tried before end 2. Returns the segment with the sign of
+// the code for an end-1 search (-i end 1, +i end 2), 0 when none touches.
+int partner(const Data& d, const EndGrid& grid, int j, const P3& p, double tol) {
+  const int n = d.nseg;
+  int best = 0;
+  int bestRank = n;
+  auto consider = [&](int i, int e) {
+    if (i == j) return;
+    const int rank = i > j ? i - j - 1 : i - j - 1 + n;
+    if (rank >= bestRank) return;
+    if (touches(p, endPoint(d, i, e), tol)) {
+      best = i;
+      bestRank = rank;
+    }
+  };
+  if (!grid.near(p, tol, consider)) {
+    for (int i = 1; i <= n; ++i) {
+      consider(i, 1);
+      consider(i, 2);
+    }
+  }
+  if (best == 0) return 0;
+  return touches(p, endPoint(d, best, 1), tol) ? -best : best;
+}
+
+// The tolerance of a segment end against a patch centre: 0.001 of the sum of
+// the absolute components of the segment's end-to-end vector.
+double patchTolerance(const Data& d, int s) {
+  return 0.001 * (std::fabs(d.seglen[s] - d.posx[s]) + std::fabs(d.dirx[s] - d.posy[s]) +
+                  std::fabs(d.diry[s] - d.posz[s]));
+}
+
+}  // namespace
+
+void conect(State& st, int iflg) {
+  Data& d = st.data;
+  Segj& sj = st.segj;
+  sj.nconseg = 0;
+  sj.nconpat = 0;
+
+  // 1. Ground and symmetry.
+  if (iflg != 0) {
+    write(st.listing(), "(/,3X,23HGROUND PLANE SPECIFIED.)");
+    if (iflg > 0) {
+      write(st.listing(),
+            "(/,3X,46HWHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE ,38HINTERPOLATED TO IMAGE IN "
+            "GROUND PLANE.,/)");
+    }
+    if (d.symflag < -2 || d.symflag > 2) {
+      d.nsegcell = d.nseg;
+      d.npatcell = d.npat;
+      d.symflag = 0;
+    } else {
+      if (d.symflag == 2) {
+        d.nsegcell = 2 * d.nsegcell;
+        d.npatcell = 2 * d.npatcell;
+      }
+      if (d.nseg < d.nsegcell) symmetryError(st);
+      if (d.nsegcell == d.nseg && d.npatcell == d.npat) d.symflag = 0;
+    }
+  }
+
+  // 2. Segment ends: ground contact, then the partner search.
+  double maxTol = 0.0;
+  for (int j = 1; j <= d.nseg; ++j) {
+    const double xd = d.seglen[j] - d.posx[j];
+    const double yd = d.dirx[j] - d.posy[j];
+    const double zd = d.diry[j] - d.posz[j];
+    const double tol = 0.001 * std::sqrt(xd * xd + yd * yd + zd * zd);
+    if (std::isfinite(tol) && tol > maxTol) maxTol = tol;
+  }
+  EndGrid grid(d, maxTol);
+  for (int j = 1; j <= d.nseg; ++j) {
+    d.ngfpos[j] = 0;
+    const double xd = d.seglen[j] - d.posx[j];
+    const double yd = d.dirx[j] - d.posy[j];
+    const double zd = d.diry[j] - d.posz[j];
+    const double tol = 0.001 * std::sqrt(xd * xd + yd * yd + zd * zd);
+
+    // End 1.
+    bool grounded = false;
+    if (iflg > 0) {
+      if (d.posz[j] <= -tol) {
+        stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", j);
+      }
+      if (d.posz[j] <= tol) {
+        d.conn1[j] = j;
+        d.connpat1[j] = 0;
+        d.posz[j] = 0.0;
+        grid.moved(j, 1);
+        grounded = true;
+      }
+    }
+    if (!grounded) {
+      const int c = d.nseg >= 2 ? partner(d, grid, j, endPoint(d, j, 1), tol) : 0;
+      d.conn1[j] = c;
+      // An NGF segment keeps its attachment to an NGF patch.
+      if (c != 0 || j >= d.isegnew) d.connpat1[j] = 0;
+    }
+
+    // End 2.
+    grounded = false;
+    if (iflg > 0) {
+      if (d.diry[j] <= -tol) {
+        stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", j);
+      }
+      if (d.diry[j] <= tol) {
+        if (d.conn1[j] == j) {
+          stopWith(st.listing(),
+                   "(29H GEOMETRY DATA ERROR--SEGMENT,I5,16H LIES IN GROUND ,6HPLANE.)", j);
+        }
+        d.conn2[j] = j;
+        d.connpat2[j] = 0;
+        d.diry[j] = 0.0;
+        grid.moved(j, 2);
+        grounded = true;
+      }
+    }
+    if (!grounded) {
+      // End 2 meeting end 1 of i is the forward sense: the sign flips.
+      const int c = d.nseg >= 2 ? -partner(d, grid, j, endPoint(d, j, 2), tol) : 0;
+      d.conn2[j] = c;
+      if (c != 0 || j >= d.isegnew) d.connpat2[j] = 0;
+    }
+  }
+
+  // 3. Wires on new patches: the first segment with an end at the centre is
+  // attached and the patch divided into four.
+  if (d.npat > 0 && d.nseg > 0) {
+    std::vector<double> ptol(static_cast<std::size_t>(d.nseg) + 1, 0.0);
+    double maxPtol = 0.0;
+    bool finite = true;
+    for (int s = 1; s <= d.nseg; ++s) {
+      ptol[static_cast<std::size_t>(s)] = patchTolerance(d, s);
+      const double t = ptol[static_cast<std::size_t>(s)];
+      if (!std::isfinite(t)) finite = false;
+      if (t > maxPtol) maxPtol = t;
+    }
+    if (!finite) maxPtol = INFINITY;  // the grid cannot bound such a reach: scan all
+    for (int p = d.ipatnew; p <= d.npat; ++p) {
+      const int slot = d.patchSlot(p);
+      const P3 c{d.posx[slot], d.posy[slot], d.posz[slot]};
+      int best = 0;
+      auto consider = [&](int s, int e) {
+        if (best != 0 && s >= best) return;
+        if (touches(endPoint(d, s, e), c, ptol[static_cast<std::size_t>(s)])) best = s;
+      };
+      if (!grid.near(c, maxPtol, consider)) {
+        for (int s = 1; s <= d.nseg && best == 0; ++s) {
+          consider(s, 1);
+          consider(s, 2);
+        }
+      }
+      if (best == 0) continue;
+      if (touches(endPoint(d, best, 1), c, ptol[static_cast<std::size_t>(best)])) {
+        d.conn1[best] = 0;
+        d.connpat1[best] = p;
+      } else {
+        d.conn2[best] = 0;
+        d.connpat2[best] = p;
+      }
+      subph(st, p, 0);
+    }
+  }
+
+  // 4. New wires on NGF patches: the NGF patch is replaced by four new ones
+  // at the end of the list.
+  if (d.npatngf > 0 && d.nseg >= d.isegnew) {
+    for (int m = 1; m <= d.npatngf; ++m) {
+      const int slot = d.patchSlot(m);
+      const P3 c{d.posx[slot], d.posy[slot], d.posz[slot]};
+      for (int s = d.isegnew; s <= d.nseg; ++s) {
+        const double tol = patchTolerance(d, s);
+        const bool at1 = touches(endPoint(d, s, 1), c, tol);
+        if (!at1 && !touches(endPoint(d, s, 2), c, tol)) continue;
+        if (sj.nconpat >= 10) ngfLimit(st, 10);
+        if (at1) {
+          d.conn1[s] = 0;
+          d.connpat1[s] = d.npat + 1;
+        } else {
+          d.conn2[s] = 0;
+          d.connpat2[s] = d.npat + 1;
+        }
+        sj.nconpat += 1;
+        sj.conpat[sj.nconpat] = m;
+        subph(st, m, 1);
+        break;
+      }
+    }
+  }
+
+  // 5. Totals and symmetry.
+  write(st.listing(),
+        "(/,3X,20HTOTAL SEGMENTS USED=,I5,5X,12HNO. SEG. IN ,17HA SYMMETRIC CELL=,I5,5X,"
+        "14HSYMMETRY FLAG=,I3)",
+        d.nseg, d.nsegcell, d.symflag);
+  if (d.npat > 0) {
+    write(st.listing(), "(3X,19HTOTAL PATCHES USED=,I5,6X,32HNO. PATCHES IN A SYMMETRIC CELL=,I5)",
+          d.npat, d.npatcell);
+  }
+  // An empty structure is one cell.
+  const int cellSize = d.nsegcell + d.npatcell;
+  const int cells = cellSize != 0 ? (d.nseg + d.npat) / cellSize : 1;
+  if (cells != 1) {
+    if (d.symflag > 0) {
+      write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)", cells == 8 ? 3 : cells / 2);
+    } else if (d.symflag < 0) {
+      write(st.listing(), "(14H STRUCTURE HAS,I4,25H FOLD ROTATIONAL SYMMETRY,/)", cells);
+    } else {
+      symmetryError(st);
+    }
+  }
+
+  // 6. Multiple junctions: walk each ring of connection codes once, from its
+  // lowest segment, and move its ends to their mean point.
+  if (d.nseg == 0) return;
+  write(st.listing(),
+        "(//,9X,27H- MULTIPLE WIRE JUNCTIONS -,/,1X,8HJUNCTION,4X,36HSEGMENTS  (- FOR END 1, + FOR "
+        "END 2))");
+  int iseg = 0;
+  std::vector<int> members;
+  for (int j = 1; j <= d.nseg; ++j) {
+    for (int end = 1; end <= 2; ++end) {
+      int e = end == 1 ? -1 : 1;
+      int c = end == 1 ? d.conn1[j] : d.conn2[j];
+      if (c == 0 || c == j) continue;  // free, on a patch (code 0 here), or on the ground
+      int n = 1;
+      sj.bfseg[1] = e * j;
+      P3 sum = endPoint(d, j, end);
+      bool newSeg = false;
+      bool closed = false;
+      for (;;) {
+        if (c > 0) {
+          e = -e;
+        } else {
+          c = -c;
+        }
+        if (c == j) {
+          closed = true;
+          break;
+        }
+        if (c < j) break;  // handled from a lower segment
+        if (c > d.nseg) connectionError(st, c);
+        if (n >= kMaxJunction) connectionError(st, c);
+        n += 1;
+        sj.bfseg[n] = e * c;
+        const P3 q = endPoint(d, c, e > 0 ? 2 : 1);
+        sum.x = sum.x + q.x;
+        sum.y = sum.y + q.y;
+        sum.z = sum.z + q.z;
+        if (c > d.nsegngf) newSeg = true;
+        const int cur = c;
+        c = e > 0 ? d.conn2[cur] : d.conn1[cur];
+        if (c == 0) connectionError(st, cur);  // the ring is broken at this segment
+      }
+      if (!closed) continue;
+
+      const double xa = sum.x / n;
+      const double ya = sum.y / n;
+      const double za = sum.z / n;
+      for (int k = 1; k <= n; ++k) {
+        const int m = sj.bfseg[k];
+        if (m > 0) {
+          d.seglen[m] = xa;
+          d.dirx[m] = ya;
+          d.diry[m] = za;
+        } else {
+          d.posx[-m] = xa;
+          d.posy[-m] = ya;
+          d.posz[-m] = za;
+        }
+      }
+      if (d.nsegngf != 0 && newSeg) {
+        for (int k = 1; k <= n; ++k) {
+          const int s = sj.bfseg[k] > 0 ? sj.bfseg[k] : -sj.bfseg[k];
+          if (s > d.nsegngf || d.ngfpos[s] != 0) continue;
+          if (sj.nconseg >= 256) ngfLimit(st, 256);
+          sj.nconseg += 1;
+          sj.conseg[sj.nconseg] = s;
+          d.ngfpos[s] = sj.nconseg;
+        }
+      }
+      if (n >= 3) {
+        iseg += 1;
+        members.assign(sj.bfseg.data1(), sj.bfseg.data1() + n);
+        write(st.listing(), "(1X,I5,5X,20I5,/,(11X,20I5))", iseg, members);
+      }
+    }
+  }
+  if (iseg == 0) write(st.listing(), "(2X,4HNONE)");
+
+  // 7. NGF segments attached to new patches.
+  if (d.nsegngf != 0 && d.npatngf != d.npat) {
+    for (int k = 1; k <= d.nsegngf; ++k) {
+      const bool onNew = d.connpat1[k] > d.npatngf || d.connpat2[k] > d.npatngf;
+      if (!onNew || d.ngfpos[k] != 0) continue;
+      if (sj.nconseg >= 256) ngfLimit(st, 256);
+      sj.nconseg += 1;
+      sj.conseg[sj.nconseg] = k;
+      d.ngfpos[k] = sj.nconseg;
+    }
+  }
+}
+
+}  // namespace zav

@@ -1,0 +1,155 @@
+// cmset: the interaction matrix, block by block of stored columns;
+// cmww: the wire-to-wire elements.
+//
+// Equation e is the tangential electric field at the centre of observation
+// segment e; unknown u the amplitude of the basis function of segment u. The
+// element of (u, e) sums, over the parts of basis function u, the field of
+// each part's constant, sine and cosine terms (efld) projected on the
+// direction of e. The fill walks source segments j: trio(j) lists every
+// basis-function part lying on j, so one field evaluation per (j, e) pair
+// serves all basis functions with a part on j.
+#include "matrix/fill.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "kernels/basis.hpp"
+#include "kernels/wire_field.hpp"
+#include "solve/storage.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+using cx = std::complex<double>;
+
+constexpr int kColumnTile = 64;  // stored columns filled per pass over the source segments
+
+// Element (r, c), 1-based, of a column-major array with leading dimension ld.
+inline cx& at(cx* a, int r, int c, int ld) {
+  return a[static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(ld) +
+           static_cast<std::size_t>(r - 1)];
+}
+
+// Replaces each part's basis-function segment by its unknown index.
+void toUnknowns(const Data& d, Segj& sj) {
+  const int twoPat = 2 * d.npatcell;
+  for (int k = 1; k <= sj.nbf; ++k) {
+    const int i = sj.bfseg[k];
+    sj.bfseg[k] = i + ((i - 1) / d.nsegcell) * twoPat;
+  }
+}
+
+// The symmetry transform of stored columns c1..c2 (block-local numbering):
+// every group of nop rows r, r + npeq, ... becomes the mode sums.
+void symmetryTransform(const State& st, cx* cm, int nrow, int npeq, int nop, int c1, int c2) {
+  if (nop <= 1) return;
+  const auto& symtab = st.smat.symtab;
+  // The nop entries of one row group, 1-based (kept here rather than in the
+  // shared scratch vector so that column ranges can be transformed side by side).
+  std::array<cx, kMaxSections + 1> x{};
+  if (nop > kMaxSections) indexFault(nop, kMaxSections);
+  for (int e = c1; e <= c2; ++e) {
+    for (int r = 1; r <= npeq; ++r) {
+      for (int l = 1; l <= nop; ++l) x[static_cast<std::size_t>(l)] = at(cm, r + (l - 1) * npeq, e, nrow);
+      cx sum = x[1];
+      for (int l = 2; l <= nop; ++l) sum += x[static_cast<std::size_t>(l)];
+      at(cm, r, e, nrow) = sum;
+      for (int k = 2; k <= nop; ++k) {
+        cx s = x[1];
+        for (int l = 2; l <= nop; ++l) s += symtab[k][l] * x[static_cast<std::size_t>(l)];
+        at(cm, r + (k - 1) * npeq, e, nrow) = s;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw,
+          int itrp) {
+  const Data& d = st.data;
+  const Angl& a = st.angl;
+  const Segj& sj = w.segj;
+  loadWireSource(st, w, j);
+  const Dataj& dj = w.dataj;
+  const int nbf = sj.nbf;
+  for (int i = is1; i <= isf; ++i) {
+    const int e = i - is1 + 1;
+    efld(st, w, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
+    const double tx = d.dirx[i], ty = d.diry[i], tz = a.dirz[i];
+    const cx etk = tx * dj.fa[0] + ty * dj.fa[1] + tz * dj.fa[2];
+    const cx ets = tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];
+    const cx etc = tx * dj.fc[0] + ty * dj.fc[1] + tz * dj.fc[2];
+    for (int k = 1; k <= nbf; ++k) {
+      const int u = sj.bfseg[k];
+      const cx add = sj.bfa[k] * etk + sj.bfb[k] * ets + sj.bfc[k] * etc;
+      if (itrp == 0) {
+        at(cm, e, u, nr) += add;
+      } else if (itrp == 2 && u > nr) {
+        at(cw, u - nr, e, nw) += add;
+      } else {
+        at(cm, u, e, nr) += add;
+      }
+    }
+  }
+}
+
+void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, int c2) {
+  const Data& d = st.data;
+  Segj& sj = w.segj;
+  const int npeq = d.nsegcell + 2 * d.npatcell;
+  if (npeq <= 0) return;  // an empty structure has no equations
+  const int nop = (d.nseg + 2 * d.npat) / npeq;
+
+  for (int c = c1; c <= c2; ++c) std::fill_n(&at(cm, 1, c, nrow), nrow, cx(0.0, 0.0));
+
+  // Wire equations of these columns: isv + c1 .. min(isv + c2, nsegcell).
+  const int i1 = isv + c1;
+  const int in2 = std::min(isv + c2, d.nsegcell);
+  const bool loaded = st.zload.load_count != 0;
+  if (in2 >= i1) {
+    cx* cmc = &at(cm, 1, c1, nrow);  // local column c1 holds equation i1
+    for (int j = 1; j <= d.nseg; ++j) {
+      trio(st, sj, j);
+      toUnknowns(d, sj);
+      cmww(st, w, j, i1, in2, cmc, nrow, cmc, nrow, 1);
+      const int e = j - isv;
+      if (loaded && j <= d.nsegcell && e >= c1 && e <= c2) {
+        // Load voltage of each part's current at the centre of j.
+        const cx zl = st.zload.seg_load_z[j];
+        for (int k = 1; k <= sj.nbf; ++k) at(cm, sj.bfseg[k], e, nrow) -= (sj.bfa[k] + sj.bfc[k]) * zl;
+      }
+    }
+  }
+
+  symmetryTransform(st, cm, nrow, npeq, nop, c1, c2);
+}
+
+void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
+  const Matpar& mp = st.matpar;
+  const Data& d = st.data;
+  const int neq = d.nseg + 2 * d.npat;
+  if (nrow < neq) indexFault(neq, nrow);
+  // The blocks of the file cases would go to the matrix file here; the
+  // storage plan refuses those cases before any fill.
+  if (mp.matcase > 2) fileStorageStop(st, d.nsegcell + 2 * d.npatcell, neq);
+  KernelWork& w = st.work;
+  w.dataj.rfar = rkhx;
+  w.dataj.extk = iexkx;
+  for (int b = 1; b <= mp.nblocks; ++b) {
+    const int isv = (b - 1) * mp.colsblk;
+    const int it = b == mp.nblocks ? mp.colslast : mp.colsblk;
+    // Tiles of stored columns: a source segment's writes go to one short row
+    // stretch of each column of the tile, so the tile's columns stay in cache
+    // and in the address translation buffers while every source segment
+    // passes over them. Each element still receives its source segments in
+    // ascending order, so the sums are those of one pass over the block.
+    for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
+      cmsetColumns(st, w, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+    }
+  }
+}
+
+}  // namespace zav

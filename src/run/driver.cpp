@@ -1,0 +1,80 @@
+#include "run/driver.hpp"
+
+#include <complex>
+#include <ctime>
+
+#include "geometry/datagn.hpp"
+#include "input/cards.hpp"
+#include "listing/writer.hpp"
+#include "run/comments.hpp"
+#include "run/control_cards.hpp"
+#include "run/startup.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+void echoCard(State& st, const ControlCard& c) {
+  write(st.listing(),
+        "(1X,'***** DATA CARD NO.',I3,3X,A2,1X,I3,3(1X,I5),          6(1X,1P,E12.5))",
+        st.ctl.mpcnt, c.mnemonic, c.i1, c.i2, c.i3, c.i4, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6);
+}
+
+void runTime(State& st) {
+  const double now = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  write(st.listing(), "(/,11H RUN TIME =,F10.3)", now - st.ctl.extim);
+}
+
+}  // namespace
+
+void runDeck(State& st) {
+  for (;;) {
+    // The comment section. A deck that ends here (an empty deck, or one
+    // ending with NX) ends the run as an EN card would.
+    if (!readComments(st)) {
+      runTime(st);
+      return;
+    }
+
+    // The geometry section.
+    st.zload.seg_load_z.fill({0.0, 0.0});
+    st.ctl.mpcnt = 0;
+    st.matpar.imat = 0;
+    datagn(st);
+    write(st.listing(), "(/////)");
+
+    // The control section: each card is echoed, then acted on.
+    controlDefaults(st);
+    bool nextStructure = false;
+    while (!nextStructure) {
+      const ControlCard c = readmn(st);
+      ++st.ctl.mpcnt;
+      st.ctl.ain = c.mnemonic;
+      echoCard(st, c);
+      switch (controlCard(st, c)) {
+        case CardAction::next:
+          break;
+        case CardAction::execute:
+          // The solution sequence, entered at step st.ctl.igo, is called
+          // here; until it exists the stored requests wait for it.
+          break;
+        case CardAction::nextStructure:
+          nextStructure = true;
+          break;
+        case CardAction::endRun:
+          runTime(st);
+          return;
+      }
+    }
+  }
+}
+
+bool runProgram(State& st, const std::vector<std::string>& args, std::istream& answers) {
+  startupText(st);
+  if (!openFiles(st, args, answers)) return false;
+  runDeck(st);
+  return true;
+}
+
+}  // namespace zav

@@ -1,0 +1,165 @@
+#include "run/startup.hpp"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <streambuf>
+
+#include "listing/writer.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+constexpr std::size_t kNameColumns = 80;
+
+// One line of console input, its first 80 characters (the rest of the line
+// is skipped without being held). False at the end of the input. A stream
+// that fails for another reason counts as ended too, so that a broken input
+// can never make the prompts loop forever.
+bool readAnswer(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* sb = in.rdbuf();
+  if (sb == nullptr || !in.good()) return false;
+  using Traits = std::streambuf::traits_type;
+  bool any = false;
+  for (;;) {
+    const Traits::int_type c = sb->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      if (!any) {
+        in.setstate(std::ios::eofbit);
+        return false;
+      }
+      break;
+    }
+    any = true;
+    const char ch = Traits::to_char_type(c);
+    if (ch == '\n') break;
+    if (line.size() <= kNameColumns) line.push_back(ch);
+  }
+  if (!line.empty() && line.back() == '\r' && line.size() <= kNameColumns) line.pop_back();
+  if (line.size() > kNameColumns) line.resize(kNameColumns);
+  return true;
+}
+
+// A file name as the run keeps it: 80 columns, blank-padded.
+std::string name80(const std::string& s) {
+  std::string n = s.substr(0, kNameColumns);
+  n.resize(kNameColumns, ' ');
+  return n;
+}
+
+// The name to open: trailing blanks removed.
+std::string trimmed(const std::string& s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+bool openDeck(State& st, const std::string& name) {
+  const std::string path = trimmed(name);
+  if (path.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
+  auto f = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!f->is_open()) return false;
+  st.io.deck = std::move(f);
+  st.ctl.infile = name;
+  return true;
+}
+
+bool createListing(State& st, const std::string& name) {
+  const std::string path = trimmed(name);
+  if (path.empty()) return false;
+  auto f = FileSink::create(path);
+  if (!f) return false;
+  st.io.listing = std::move(f);
+  st.ctl.outfile = name;
+  return true;
+}
+
+}  // namespace
+
+void startupText(State& st) {
+  Sink& con = st.console();
+  writeFree(con);
+  writeFree(con, "ZAVORAN (ZAV-2D), double precision");
+  writeFree(con, "Thin wires and surface patches by the method of moments,");
+  writeFree(con, "over free space, perfect or finite ground (Sommerfeld grids).");
+  writeFree(con);
+  writeFree(con, "Version " ZAV_VERSION);
+  writeFree(con);
+  writeFree(con, "Deck and listing are named on the command line or asked for:");
+  writeFree(con, "  zav2d DECK LISTING     (zav2d --help lists the options)");
+  writeFree(con, "Built with " ZAV_COMPILER ", 64-bit reals, no fused multiply-add");
+  writeFree(con);
+  writeFree(con, "maxMAT=", 7500);
+  writeFree(con, "maxSEG=", kMaxSlots);
+  writeFree(con, "maxLD= ", kMaxLoads);
+  writeFree(con, "maxEX= ", kMaxSources);
+  writeFree(con, "maxTL= ", kMaxNetworks);
+  writeFree(con, "maxJ=  ", kMaxJunction);
+  writeFree(con);
+  con.flush();
+}
+
+bool openFiles(State& st, const std::vector<std::string>& args, std::istream& answers) {
+  Sink& con = st.console();
+  enum class Step { input, output, done } step = Step::input;
+
+  if (!args.empty()) {
+    const std::string in = name80(args[0]);
+    if (!openDeck(st, in)) {
+      writeFree(con, "Error opening input-file:", in);
+      step = Step::input;
+    } else {
+      const std::string out = name80(args.size() > 1 ? args[1] : std::string());
+      if (!createListing(st, out)) {
+        writeFree(con, "Error opening output-file:", out);
+        step = Step::output;
+      } else {
+        step = Step::done;
+      }
+    }
+  }
+
+  std::string line;
+  while (step != Step::done) {
+    if (step == Step::input) {
+      write(con, "(' ENTER NAME OF INPUT FILE >',$)");
+      con.flush();
+      if (!readAnswer(answers, line)) {
+        st.io.deck.reset();
+        return false;
+      }
+      const std::string in = name80(line);
+      if (openDeck(st, in)) {
+        step = Step::output;
+      } else {
+        writeFree(con, "Error opening input-file:", in);
+      }
+    } else {
+      write(con, "(' ENTER NAME OF OUTPUT FILE >',$)");
+      con.flush();
+      if (!readAnswer(answers, line)) {
+        step = Step::input;  // the input file is asked for again
+        continue;
+      }
+      const std::string out = name80(line);
+      if (createListing(st, out)) {
+        step = Step::done;
+      } else {
+        writeFree(con, "Error opening output-file:", out);
+      }
+    }
+  }
+
+  writeFree(con);
+  con.flush();
+  st.ctl.extim = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  st.data.nslots = kMaxSlots;
+  return true;
+}
+
+}  // namespace zav
