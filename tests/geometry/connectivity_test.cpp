@@ -318,8 +318,9 @@ void referencePartners(Data& d, int iflg, std::vector<int>& c1, std::vector<int>
 
 TEST(Conect, GridSearchFindsTheSamePartnersAsTheFullSearch) {
   // Segment ends drawn from a lattice of nodes, each end jittered so that
-  // some pairs touch and some just miss; lengths vary, so tolerances differ
-  // and many links are one-way. Some nodes lie at z = 0 for the ground case.
+  // some pairs touch and some just miss; lengths vary (a few segments are
+  // 40 times longer than the rest), so tolerances differ and many links are
+  // one-way. Some nodes lie at z = 0 for the ground case.
   std::uint64_t seed = 12345;
   auto rnd = [&] {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -345,6 +346,9 @@ TEST(Conect, GridSearchFindsTheSamePartnersAsTheFullSearch) {
         double x1, y1, z1, x2, y2, z2;
         node(a, x1, y1, z1);
         node(b, x2, y2, z2);
+        // Every tenth segment is some 40 long: its tolerance (about 0.04)
+        // takes in every end at its first node, far beyond the usual cell.
+        if (s % 10 == 9) x2 += 40.0;
         putSegment(*run.st, x1, y1, z1, x2, y2, z2);
         putSegment(*ref.st, x1, y1, z1, x2, y2, z2);
       }
