@@ -266,6 +266,10 @@ TEST(GeometryDecks, ErrorsStopWithTheirMessage) {
       {"zero_radius", "GW 1 2 0 0 0 0 0 1 .001\nGW 2 1 1 0 0 1 0 1 -1\nGE 0\n", " SEGMENT DATA ERROR",
        "     3   1.00000   0.00000   0.50000   1.00000   90.00000   0.00000  -1.00000     0    3    0      2"},
       {"zero_length", "GW 1 1 1 1 1 1 1 1 .001\nGE 0\n", " SEGMENT DATA ERROR", nullptr},
+      {"helix_of_no_length", "GH 1 4 1 0 .1 0 .1 0 .001\nGE 0\n", " SEGMENT DATA ERROR", nullptr},
+      // A spiral of no length has coordinates that are not numbers (its
+      // radius slope divides by the length): refused like a zero length.
+      {"spiral_of_no_length", "GH 1 4 1 0 .1 0 .2 0 .001\nGE 0\n", " SEGMENT DATA ERROR", nullptr},
       {"below_ground", "GW 1 1 0 0 -0.0011 0 0 1 .001\nGE 1\n", " GEOMETRY DATA ERROR-- SEGMENT    1 EXTENDS BELOW GROUND", nullptr},
       {"in_ground", "GW 1 1 0 0 0 1 0 0 .001\nGE 1\n", " GEOMETRY DATA ERROR--SEGMENT    1 LIES IN GROUND PLANE.", nullptr},
       {"one_way_link", "GW 1 1 0 0 0 10 0 0 .001\nGW 2 1 10.005 0 0 10.505 0 0 .001\nGE 0\n",
