@@ -24,10 +24,15 @@ namespace {
 }
 
 [[noreturn]] void ngfLimit(State& st, int limit) {
-  stopWith(st.listing(),
-           "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
-           "I5)",
-           limit);
+  stopWith(
+      st.listing(),
+      "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
+      "I5)",
+      limit);
+}
+
+[[noreturn]] void belowGround(State& st, int seg) {
+  stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", seg);
 }
 
 struct P3 {
@@ -254,7 +259,7 @@ void conect(State& st, int iflg) {
     bool grounded = false;
     if (iflg > 0) {
       if (d.posz[j] <= -tol) {
-        stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", j);
+        belowGround(st, j);
       }
       if (d.posz[j] <= tol) {
         d.conn1[j] = j;
@@ -275,7 +280,7 @@ void conect(State& st, int iflg) {
     grounded = false;
     if (iflg > 0) {
       if (d.diry[j] <= -tol) {
-        stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", j);
+        belowGround(st, j);
       }
       if (d.diry[j] <= tol) {
         if (d.conn1[j] == j) {
@@ -376,7 +381,8 @@ void conect(State& st, int iflg) {
   const int cells = cellSize != 0 ? (d.nseg + d.npat) / cellSize : 1;
   if (cells != 1) {
     if (d.symflag > 0) {
-      write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)", cells == 8 ? 3 : cells / 2);
+      write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)",
+            cells == 8 ? 3 : cells / 2);
     } else if (d.symflag < 0) {
       write(st.listing(), "(14H STRUCTURE HAS,I4,25H FOLD ROTATIONAL SYMMETRY,/)", cells);
     } else {
