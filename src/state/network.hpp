@@ -2,12 +2,15 @@
 #pragma once
 
 #include <complex>
+#include <vector>
 
 #include "state/arrays.hpp"
+#include "state/structure.hpp"
 
 namespace zav {
 
 inline constexpr int kMaxNetworks = 256;  // NT and TL cards
+inline constexpr int kNetDim = 256;       // rows of the reduced network matrix
 
 // Record `netcx`.
 struct Netcx {
@@ -26,6 +29,29 @@ struct Netcx {
   int netfact = 0;    // 1 while the reduced network matrix is factored and valid
   int netquiet = 0;   // 1 suppresses the excitation data at network connection points
   int asymprint = 0;  // nonzero requests the admittance-asymmetry report
+};
+
+// Working state of netwk, kept from one call to the next: while netfact is 1
+// a call reuses the factored reduced matrix, the port lists and the source
+// voltages captured when they were built.
+struct NetSolve {
+  // Reduced network matrix, kNetDim x kNetDim, column-major, leading
+  // dimension kNetDim: element (i, j), 1-based, at cmn[(j - 1) * kNetDim + i - 1].
+  // Rows and columns 1..nteq belong to the non-source ports; row and column
+  // kNetDim + 1 - k to the k-th source port. Stored transposed for factr:
+  // row p holds the response to a field on port p. During the asymmetry
+  // report it holds the driving-point admittances Y(p, q).
+  std::vector<std::complex<double>> cmn = std::vector<std::complex<double>>(kNetDim * kNetDim);
+  Arr1<std::complex<double>, kNetDim> rhnx;  // network right-hand side, indexed like the rows of cmn
+  Arr1<int, kNetDim> nteqa;                  // segment of each non-source port (1..nteq)
+  Arr1<int, kNetDim> ntsca;                  // segment of each source port (1..ntsc)
+  Arr1<std::complex<double>, kNetDim> vsrc;  // voltage of each source port, captured at the build (V)
+  Arr1<int, kNetDim> ipnt;  // pivots of cmn; during the asymmetry report the list of segments
+  Arr1<std::complex<double>, kNetDim> rhnt;  // reduced solution: fields on the non-source ports
+  // Structure solutions, as long as crnt.cvec (positions 1.., slot 0 unused).
+  std::vector<std::complex<double>> rhs = std::vector<std::complex<double>>(3 * kMaxSlots + 1);
+  int nteq = 0;  // non-source ports
+  int ntsc = 0;  // source ports
 };
 
 }  // namespace zav

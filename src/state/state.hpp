@@ -33,6 +33,7 @@ struct State {
   Zload zload;
   Vsorc vsorc;
   Netcx netcx;
+  NetSolve netsolve;
   Gnd gnd;
 
   Crnt crnt;

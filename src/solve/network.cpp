@@ -1,0 +1,367 @@
+// netwk: networks, transmission lines and the antenna input parameters.
+//
+// Circuit picture. Every network port is the gap of a segment; the network
+// voltages are the gap voltages and the network currents I_n = Y V flow into
+// its ports. At a port that is not a source the structure current through
+// the gap and the network current add to zero; at a source port the source
+// supplies both. A field e on segment s is a gap voltage -e * seglen(s) *
+// wavlen, so the network enters the structure as fields on its non-source
+// ports: with rhnt those fields (subtracted from the excitation), the
+// reduced system is
+//   sum over k of (G(p, k) - Yn(p, k) seglen(k)) rhnt(k) = x0(p) + rhnx(p),
+// G the structure's response at port p to a unit field on port k, x0 the
+// solution for the excitation alone and rhnx the network currents driven by
+// the source-port voltages (divided by wavlen).
+#include "solve/network.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "kernels/basis.hpp"
+#include "listing/stop.hpp"
+#include "listing/writer.hpp"
+#include "solve/lu.hpp"
+#include "solve/symmetric.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+namespace {
+
+using cd = std::complex<double>;
+
+// Element (i, j) of the reduced matrix, i, j = 1..kNetDim.
+cd& cmnAt(NetSolve& ns, int i, int j) {
+  if (i < 1 || i > kNetDim) indexFault(i, kNetDim);
+  if (j < 1 || j > kNetDim) indexFault(j, kNetDim);
+  return ns.cmn[static_cast<std::size_t>(j - 1) * kNetDim + static_cast<std::size_t>(i - 1)];
+}
+
+[[noreturn]] void dimensionStop(State& st) {
+  stopWith(st.listing(), "(1X,44HERROR - - NETWORK ARRAY DIMENSIONS TOO SMALL)");
+}
+
+// Entry s of a solution vector of neqt unknowns.
+cd& entry(std::span<cd> v, int s, int neqt) {
+  if (s < 1 || s > neqt) indexFault(s, neqt);
+  return v[static_cast<std::size_t>(s)];
+}
+
+// Structure solution for a unit field on segment s, left in rhs.
+void unitSolve(State& st, StructureSolve& solveConvert, int s, int neqt) {
+  std::span<cd> rhs(st.netsolve.rhs);
+  for (int i = 1; i <= neqt; ++i) rhs[static_cast<std::size_t>(i)] = 0.0;
+  entry(rhs, s, neqt) = cd(1.0, 0.0);
+  solveConvert(st, rhs);
+}
+
+// The quantities of one row of the connection-point and input tables.
+struct Row {
+  cd v;      // voltage (V)
+  cd i;      // current (A)
+  cd z;      // V / I (ohms)
+  cd y;      // I / V (mhos)
+  double p;  // Re(V conj(I)) / 2 (W)
+};
+
+// An exactly zero current or voltage gives a non-finite impedance or
+// admittance; the row is written as it is (a source of 0 V is a legitimate
+// way to read the current at a port).
+Row rowOf(State& st, cd v, cd i) {
+  const Row r{v, i, v / i, i / v, 0.5 * std::real(v * std::conj(i))};
+  st.netcx.zinput = r.z;
+  return r;
+}
+
+void writeRow(State& st, int s, const Row& r) {
+  write(st.listing(), "(2(1X,I5),1P,9E12.5)", st.data.itag[s], s, r.v, r.i, r.z, r.y, r.p);
+}
+
+void writeHeading(State& st) {
+  write(st.listing(),
+        "(/,3X,3HTAG,3X,4HSEG.,4X,15HVOLTAGE (VOLTS),9X,14HCURRENT (AMPS),9X,16HIMPEDANCE (OHMS),8X,"
+        "17HADMITTANCE (MHOS),6X,5HPOWER,/,3X,3HNO.,3X,3HNO.,4X,4HREAL,8X,5HIMAG.,3(7X,4HREAL,8X,"
+        "5HIMAG.),5X,7H(WATTS))");
+}
+
+// Relative asymmetry of the short-circuit admittances between the network
+// port segments and the applied-field source segments.
+void asymmetryReport(State& st, StructureSolve& solveConvert, int neqt) {
+  const Netcx& nc = st.netcx;
+  const Vsorc& vs = st.vsorc;
+  NetSolve& ns = st.netsolve;
+  int m = 0;
+  auto add = [&](int s) {
+    for (int k = 1; k <= m; ++k) {
+      if (ns.ipnt[k] == s) return;
+    }
+    if (m == kNetDim) dimensionStop(st);
+    ns.ipnt[++m] = s;
+  };
+  for (int j = 1; j <= nc.nnet; ++j) {
+    add(nc.netseg1[j]);
+    add(nc.netseg2[j]);
+  }
+  for (int l = 1; l <= vs.naf; ++l) add(vs.afseg[l]);
+  if (m < 2) return;
+
+  std::span<cd> rhs(ns.rhs);
+  for (int q = 1; q <= m; ++q) {
+    const int sq = ns.ipnt[q];
+    unitSolve(st, solveConvert, sq, neqt);
+    for (int p = 1; p <= m; ++p) cmnAt(ns, p, q) = entry(rhs, ns.ipnt[p], neqt) / st.data.seglen[sq];
+  }
+  double sum = 0.0;
+  double rmax = 0.0;
+  int segp = 0;
+  int segq = 0;
+  for (int p = 2; p <= m; ++p) {
+    for (int q = 1; q < p; ++q) {
+      const cd c = cmnAt(ns, p, q);
+      const double r = std::abs((c - cmnAt(ns, q, p)) / c);
+      sum = sum + r * r;
+      if (r >= rmax) {
+        rmax = r;
+        segp = ns.ipnt[p];
+        segq = ns.ipnt[q];
+      }
+    }
+  }
+  const double rms = std::sqrt(2.0 * sum / static_cast<double>(m * (m - 1)));
+  write(st.listing(),
+        "(///,3X,47HMAXIMUM RELATIVE ASYMMETRY OF THE DRIVING POINT,21H ADMITTANCE MATRIX IS,1P,E10.3,"
+        "13H FOR SEGMENTS,I5,4H AND,I5,/,3X,25HRMS RELATIVE ASYMMETRY IS,E10.3)",
+        rmax, segp, segq, rms);
+}
+
+// Row of cmn for the port on segment s: a source port (isrc = the first
+// applied-field source on s) at kNetDim + 1 - k for the k-th source port,
+// any other port at its position among the non-source ports. A new source
+// port captures the source voltage.
+int portRow(State& st, int s, int& isrc) {
+  const Vsorc& vs = st.vsorc;
+  NetSolve& ns = st.netsolve;
+  isrc = 0;
+  for (int l = 1; l <= vs.naf; ++l) {
+    if (vs.afseg[l] == s) {
+      isrc = l;
+      break;
+    }
+  }
+  if (isrc != 0) {
+    for (int k = 1; k <= ns.ntsc; ++k) {
+      if (ns.ntsca[k] == s) return kNetDim + 1 - k;
+    }
+    if (ns.nteq + ns.ntsc >= kNetDim) dimensionStop(st);
+    ++ns.ntsc;
+    ns.ntsca[ns.ntsc] = s;
+    ns.vsrc[ns.ntsc] = vs.afvolt[isrc];
+    return kNetDim + 1 - ns.ntsc;
+  }
+  for (int k = 1; k <= ns.nteq; ++k) {
+    if (ns.nteqa[k] == s) return k;
+  }
+  if (ns.nteq + ns.ntsc >= kNetDim) dimensionStop(st);
+  ++ns.nteq;
+  ns.nteqa[ns.nteq] = s;
+  return ns.nteq;
+}
+
+// Builds and factors the reduced network matrix and its right-hand side.
+void buildNetworks(State& st, StructureSolve& solveConvert, int neqt) {
+  const Netcx& nc = st.netcx;
+  const Vsorc& vs = st.vsorc;
+  const Data& d = st.data;
+  NetSolve& ns = st.netsolve;
+  for (cd& c : ns.cmn) c = 0.0;
+  ns.rhnx.fill(0.0);
+  ns.nteq = 0;
+  ns.ntsc = 0;
+
+  for (int j = 1; j <= nc.nnet; ++j) {
+    // Short-circuit admittance parameters of the two-port.
+    cd y11;
+    cd y12;
+    cd y22;
+    if (nc.nettype[j] == 1) {
+      y11 = cd(nc.netprm1[j], nc.netprm2[j]);
+      y12 = cd(nc.netprm3[j], nc.netprm4[j]);
+      y22 = cd(nc.netprm5[j], nc.netprm6[j]);
+    } else {
+      // Lossless line of impedance netprm1 and length netprm2 (m), with the
+      // shunt admittances of its two ends; a crossed line reverses port two.
+      const double betal = (6.283185308 / d.wavlen) * nc.netprm2[j];
+      const double y0 = 1.0 / (nc.netprm1[j] * std::sin(betal));
+      if (!std::isfinite(y0)) {
+        stopWith(st.listing(),
+                 "(1X,'ERROR - - TRANSMISSION LINE FROM SEGMENT',I5,' TO SEGMENT',I5,"
+                 "' HAS ZERO IMPEDANCE OR SIN(BETA*LENGTH) = 0')",
+                 nc.netseg1[j], nc.netseg2[j]);
+      }
+      y11 = cd(nc.netprm3[j], nc.netprm4[j] - y0 * std::cos(betal));
+      y22 = cd(nc.netprm5[j], nc.netprm6[j] - y0 * std::cos(betal));
+      y12 = cd(0.0, nc.nettype[j] == 3 ? -y0 : y0);
+    }
+    const int s1 = nc.netseg1[j];
+    const int s2 = nc.netseg2[j];
+    int i1 = 0;
+    int i2 = 0;
+    const int r1 = portRow(st, s1, i1);
+    const int r2 = portRow(st, s2, i2);
+    if (i1 != 0) {
+      ns.rhnx[r1] += y11 * vs.afvolt[i1] / d.wavlen;
+      ns.rhnx[r2] += y12 * vs.afvolt[i1] / d.wavlen;
+    } else {
+      cmnAt(ns, r1, r1) -= y11 * d.seglen[s1];
+      cmnAt(ns, r1, r2) -= y12 * d.seglen[s1];
+    }
+    if (i2 != 0) {
+      ns.rhnx[r1] += y12 * vs.afvolt[i2] / d.wavlen;
+      ns.rhnx[r2] += y22 * vs.afvolt[i2] / d.wavlen;
+    } else {
+      cmnAt(ns, r2, r2) -= y22 * d.seglen[s2];
+      cmnAt(ns, r2, r1) -= y12 * d.seglen[s2];
+    }
+  }
+
+  // The structure's response between the non-source ports; row p holds the
+  // response to a field on port p (the transposed orientation of factr).
+  std::span<cd> rhs(ns.rhs);
+  for (int p = 1; p <= ns.nteq; ++p) {
+    unitSolve(st, solveConvert, ns.nteqa[p], neqt);
+    for (int k = 1; k <= ns.nteq; ++k) cmnAt(ns, p, k) += entry(rhs, ns.nteqa[k], neqt);
+  }
+  factr(st, ns.nteq, ns.cmn.data(), ns.ipnt.data1(), kNetDim);
+}
+
+// Solves with the networks coupled in and writes the connection-point table.
+void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cd> einc, int neqt) {
+  Netcx& nc = st.netcx;
+  const Data& d = st.data;
+  NetSolve& ns = st.netsolve;
+  std::span<cd> rhs(ns.rhs);
+  for (int i = 1; i <= neqt; ++i) rhs[static_cast<std::size_t>(i)] = einc[static_cast<std::size_t>(i)];
+  solveConvert(st, rhs);
+  for (int p = 1; p <= ns.nteq; ++p) ns.rhnt[p] = ns.rhnx[p] + entry(rhs, ns.nteqa[p], neqt);
+  solve(st, ns.nteq, ns.cmn.data(), ns.ipnt.data1(), ns.rhnt.data1(), kNetDim);
+  for (int p = 1; p <= ns.nteq; ++p) entry(einc, ns.nteqa[p], neqt) -= ns.rhnt[p];
+  solveConvert(st, einc);
+
+  const bool quiet = nc.netquiet == 1;
+  if (!quiet) {
+    write(st.listing(), "(///,27X,66H- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -)");
+    writeHeading(st);
+  }
+  for (int p = 1; p <= ns.nteq; ++p) {
+    const int s = ns.nteqa[p];
+    const Row r = rowOf(st, ns.rhnt[p] * d.seglen[s] * d.wavlen, entry(einc, s, neqt) * d.wavlen);
+    nc.pnetloss = nc.pnetloss - r.p;
+    if (!quiet) writeRow(st, s, r);
+  }
+  for (int k = 1; k <= ns.ntsc; ++k) {
+    const int s = ns.ntsca[k];
+    const Row r = rowOf(st, ns.vsrc[k], entry(einc, s, neqt) * d.wavlen);
+    nc.pnetloss = nc.pnetloss - r.p;
+    if (!quiet) writeRow(st, s, r);
+  }
+}
+
+// The input parameters of every voltage source.
+void inputParameters(State& st, std::span<cd> einc, int neqt) {
+  Netcx& nc = st.netcx;
+  const Vsorc& vs = st.vsorc;
+  const Data& d = st.data;
+  const Crnt& cr = st.crnt;
+  NetSolve& ns = st.netsolve;
+  write(st.listing(), "(///,42X,36H- - - ANTENNA INPUT PARAMETERS - - -)");
+  writeHeading(st);
+  for (int l = 1; l <= vs.naf; ++l) {
+    const int s = vs.afseg[l];
+    int k = 0;
+    for (int q = 1; q <= ns.ntsc; ++q) {
+      if (ns.ntsca[q] == s) {
+        k = q;
+        break;
+      }
+    }
+    cd cur;
+    if (k != 0) {
+      // The source also feeds the networks on its segment.
+      const int col = kNetDim + 1 - k;
+      cd sum = 0.0;
+      for (int p = 1; p <= ns.nteq; ++p) sum += cmnAt(ns, p, col) * ns.rhnt[p];
+      cur = (entry(einc, s, neqt) + ns.rhnx[col] - sum) * d.wavlen;
+    } else {
+      cur = entry(einc, s, neqt) * d.wavlen;
+    }
+    const Row r = rowOf(st, vs.afvolt[l], cur);
+    nc.pinput = nc.pinput + r.p;
+    if (k != 0) nc.pnetloss = nc.pnetloss + r.p;
+    writeRow(st, s, r);
+  }
+  for (int l = 1; l <= vs.ncsd; ++l) {
+    // The current at the first end of the segment, s = -seglen/2.
+    const int s = vs.csdseg[l];
+    const double theta = 3.141592654 * d.seglen[s];
+    const cd a(cr.ca_re[s], cr.ca_im[s]);
+    const cd b(cr.cb_re[s], cr.cb_im[s]);
+    const cd c(cr.cc_re[s], cr.cc_im[s]);
+    const Row r = rowOf(st, vs.csdvolt[l], (a + c * std::cos(theta) - b * std::sin(theta)) * d.wavlen);
+    nc.pinput = nc.pinput + r.p;
+    write(st.listing(), "(1X,I5,2H *,I4,1P,9E12.5)", d.itag[s], s, r.v, r.i, r.z, r.y, r.p);
+  }
+}
+
+// The structure solve without an NGF file: the symmetric solve over the
+// whole vector, then the conversion to currents.
+class DirectSolve final : public StructureSolve {
+ public:
+  DirectSolve(const cd* cm, const int* ip) : cm_(cm), ip_(ip) {}
+  void operator()(State& st, std::span<cd> v) override {
+    const Data& d = st.data;
+    solves(st, cm_, ip_, v.data() + 1, st.netcx.neq, 1, d.nsegcell, d.nseg, d.npatcell, d.npat, 13, 14);
+    cabc(st, v);
+  }
+
+ private:
+  const cd* cm_;
+  const int* ip_;
+};
+
+}  // namespace
+
+void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc) {
+  Netcx& nc = st.netcx;
+  const int neqt = nc.neq + nc.neq2;
+  if (neqt < 0 || einc.size() < static_cast<std::size_t>(neqt) + 1 ||
+      st.netsolve.rhs.size() < static_cast<std::size_t>(neqt) + 1) {
+    throw std::logic_error("netwk: solution vector shorter than neq + neq2 = " + std::to_string(neqt));
+  }
+  nc.pinput = 0.0;
+  nc.pnetloss = 0.0;
+  if (nc.netfact == 0) {
+    if (nc.asymprint != 0) asymmetryReport(st, solveConvert, neqt);
+    if (nc.nnet != 0) buildNetworks(st, solveConvert, neqt);
+  }
+  if (nc.nnet != 0) {
+    solveWithNetworks(st, solveConvert, einc, neqt);
+  } else {
+    solveConvert(st, einc);
+    st.netsolve.ntsc = 0;
+  }
+  if (st.vsorc.naf + st.vsorc.ncsd == 0) return;
+  inputParameters(st, einc, neqt);
+}
+
+void netwk(State& st, const std::complex<double>* cm, const std::complex<double>* /*cmb*/,
+           const std::complex<double>* /*cmc*/, const std::complex<double>* /*cmd*/, const int* ip,
+           std::span<std::complex<double>> einc) {
+  // cmb, cmc and cmd are the blocks of the partitioned NGF solution.
+  if (st.netcx.neq2 != 0) {
+    throw std::logic_error("netwk: the partitioned solve of a structure added to an NGF file is not available");
+  }
+  DirectSolve direct(cm, ip);
+  netwk(st, direct, einc);
+}
+
+}  // namespace zav

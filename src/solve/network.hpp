@@ -1,0 +1,52 @@
+// netwk: the structure solution for one excitation with the two-port
+// networks and transmission lines coupled in, and the input parameters of
+// every voltage source.
+//
+// A network joins the gaps of two segments (its ports). At a port that is an
+// applied-field source the port voltage is the source voltage; at any other
+// port it is unknown. The unknowns of the reduced system are the fields on
+// the non-source ports: its matrix is the structure's response between those
+// ports (one structure solve per port) combined with the network admittances
+// scaled by the segment lengths, and it is factored once and reused while
+// netfact is 1.
+//
+// Units: the structure solution holds currents scaled so that multiplying by
+// wavlen gives amperes; fields are in the same scaled units, and a field
+// times seglen times wavlen is a voltage in volts.
+#pragma once
+
+#include <complex>
+#include <span>
+
+namespace zav {
+
+struct State;
+
+// The structure solve followed by the conversion to currents: replaces
+// v(1..neq+neq2) (v[0] unused) by the solution for that right-hand side,
+// turned into currents so that v(k) is the current at the centre of
+// segment k.
+class StructureSolve {
+ public:
+  virtual void operator()(State& st, std::span<std::complex<double>> v) = 0;
+
+ protected:
+  ~StructureSolve() = default;
+};
+
+// cm, cmb, cmc, cmd: the parts of the factored matrix storage; ip its pivots.
+// einc(1..neq+neq2) (einc[0] unused, normally crnt.cvec) holds the
+// excitation vector and is replaced by the currents with the networks
+// included. Sets zinput, pinput and pnetloss of netcx and writes the network
+// connection-point table and the antenna input parameters. The structure
+// solve is solves of the symmetric solution over the whole vector, then
+// cabc; a structure that adds unknowns to an NGF file (neq2 != 0) needs the
+// partitioned solve, which this entry does not provide (std::logic_error).
+void netwk(State& st, const std::complex<double>* cm, const std::complex<double>* cmb,
+           const std::complex<double>* cmc, const std::complex<double>* cmd, const int* ip,
+           std::span<std::complex<double>> einc);
+
+// The same with the structure solve and conversion supplied by the caller.
+void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc);
+
+}  // namespace zav
