@@ -84,7 +84,7 @@ bool walkJunction(const Data& d, int i, int e, bool images, int& total, Member v
   int c = e == 1 ? d.conn1[i] : d.conn2[i];
   if (endOnPatch(d, i, e)) c = i;
   if (c == 0) return true;  // free end
-  if (c == i || c == -i) {
+  if (c == i || c == -i) {  // ground contact, or a patch replaced by i
     if (!images) return true;
     if (++total > kMaxSideParts) return false;
     visitImage();
@@ -92,8 +92,8 @@ bool walkJunction(const Data& d, int i, int e, bool images, int& total, Member v
   }
   int mend = e;  // junction end of the current member
   for (;;) {
+    if (c > d.nseg || c < -d.nseg) return false;
     const int m = c > 0 ? c : -c;
-    if (m > d.nseg) return false;
     mend = c > 0 ? 3 - mend : mend;
     if (++total > kMaxSideParts) return false;
     visitMember(m, mend);
@@ -231,17 +231,15 @@ void sbf(State& st, int i, int is, double& a, double& b, double& c) {
 void trio(State& st, Segj& sj, int j) {
   const Data& d = st.data;
   checkSegment(d, j, "trio");
+  // Collect the members of both junctions first, so that a broken or
+  // over-long ring at j's ends is reported as trio's own error.
   int total = 0;
   for (int e = 1; e <= 2; ++e) {
     const bool ok = walkJunction(
-        d, j, e, false, total,
-        [&](int m, int) {
-          sj.bfseg[total] = m;
-          sbf(st, m, j, sj.bfa[total], sj.bfb[total], sj.bfc[total]);
-        },
-        []() {});
+        d, j, e, false, total, [&](int m, int) { sj.bfseg[total] = m; }, []() {});
     if (!ok) stopWith(st.listing(), "(44H TRIO - SEGMENT CONNENTION ERROR FOR SEGMENT,I5)", j);
   }
+  for (int p = 1; p <= total; ++p) sbf(st, sj.bfseg[p], j, sj.bfa[p], sj.bfb[p], sj.bfc[p]);
   const int n = total + 1;
   sj.bfseg[n] = j;
   sbf(st, j, j, sj.bfa[n], sj.bfb[n], sj.bfc[n]);

@@ -275,12 +275,14 @@ void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, do
   }
 
   if (gnd.gndkind == 2 && gnd.gndmethod == 2) {
-    // Sommerfeld ground: here the interpolated correction field of the
-    // segment is added to fa, fb, fc (evaluation point and source
-    // orientation into incom, then sflds(0) lumped beyond r^2 = 0.95 or
-    // rom2 along the segment, blended on the wire surface). That
-    // correction is not part of this build; the run driver refuses such
-    // runs before the matrix fill, so reaching this point is a fault.
+    // Sommerfeld ground: the interpolated correction field of the segment
+    // is added to fa, fb, fc here. Evaluation point (on the observation
+    // wire's surface) and source orientation go into incom; beyond
+    // r^2 = kSommerfeldLumpR2 sflds(0) lumps the segment, otherwise rom2
+    // integrates sflds along it to kSommerfeldDminFactor times |fa|, and
+    // the result is blended towards the source axis on the wire surface.
+    // That correction is not part of this build; the run driver refuses
+    // such runs before the matrix fill, so reaching this point is a fault.
     throw std::logic_error("efld: Sommerfeld ground correction is not available");
   }
 }

@@ -31,14 +31,20 @@ void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, do
           double ai, int ij);
 void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij);
 
-// Thin-wire kernel: source of length s centred at 0 on the local axis, point
-// at axial z and radial distance rho. Axial (ez) and radial (er) fields of
-// the sine (s), cosine (c) and constant (k) terms.
+// Thin-wire kernel: source of length s on the local axis with its ends at
+// -s/2 and +s/2, point at axial z and radial distance rho, wavenumber k.
+// Axial (ez) and radial (er) fields of the sine (s), cosine (c) and constant
+// (k) current terms: the sine and cosine fields come in closed form from the
+// end values of e^(-jkr)/r (gx), the constant term adds k^2 times the
+// integral of e^(-jkr)/r along the source (intx; ij = 0 at the source
+// centre, where the singular part is integrated analytically). Sets w.tmi.
 void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k, int ij,
           cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk);
 
-// Extended thin-wire kernel, b the source radius, inx1 / inx2 the end codes
-// (0 smooth continuation, 1 free end, 2 other junction).
+// Extended thin-wire kernel: the source current lies on a tube of radius b
+// (for rho < b the two radii swap roles), with the radius corrections of
+// gxx at each end whose code (inx1, inx2) is 0 (smooth continuation) or 1
+// (free end), and the plain thin-wire end terms at code 2 (other junction).
 void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rho, double k,
            int ij, int inx1, int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc,
            cdouble& ezk, cdouble& erk);

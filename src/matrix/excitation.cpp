@@ -43,10 +43,20 @@ void checkSize(const State& st, const std::vector<cx>& e) {
   if (static_cast<long>(e.size()) <= n) indexFault(n, static_cast<long>(e.size()) - 1);
 }
 
+// A source placed by absolute number beyond the last segment has no
+// equation: the run stops instead of writing into another entry.
+void checkSourceSegment(State& st, int is) {
+  if (is < 1 || is > st.data.nseg) {
+    stopWith(st.listing(), "(///,10X,'ERROR - VOLTAGE SOURCE ON SEGMENT',I6,' OUTSIDE THE STRUCTURE')", is);
+  }
+}
+
 // Kinds 0 and 5: applied-field sources, then slope-discontinuity sources.
 void voltageSources(State& st, std::vector<cx>& e) {
   const Data& d = st.data;
   const int neq = d.nseg + 2 * d.npat;
+  for (int i = 1; i <= st.vsorc.naf; ++i) checkSourceSegment(st, st.vsorc.afseg[i]);
+  for (int i = 1; i <= st.vsorc.ncsd; ++i) checkSourceSegment(st, st.vsorc.csdseg[i]);
   for (int i = 1; i <= neq; ++i) e[static_cast<std::size_t>(i)] = cx(0.0, 0.0);
   Vsorc& vs = st.vsorc;
   for (int i = 1; i <= vs.naf; ++i) {

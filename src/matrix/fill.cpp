@@ -24,6 +24,8 @@ namespace {
 
 using cx = std::complex<double>;
 
+constexpr int kColumnTile = 64;  // stored columns filled per pass over the source segments
+
 // Element (r, c), 1-based, of a column-major array with leading dimension ld.
 inline cx& at(cx* a, int r, int c, int ld) {
   return a[static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(ld) +
@@ -44,8 +46,10 @@ void toUnknowns(const Data& d, Segj& sj) {
 void symmetryTransform(const State& st, cx* cm, int nrow, int npeq, int nop, int c1, int c2) {
   if (nop <= 1) return;
   const auto& symtab = st.smat.symtab;
-  std::array<cx, 17> x{};  // the nop entries of one row group, 1-based
-  if (nop > 16) indexFault(nop, 16);
+  // The nop entries of one row group, 1-based (kept here rather than in the
+  // shared scratch vector so that column ranges can be transformed side by side).
+  std::array<cx, kMaxSections + 1> x{};
+  if (nop > kMaxSections) indexFault(nop, kMaxSections);
   for (int e = c1; e <= c2; ++e) {
     for (int r = 1; r <= npeq; ++r) {
       for (int l = 1; l <= nop; ++l) x[static_cast<std::size_t>(l)] = at(cm, r + (l - 1) * npeq, e, nrow);
@@ -137,7 +141,14 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   for (int b = 1; b <= mp.nblocks; ++b) {
     const int isv = (b - 1) * mp.colsblk;
     const int it = b == mp.nblocks ? mp.colslast : mp.colsblk;
-    cmsetColumns(st, w, nrow, cm, isv, 1, it);
+    // Tiles of stored columns: a source segment's writes go to one short row
+    // stretch of each column of the tile, so the tile's columns stay in cache
+    // and in the address translation buffers while every source segment
+    // passes over them. Each element still receives its source segments in
+    // ascending order, so the sums are those of one pass over the block.
+    for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
+      cmsetColumns(st, w, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+    }
   }
 }
 

@@ -7,8 +7,8 @@
 //   x = x - L(k, i) * U(i, r)   for i = 1, 2, ... in increasing order,
 // each product formed first and subtracted on its own, never summed apart.
 //
-// To run at memory speed on large blocks the eliminations are applied panel
-// by panel (kPanel columns): the panel is factored by the column procedure;
+// So that large blocks are worked on from cache, the eliminations are applied
+// panel by panel (kPanel columns): the panel is factored by the column procedure;
 // the columns right of it then receive the panel's interchanges and its
 // eliminations as one update, row block by row block. This changes when an
 // element is updated, not what: the interchanges of a panel only exchange
@@ -94,10 +94,11 @@ __attribute__((target("avx"))) void columnUpdateAvx(double* c, const double* l, 
 }
 #endif
 
-bool haveAvx() {
+bool haveAvx(const State& st) {
 #ifdef ZAV_HAVE_AVX_KERNEL
-  return __builtin_cpu_supports("avx");
+  return !st.scratm.portableKernels && __builtin_cpu_supports("avx");
 #else
+  (void)st;
   return false;
 #endif
 }
@@ -333,7 +334,7 @@ void updateTail(double* c, const double* u, const double* pk, Idx w, int rows) {
 void updateTrailing(State& st, View a, Idx n, Idx j0, Idx j1, const int* ip) {
   const Idx w = j1 - j0 + 1;
   const PanelMultipliers pm = packPanel(st, a, n, j0, j1, ip);
-  const bool avx = haveAvx();
+  const bool avx = haveAvx(st);
   // Interchanges, then the rows of the panel itself (the U part).
   for (Idx r = j1 + 1; r <= n; ++r) {
     double* c = a.col(r);
@@ -373,7 +374,7 @@ void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim) {
   if (n <= 0) return;
   const View v{reinterpret_cast<double*>(a), ndim};
   transposeBlock(v, n);
-  const bool avx = haveAvx();
+  const bool avx = haveAvx(st);
   for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
     const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
     factorPanel(st, v, n, j0, j1, ip, avx);
@@ -381,13 +382,13 @@ void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim) {
   }
 }
 
-void solve(State&, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim) {
+void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim) {
   if (n <= 0) return;
   const double* ap = reinterpret_cast<const double*>(a);
   double* x = reinterpret_cast<double*>(b);
   const Idx ld = ndim;
   auto col = [&](Idx j) { return ap + 2 * (j - 1) * ld; };
-  const bool avx = haveAvx();
+  const bool avx = haveAvx(st);
   // Forward pass: y(i) = b(p) is kept in b(i), which no later step touches.
   for (Idx i = 1; i <= n; ++i) {
     swapEntry(x, i, ip[i - 1]);

@@ -71,6 +71,10 @@ struct Scratm {
   // Multipliers of one panel of the in-core factorization, rows reordered
   // by the panel's later interchanges (see factr); grown on demand.
   std::vector<double> lpanel;
+  // true: the factorization and solve use their portable vector code even
+  // where the processor offers AVX (both give the same results; the tests
+  // run both).
+  bool portableKernels = false;
 };
 
 }  // namespace zav

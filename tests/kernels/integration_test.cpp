@@ -18,6 +18,8 @@ using testing::referenceIntegral;
 TEST(KernelConstants, WidenedSinglePrecisionValues) {
   EXPECT_EQ(kOmcSeriesLimit, static_cast<double>(0.015f));
   EXPECT_EQ(kGfSeriesLimit, static_cast<double>(0.2f));
+  EXPECT_EQ(kSommerfeldLumpR2, static_cast<double>(0.95f));
+  EXPECT_EQ(kSommerfeldDminFactor, static_cast<double>(0.01f));
 }
 
 // Expected values by hand from the definition: den = max(|f2r|, |f2i|, dmin).

@@ -81,6 +81,51 @@ TEST(Dipole, SlopeSourceGivesAComparableImpedance) {
   }
 }
 
+// Image theory: a quarter-wave monopole standing on a perfect ground carries
+// the current of the upper half of its image dipole, when the dipole is fed
+// by equal sources on the two centre segments (the source and its image).
+TEST(Dipole, MonopoleOnPerfectGroundCarriesItsImageDipoleCurrent) {
+  const int half = 5;
+  auto solveCurrents = [&](bool ground) {
+    auto st = fixture::newState();
+    const int nseg = ground ? half : 2 * half;
+    const double z0 = ground ? 0.0 : -0.25;
+    for (int i = 0; i < nseg; ++i) {
+      fixture::addSegment(*st, 0.0, 0.0, z0 + 0.05 * i, 0.0, 0.0, z0 + 0.05 * (i + 1), 0.001);
+      if (i > 0) fixture::join(*st, i, i + 1);
+    }
+    Vsorc& vs = st->vsorc;
+    if (ground) {
+      st->data.conn1[1] = 1;  // end 1 on the ground plane
+      st->gnd.gndkind = 2;
+      st->gnd.gndmethod = 1;
+      vs.naf = 1, vs.afseg[1] = 1, vs.afvolt[1] = 1.0;
+    } else {
+      vs.naf = 2, vs.afseg[1] = half, vs.afvolt[1] = 1.0, vs.afseg[2] = half + 1, vs.afvolt[2] = 1.0;
+    }
+    const int n = nseg;
+    st->matpar.matcase = 1;
+    st->matpar.nblocks = 1;
+    st->matpar.colsblk = st->matpar.colslast = n;
+    std::vector<cx> cm(static_cast<std::size_t>(n) * n);
+    cmset(*st, n, cm.data(), 1e6, 0);
+    std::vector<int> ip(static_cast<std::size_t>(n));
+    factr(*st, n, cm.data(), ip.data(), n);
+    auto& e = st->crnt.cvec;
+    etmns(*st, 0, 0, 0, 0, 0, 0, 0, e);
+    solve(*st, n, cm.data(), ip.data(), e.data() + 1, n);
+    cabc(*st, std::span<cx>(e));
+    return std::vector<cx>(e.begin() + 1, e.begin() + 1 + n);
+  };
+  const auto mono = solveCurrents(true);
+  const auto dip = solveCurrents(false);
+  for (int i = 0; i < half; ++i) {
+    const cx want = dip[static_cast<std::size_t>(half + i)];
+    EXPECT_LT(std::abs(mono[static_cast<std::size_t>(i)] - want), 1e-7 * std::abs(dip[half]))
+        << i << " " << mono[static_cast<std::size_t>(i)] << " " << want;
+  }
+}
+
 // Symmetric structures solved through their first cell's equations agree
 // with the plain solution of the whole structure (to the integration
 // tolerance): two parallel dipoles turned into each other by a half turn

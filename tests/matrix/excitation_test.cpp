@@ -12,6 +12,7 @@
 
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
+#include "listing/stop.hpp"
 #include "matrix/fixture.hpp"
 
 namespace zav {
@@ -103,6 +104,25 @@ TEST(Etmns, AppliedFieldSourcesAssignOnlyTheirSegments) {
   EXPECT_EQ(e[4], cx(0.0, 0.0));
   EXPECT_EQ(e[5], cx(0.0, 0.0));
   EXPECT_EQ(vs.nact, 0);
+}
+
+// A source numbered beyond the last segment stops the run with its message.
+TEST(Etmns, SourceBeyondTheStructureStops) {
+  for (int kind : {0, 5}) {
+    auto st = newState();
+    addSegment(*st, 0, 0, 0, 0, 0, 0.1, 0.001);
+    addSegment(*st, 0, 0, 0.1, 0, 0, 0.2, 0.001);
+    if (kind == 0) {
+      st->vsorc.naf = 1, st->vsorc.afseg[1] = 3, st->vsorc.afvolt[1] = 1.0;
+    } else {
+      st->vsorc.ncsd = 1, st->vsorc.csdseg[1] = 3, st->vsorc.csdvolt[1] = 1.0;
+    }
+    auto e = rhs(*st);
+    EXPECT_THROW(etmns(*st, 0, 0, 0, 0, 0, 0, kind, e), RunStop);
+    const auto lines = static_cast<StringSink&>(st->listing()).lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "          ERROR - VOLTAGE SOURCE ON SEGMENT     3 OUTSIDE THE STRUCTURE");
+  }
 }
 
 // Incident field of a plane wave arriving from (theta, phi): the propagation

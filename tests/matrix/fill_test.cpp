@@ -97,12 +97,24 @@ void expectClose(cx got, cx want, const std::string& what) {
 TEST(Cmset, WireElementsAreTheFieldsOfWholeBasisFunctions) {
   struct Case {
     int iexk;
-    double rkh;  // 0.12 lumps segment 4 for some observers, not the wire
+    double rkh;     // 0.12 lumps segment 4 for some observers, not the wire
+    int gndmethod;  // -1 free space, 1 perfect ground, 0 reflection coefficients
   };
-  for (const Case c : {Case{0, 1e6}, Case{1, 1e6}, Case{0, 0.12}}) {
-    SCOPED_TRACE("iexk=" + std::to_string(c.iexk) + " rkh=" + std::to_string(c.rkh));
+  for (const Case c : {Case{0, 1e6, -1}, Case{1, 1e6, -1}, Case{0, 0.12, -1}, Case{0, 1e6, 1},
+                       Case{1, 0.12, 0}}) {
+    SCOPED_TRACE("iexk=" + std::to_string(c.iexk) + " rkh=" + std::to_string(c.rkh) +
+                 " ground=" + std::to_string(c.gndmethod));
     auto st = newState();
     bentWire(*st);
+    if (c.gndmethod >= 0) {
+      for (int i = 1; i <= st->data.nseg; ++i) st->data.posz[i] += 0.05;  // lift off the ground
+      st->gnd.gndkind = 2;
+      st->gnd.gndmethod = c.gndmethod;
+      if (c.gndmethod == 0) {
+        st->gnd.zsurf = 1.0 / std::sqrt(cx(10.0, -4.0));
+        st->gnd.epsratio = cx(9.0, -4.0) / cx(11.0, -4.0);
+      }
+    }
     const int n = st->data.nseg;
     const auto cm = fill(*st, n, n, c.rkh, c.iexk);
     for (int j = 1; j <= n; ++j) {
@@ -155,6 +167,31 @@ TEST(Cmset, ColumnRangesFillTheSameBlock) {
   cmsetColumns(*st, w2, n, parts.data(), 0, 3, 4);
   cmsetColumns(*st, w1, n, parts.data(), 0, 1, 2);
   for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(parts[k], whole[k]) << k;
+}
+
+// The three orientations of cmww place the same elements: itrp 0 transposed,
+// itrp 2 with the unknowns beyond nr in the second array (NGF fill).
+TEST(Cmww, OrientationsPlaceTheSameElements) {
+  auto st = newState();
+  bentWire(*st);
+  const int n = 4, nr = 2, nw = 2;
+  std::vector<cx> a1(16), a0(16), a2(static_cast<std::size_t>(nr) * n), cw(static_cast<std::size_t>(nw) * n);
+  KernelWork w;
+  w.dataj.rfar = 1e6;
+  for (int j = 1; j <= n; ++j) {
+    trio(*st, w.segj, j);
+    cmww(*st, w, j, 1, n, a1.data(), n, a1.data(), n, 1);
+    cmww(*st, w, j, 1, n, a0.data(), n, a0.data(), n, 0);
+    cmww(*st, w, j, 1, n, a2.data(), nr, cw.data(), nw, 2);
+  }
+  for (int u = 1; u <= n; ++u) {
+    for (int e = 1; e <= n; ++e) {
+      const cx want = at(a1, n, u, e);
+      EXPECT_NE(want, cx(0.0, 0.0));
+      EXPECT_EQ(at(a0, n, e, u), want) << u << " " << e;
+      EXPECT_EQ(u <= nr ? at(a2, nr, u, e) : at(cw, nw, u - nr, e), want) << u << " " << e;
+    }
+  }
 }
 
 // Rotational symmetry, three cells of a two-segment bent wire and one patch

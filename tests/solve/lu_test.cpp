@@ -86,36 +86,40 @@ struct Size {
 
 TEST(Lu, FactorsAndSolutionEqualTheColumnProcedureBitForBit) {
   const Size sizes[] = {{1, 1}, {2, 3}, {5, 5}, {63, 66}, {64, 64}, {65, 67}, {129, 131}, {200, 200}, {400, 403}};
-  for (const Size& sz : sizes) {
-    SCOPED_TRACE("n = " + std::to_string(sz.n) + ", ndim = " + std::to_string(sz.ndim));
-    const auto stored = randomEntries(static_cast<std::size_t>(sz.ndim) * sz.n, 17u + static_cast<unsigned>(sz.n));
-    std::vector<cd> a = stored;
-    std::vector<cd> ref = stored;
-    std::vector<int> ip(static_cast<std::size_t>(sz.n)), ipRef(ip.size());
-    SolveRun run;
-    factr(*run.st, sz.n, a.data(), ip.data(), sz.ndim);
-    refFactr(sz.n, ref.data(), ipRef.data(), sz.ndim);
-    EXPECT_EQ(ip, ipRef);
-    EXPECT_EQ(firstDifference(a, ref), -1);  // includes the rows beyond n, untouched in both
+  for (const bool portable : {false, true}) {
+    for (const Size& sz : sizes) {
+      SCOPED_TRACE("n = " + std::to_string(sz.n) + ", ndim = " + std::to_string(sz.ndim) +
+                   (portable ? ", portable kernels" : ""));
+      const auto stored = randomEntries(static_cast<std::size_t>(sz.ndim) * sz.n, 17u + static_cast<unsigned>(sz.n));
+      std::vector<cd> a = stored;
+      std::vector<cd> ref = stored;
+      std::vector<int> ip(static_cast<std::size_t>(sz.n)), ipRef(ip.size());
+      SolveRun run;
+      run.st->scratm.portableKernels = portable;
+      factr(*run.st, sz.n, a.data(), ip.data(), sz.ndim);
+      refFactr(sz.n, ref.data(), ipRef.data(), sz.ndim);
+      EXPECT_EQ(ip, ipRef);
+      EXPECT_EQ(firstDifference(a, ref), -1);  // includes the rows beyond n, untouched in both
 
-    const auto rhs = randomEntries(static_cast<std::size_t>(sz.n), 99u);
-    std::vector<cd> x = rhs;
-    std::vector<cd> xRef = rhs;
-    solve(*run.st, sz.n, a.data(), ip.data(), x.data(), sz.ndim);
-    refSolve(sz.n, ref.data(), ipRef.data(), xRef.data(), sz.ndim);
-    EXPECT_EQ(firstDifference(x, xRef), -1);
+      const auto rhs = randomEntries(static_cast<std::size_t>(sz.n), 99u);
+      std::vector<cd> x = rhs;
+      std::vector<cd> xRef = rhs;
+      solve(*run.st, sz.n, a.data(), ip.data(), x.data(), sz.ndim);
+      refSolve(sz.n, ref.data(), ipRef.data(), xRef.data(), sz.ndim);
+      EXPECT_EQ(firstDifference(x, xRef), -1);
 
-    // Residual of the untransposed system: Z(i, j) = stored(j, i).
-    double res = 0.0;
-    double scale = 0.0;
-    for (int i = 1; i <= sz.n; ++i) {
-      cd zx = 0.0;
-      for (int j = 1; j <= sz.n; ++j) zx += stored[static_cast<std::size_t>(i - 1) * sz.ndim + (j - 1)] * x[j - 1];
-      res = std::max(res, std::abs(zx - rhs[i - 1]));
-      scale = std::max(scale, std::abs(x[i - 1]));
+      // Residual of the untransposed system: Z(i, j) = stored(j, i).
+      double res = 0.0;
+      double scale = 0.0;
+      for (int i = 1; i <= sz.n; ++i) {
+        cd zx = 0.0;
+        for (int j = 1; j <= sz.n; ++j) zx += stored[static_cast<std::size_t>(i - 1) * sz.ndim + (j - 1)] * x[j - 1];
+        res = std::max(res, std::abs(zx - rhs[i - 1]));
+        scale = std::max(scale, std::abs(x[i - 1]));
+      }
+      EXPECT_LT(res, 1e-12 * sz.n * std::max(scale, 1.0));
+      EXPECT_TRUE(run.lines().empty());
     }
-    EXPECT_LT(res, 1e-12 * sz.n * std::max(scale, 1.0));
-    EXPECT_TRUE(run.lines().empty());
   }
 }
 

@@ -1,0 +1,193 @@
+// zav2d as a process: start-up text, prompts, file errors, exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+
+namespace zav {
+namespace {
+
+using testing::crlfLines;
+using testing::readFile;
+using testing::writeFile;
+using Program = testing::ZavProcess;
+
+constexpr std::size_t kStartupLines = 18;
+
+std::string pad80(std::string s) {
+  s.resize(80, ' ');
+  return s;
+}
+
+const char* const kDeck = "CE\nGE\nEN\n";
+
+// The console lines after the start-up text.
+std::vector<std::string> afterStartup(const std::string& out) {
+  const std::vector<std::string> l = crlfLines(out);
+  if (l.size() < kStartupLines) return {"(start-up text missing)"};
+  return {l.begin() + kStartupLines, l.end()};
+}
+
+TEST_F(Program, StartupTextThenOneEmptyRecord) {
+  writeFile(path("deck.dat"), kDeck);
+  const auto r = run({"deck.dat", "out.lst"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> l = crlfLines(r.out);
+  ASSERT_EQ(l.size(), kStartupLines + 1) << r.out;
+  // Empty records around three, one and three credits lines, then the limits.
+  for (std::size_t k : {0, 4, 6, 10, 17, 18}) EXPECT_EQ(l[k], "") << k;
+  for (std::size_t k : {1, 2, 3, 5, 7, 8, 9}) {
+    EXPECT_EQ(l[k].substr(0, 1), " ") << k;
+    EXPECT_GT(l[k].size(), 1u) << k;
+  }
+  const std::vector<std::string> limits(l.begin() + 11, l.begin() + 17);
+  EXPECT_EQ(limits, (std::vector<std::string>{
+                        " maxMAT=        7500", " maxSEG=       30000", " maxLD=         3000",
+                        " maxEX=          256", " maxTL=          256", " maxJ=           361"}));
+  std::string credits;
+  for (std::size_t k = 1; k < 10; ++k) credits += l[k] + "\n";
+  for (const char* word : {"ZAVORAN", "ZAV-2D", "double precision", ZAV_VERSION, ZAV_COMPILER}) {
+    EXPECT_NE(credits.find(word), std::string::npos) << word;
+  }
+  EXPECT_TRUE(std::filesystem::exists(path("out.lst")));
+}
+
+TEST_F(Program, OneArgumentAsksForTheListing) {
+  writeFile(path("deck.dat"), kDeck);
+  const auto r = run({"deck.dat"}, "out.lst\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(afterStartup(r.out), (std::vector<std::string>{
+                                     " Error opening output-file:" + std::string(80, ' '),
+                                     " ENTER NAME OF OUTPUT FILE >"}));
+  EXPECT_NE(readFile(path("out.lst")).find(" RUN TIME ="), std::string::npos);
+}
+
+TEST_F(Program, MissingDeckOnTheCommandLineAsksForTheDeck) {
+  writeFile(path("deck.dat"), kDeck);
+  const auto r = run({"nosuch.deck", "x.lst"}, "nosuch.too\ndeck.dat\nout.lst\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(afterStartup(r.out),
+            (std::vector<std::string>{
+                " Error opening input-file:" + pad80("nosuch.deck"),
+                " ENTER NAME OF INPUT FILE > Error opening input-file:" + pad80("nosuch.too"),
+                " ENTER NAME OF INPUT FILE > ENTER NAME OF OUTPUT FILE >"}));
+  EXPECT_FALSE(std::filesystem::exists(path("x.lst")));
+  EXPECT_TRUE(std::filesystem::exists(path("out.lst")));
+}
+
+TEST_F(Program, ListingThatCannotBeCreatedIsAskedForAgain) {
+  writeFile(path("deck.dat"), kDeck);
+  std::filesystem::create_directory(path("sub"));
+  // A name is taken as its first 80 characters.
+  const std::string longName = std::string(80, 'L') + "TAIL";
+  const auto r = run({"deck.dat", "sub"}, "sub\n" + longName + "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(afterStartup(r.out),
+            (std::vector<std::string>{
+                " Error opening output-file:" + pad80("sub"),
+                " ENTER NAME OF OUTPUT FILE > Error opening output-file:" + pad80("sub"),
+                " ENTER NAME OF OUTPUT FILE >"}));
+  EXPECT_TRUE(std::filesystem::exists(path(std::string(80, 'L'))));
+}
+
+TEST_F(Program, EndOfConsoleInputAtTheDeckPromptEndsSilently) {
+  const auto r = run({}, "");
+  EXPECT_EQ(r.status, 1);  // nothing was run
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(afterStartup(r.out), (std::vector<std::string>{" ENTER NAME OF INPUT FILE >"}));
+}
+
+TEST_F(Program, EndOfConsoleInputAtTheListingPromptAsksForTheDeckAgain) {
+  writeFile(path("deck.dat"), kDeck);
+  const auto r = run({}, "deck.dat\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(afterStartup(r.out),
+            (std::vector<std::string>{
+                " ENTER NAME OF INPUT FILE > ENTER NAME OF OUTPUT FILE > ENTER NAME OF INPUT FILE >"}));
+  // No listing was created.
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "deck.dat" || name.rfind("console.", 0) == 0) << name;
+  }
+}
+
+TEST_F(Program, CrLfConsoleAnswers) {
+  writeFile(path("deck.dat"), kDeck);
+  const auto r = run({}, "deck.dat\r\nout.lst\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(std::filesystem::exists(path("out.lst")));
+}
+
+struct StatusCase {
+  const char* name;
+  std::string deck;
+  int status;
+  std::string err;
+  std::vector<std::string> listingTail;  // last lines of the listing
+};
+
+class ExitStatus : public Program, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatus, OfTheRun) {
+  const StatusCase& c = GetParam();
+  writeFile(path("deck.dat"), c.deck);
+  const auto r = run({"deck.dat", "out.lst"}, "");
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.err, c.err);
+  std::vector<std::string> l = crlfLines(readFile(path("out.lst")));
+  ASSERT_GE(l.size(), c.listingTail.size());
+  l.erase(l.begin(), l.end() - static_cast<long>(c.listingTail.size()));
+  if (!l.empty() && l.back().rfind(" RUN TIME =", 0) == 0) l.back() = l.back().substr(0, 11);
+  EXPECT_EQ(l, c.listingTail);
+}
+
+const StatusCase kStatus[] = {
+    {"normal_end", "CE\nGE\nFR 0 1 0 0 10\nEN\n", 0, "", {"", " RUN TIME ="}},
+    {"end_of_deck_is_EN", "CE\nGE\nFR 0 1 0 0 10\n", 0, "", {"", " RUN TIME ="}},
+    {"empty_deck", "", 0, "", {"", " RUN TIME ="}},
+    {"crlf_deck", "CE\r\nGE\r\nFR 0 1 0 0 10\r\nEN\r\n", 0, "",
+     {" ***** DATA CARD NO.  2   EN   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  "
+      "0.00000E+00  0.00000E+00  0.00000E+00",
+      "", " RUN TIME ="}},
+    {"card_error", "CE\nGE\nFR 0 1 0 0 1E999\n", 1, "STOP CARD ERROR\r\n",
+     {"", "", " ***** CARD ERROR - INVALID NUMBER AT REAL POSITION 1",
+      " ***** TEXT -->  " + pad80("FR 0 1 0 0 1E999")}},
+    {"error_stop", "CE\nGE\nZZ\n", 1, "",
+     {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
+    {"one_blank_line", "\n", 1, "",
+     {std::string(101, ' '), "", "", "", "          INCORRECT LABEL FOR A COMMENT CARD"}},
+    {"binary_deck", std::string("CE\0\x80\xff\nGE\n\0\0 1\n", 14), 1, "",
+     {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Program, ExitStatus, ::testing::ValuesIn(kStatus),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Program, EmptyDeckListsOnlyTheRunTime) {
+  writeFile(path("deck.dat"), "");
+  EXPECT_EQ(run({"deck.dat", "out.lst"}, "").status, 0);
+  const std::vector<std::string> l = crlfLines(readFile(path("out.lst")));
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0], "");
+  EXPECT_EQ(l[1].substr(0, 11), " RUN TIME =");
+}
+
+TEST_F(Program, Options) {
+  const auto help = run({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: zav2d [DECK [LISTING]]"), std::string::npos);
+  const auto version = run({"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find(ZAV_VERSION), std::string::npos);
+  const auto bad = run({"--frobnicate"}, "");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--frobnicate"), std::string::npos);
+  EXPECT_EQ(bad.out, "");
+}
+
+}  // namespace
+}  // namespace zav
