@@ -9,6 +9,7 @@
 #include "state/matrix.hpp"
 #include "state/network.hpp"
 #include "state/reader.hpp"
+#include "state/sequence.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
@@ -35,6 +36,8 @@ struct State {
   Netcx netcx;
   NetSolve netsolve;
   Gnd gnd;
+  Gwav gwav;
+  Sequence seq;
 
   Crnt crnt;
   Segj segj;
