@@ -59,9 +59,10 @@ void impedanceSummary(State& st) {
 void receivingPattern(State& st) {
   Control& k = st.ctl;
   const Sequence& q = st.seq;
-  int n = k.nthi * k.nphi;
-  if (n > kMaxRcvPattern) {
-    n = kMaxRcvPattern;
+  // Counts from the card may be large: the product is formed wide.
+  const long long directions = static_cast<long long>(k.nthi) * k.nphi;
+  int n = directions > kMaxRcvPattern ? kMaxRcvPattern : static_cast<int>(directions);
+  if (directions > kMaxRcvPattern) {
     write(st.listing(), "(///,4X,'RECEIVING PATTERN STORAGE TOO SMALL,ARRAY TRUNCA','TED')");
   }
   double factor = q.rcvmag[1];
@@ -72,10 +73,13 @@ void receivingPattern(State& st) {
         "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X, 'NORMALIZATION FACTOR=',1P,E11.4,/,41X,'ETA=',0P,F7.2,' DEGREES', /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",
         factor, k.xpr3, polarizationName(k.exc_type), k.src_moment, q.isave);
   for (int j = 1; j <= k.nphi; ++j) {
+    // Rows past the last stored value list nothing; phi returns to phiss
+    // after them all the same, so the walk stops at the first such row.
+    if (static_cast<long long>(j - 1) * k.nthi + 1 > n) break;
     for (int i = 1; i <= k.nthi; ++i) {
-      const int m = (j - 1) * k.nthi + i;
+      const long long m = static_cast<long long>(j - 1) * k.nthi + i;
       if (m > n) break;
-      const double v = q.rcvmag[m] / factor;
+      const double v = q.rcvmag[static_cast<int>(m)] / factor;
       write(st.listing(), "(20X,2(F7.2,3X),1X,F7.2,4X,1P,E11.4)", k.xpr1, k.xpr2, db20(v), v);
       k.xpr1 = k.xpr1 + k.xpr4;
     }
