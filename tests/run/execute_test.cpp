@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "run/driver.hpp"
 #include "run/solver_deck.hpp"
+#include "state/state.hpp"
+#include "support/state_fixture.hpp"
 
 namespace zav {
 namespace {
@@ -19,7 +22,7 @@ using testing::inputRow;
 using testing::Listing;
 using testing::segmentRow;
 using testing::tableRows;
-using Sequence = testing::SolverDeck;
+using Solution = testing::SolverDeck;
 
 // The E11.4 number of every "FREQUENCY=" or "WAVELENGTH=" line.
 std::vector<std::string> values(const Listing& l, const std::string& label) {
@@ -31,7 +34,7 @@ std::vector<std::string> values(const Listing& l, const std::string& label) {
   return out;
 }
 
-TEST_F(Sequence, SweepsStepAdditivelyAndMultiplicatively) {
+TEST_F(Solution, SweepsStepAdditivelyAndMultiplicatively) {
   const Listing l = runDeck("sweeps.deck");
   ASSERT_EQ(l.status, 0);
   // FR 0 3 0 0 10 5, then FR 1 3 0 0 10 2; wavelength 299.8 / MHz.
@@ -63,7 +66,7 @@ TEST_F(Sequence, SweepsStepAdditivelyAndMultiplicatively) {
   EXPECT_NEAR(x[4], x[2], 1e-6 * std::abs(x[2]));  // 20 MHz again
 }
 
-TEST_F(Sequence, CardsMakeTheNextExecutionRedoOnlyWhatTheyChanged) {
+TEST_F(Solution, CardsMakeTheNextExecutionRedoOnlyWhatTheyChanged) {
   const Listing l = runDeck("sequence.deck");
   ASSERT_EQ(l.status, 0);
   const std::size_t xq1 = l.card(3), xq2 = l.card(5), xq3 = l.card(7), end = l.card(8);
@@ -99,7 +102,7 @@ TEST_F(Sequence, CardsMakeTheNextExecutionRedoOnlyWhatTheyChanged) {
   EXPECT_EQ(l.lines[rows[2] + 4], l.lines[rows[1] + 4]);
 }
 
-TEST_F(Sequence, PlaneWaveRunsEveryIncidenceDirectionThetaFastest) {
+TEST_F(Solution, PlaneWaveRunsEveryIncidenceDirectionThetaFastest) {
   const Listing l = runDeck("planewave.deck");
   ASSERT_EQ(l.status, 0);
   // EX 1 3 2 with theta 10 + 15 k and phi 20 + 45 k, at two frequencies: the
@@ -137,7 +140,7 @@ TEST_F(Sequence, PlaneWaveRunsEveryIncidenceDirectionThetaFastest) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(mag[3 + k], mag[k], 1e-4 * mag[k]);
 }
 
-TEST_F(Sequence, HalfWaveDipoleImpedanceSymmetryAndConvergence) {
+TEST_F(Solution, HalfWaveDipoleImpedanceSymmetryAndConvergence) {
   const Listing l = runDeck("dipoles.deck");
   ASSERT_EQ(l.status, 0);
   const int nseg[] = {11, 21, 41};
@@ -193,7 +196,7 @@ double skinResistance(double fHz, double sigma, double a) {
   return std::sqrt(pi * fHz * mu0 / sigma) / (2.0 * pi * a);
 }
 
-TEST_F(Sequence, PowerBudgetAddsUpAndWireLossFollowsTheConductivity) {
+TEST_F(Solution, PowerBudgetAddsUpAndWireLossFollowsTheConductivity) {
   const Listing l = runDeck("wireloss.deck");
   ASSERT_EQ(l.status, 0);
   const auto b = budgets(l);
@@ -233,7 +236,128 @@ TEST_F(Sequence, PowerBudgetAddsUpAndWireLossFollowsTheConductivity) {
   }
 }
 
-TEST_F(Sequence, ZeroFrequencyStopsBeforeTheRescaling) {
+TEST_F(Solution, StoredRequestsRunAtEveryFrequencyThenAtTheLastOnly) {
+  const Listing l = runDeck("requests.deck");
+  ASSERT_EQ(l.status, 0);
+  const std::size_t ne = l.card(4), rp1 = l.card(5), rp2 = l.card(6), xq = l.card(7),
+                    xq1 = l.card(8), en = l.card(9);
+  ASSERT_LT(en, l.lines.size());
+  // With two frequencies NE only stores its request; the first RP runs the
+  // sweep (near field, then pattern, at each frequency).
+  EXPECT_EQ(rp1, ne + 1);
+  EXPECT_EQ(values(l, "FREQUENCY="), (std::vector<std::string>{" 2.0000E+02", " 3.0000E+02"}));
+  EXPECT_EQ(l.find("FREQUENCY=", rp1, rp2).size(), 2u);
+  EXPECT_EQ(l.find("- - - ANTENNA INPUT PARAMETERS - - -", rp1, rp2).size(), 2u);
+  // After the sweep the next RP runs the pattern step alone, at the last
+  // frequency, and returns after the five empty lines; XQ right after RP
+  // does nothing; XQ 1 runs the standard pattern, from the pattern step.
+  const std::vector<std::string> gap(6, "");
+  EXPECT_EQ(l.slice(rp2 + 1, xq), gap);
+  EXPECT_EQ(xq1, xq + 1);
+  EXPECT_EQ(l.slice(xq1 + 1, en), gap);
+}
+
+TEST_F(Solution, WgReturnsAfterTheMatrixAndXqAfterItDoesNothing) {
+  const Listing l = runDeck("ngf_write.deck");
+  ASSERT_EQ(l.status, 0);
+  const std::size_t wg = l.card(2), xq = l.card(3), wg2 = l.card(4), en = l.card(5);
+  ASSERT_LT(en, l.lines.size());
+  EXPECT_EQ(l.find("FREQUENCY=", wg, xq).size(), 1u);
+  EXPECT_EQ(l.find("- - - MATRIX TIMING - - -", wg, xq).size(), 1u);
+  EXPECT_TRUE(l.find("ANTENNA INPUT PARAMETERS").empty());
+  EXPECT_EQ(wg2, xq + 1);
+  EXPECT_EQ(en, wg2 + 1);
+}
+
+TEST_F(Solution, NetworkListingsUnderAPlaneWave) {
+  const Listing l = runDeck("netquiet.deck");
+  ASSERT_EQ(l.status, 0);
+  const std::size_t second = l.card(4);
+  const std::string net = "- - - NETWORK DATA - - -";
+  const std::string points = "EXCITATION DATA AT NETWORK CONNECTION POINTS";
+  // The network table at the first direction only; the connection points
+  // at every direction with all currents printed, at the first only in the
+  // receiving-pattern form.
+  EXPECT_EQ(l.find(net, 0, second).size(), 1u);
+  EXPECT_EQ(l.find(points, 0, second).size(), 2u);
+  EXPECT_EQ(l.find(net, second).size(), 1u);
+  EXPECT_EQ(l.find(points, second).size(), 1u);
+  EXPECT_EQ(l.find("PLANE WAVE").size(), 2u);
+}
+
+// Runs a deck in this process and keeps its State for inspection.
+testing::MemoryRun inProcess(const std::string& deck) {
+  testing::MemoryRun r(deck);
+  runDeck(*r.st);
+  return r;
+}
+
+TEST(SequenceState, FrequencyRescalesFromTheMetreCopies) {
+  // A wire and a patch at 100 MHz: fr = 100 / 299.8 (single precision).
+  auto r = inProcess(
+      "CE\nGW 1 2 0 0 -1 0 0 1 0.01\nSP 0 0 2 3 0 0 0 0.5\nGE 0\nFR 0 2 0 0 100 50\n"
+      "EX 0 1 1 0 1\nPT -1\nXQ\nEN\n");
+  const State& st = *r.st;
+  const Data& d = st.data;
+  const zav::Sequence& q = st.seq;
+  const double fr = 150.0 * (1.0 / 299.79998779296875);  // the last frequency
+  ASSERT_EQ(d.nseg, 2);
+  ASSERT_EQ(d.npat, 1);
+  EXPECT_EQ(q.fr, fr);
+  EXPECT_EQ(q.fmhz1, 100.0);
+  EXPECT_EQ(d.wavlen, 299.79998779296875 / 150.0);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(q.ztemp[i], i == 1 ? -0.5 : 0.5);  // the copies stay in metres
+    EXPECT_EQ(q.sitemp[i], 1.0);
+    EXPECT_EQ(q.bitemp[i], 0.01);
+    EXPECT_EQ(d.posz[i], q.ztemp[i] * fr);
+    EXPECT_EQ(d.seglen[i], 1.0 * fr);
+    EXPECT_EQ(d.segrad[i], 0.01 * fr);
+  }
+  const int s = d.nslots;
+  EXPECT_EQ(q.xtemp[s], 2.0);
+  EXPECT_EQ(q.ytemp[s], 3.0);
+  EXPECT_EQ(q.bitemp[s], 0.5);
+  EXPECT_EQ(st.data.posx[s], 2.0 * fr);
+  EXPECT_EQ(st.data.posy[s], 3.0 * fr);
+  EXPECT_EQ(r.st->data.patarea(s), 0.5 * (fr * fr));
+  // The sweep is done: one frequency again, at the last value.
+  EXPECT_EQ(st.ctl.nfrq, 1);
+  EXPECT_EQ(q.mhz, 1);
+  EXPECT_EQ(st.save.freq_mhz, 150.0);
+  EXPECT_EQ(st.ctl.igo, 4);
+  EXPECT_EQ(st.netcx.neq, 4);
+  EXPECT_EQ(st.netcx.npeq, 4);
+}
+
+TEST(SequenceState, GroundRecordOfAFiniteGroundWithScreen) {
+  auto r = inProcess(
+      "CE\nGW 1 9 0 0 0.1 0 0 0.6 0.001\nGE 0\nFR 0 1 0 0 100\nGN 0 4 0 0 10 0.001 5 0.002\n"
+      "EX 0 1 5 0 1\nPT -1\nXQ\nEN\n");
+  const State& st = *r.st;
+  const Gnd& g = st.gnd;
+  const double wl = 299.79998779296875 / 100.0;
+  const std::complex<double> epsc(10.0, -(0.001 * wl * 59.959999084472656));
+  EXPECT_EQ(st.seq.epsc, epsc);
+  EXPECT_EQ(g.zsurf, 1.0 / std::sqrt(epsc));
+  EXPECT_EQ(st.gwav.gw_u, g.zsurf);
+  EXPECT_EQ(st.gwav.gw_u2, g.zsurf * g.zsurf);
+  EXPECT_EQ(g.epsratio, std::complex<double>(1.0, 0.0));
+  EXPECT_EQ(g.scrlen, 5.0 / wl);
+  EXPECT_EQ(g.scrrad, 0.002 / wl);
+  EXPECT_EQ(g.scrfac, std::complex<double>(0.0, 2367.067 / 4.0));
+  EXPECT_EQ(g.scrrn, 4 * (0.002 / wl));
+  EXPECT_EQ(st.ctl.llneg, 0);
+
+  // A negative conductivity becomes a conductivity at the first frequency.
+  auto n = inProcess(
+      "CE\nGW 1 9 0 0 0.1 0 0 0.6 0.001\nGE 0\nFR 0 1 0 0 100\nGN 0 0 0 0 4 -6\n"
+      "EX 0 1 5 0 1\nPT -1\nXQ\nEN\n");
+  EXPECT_EQ(n.st->ctl.llneg, 1);
+  EXPECT_EQ(n.st->save.gnd_sig, 6.0 / (59.959999084472656 * wl));
+}
+
+TEST_F(Solution, ZeroFrequencyStopsBeforeTheRescaling) {
   const Listing l = runDeck("zero_frequency.deck");
   EXPECT_EQ(l.status, 1);
   EXPECT_TRUE(l.find("WAVELENGTH=").empty());
@@ -247,7 +371,7 @@ TEST_F(Sequence, ZeroFrequencyStopsBeforeTheRescaling) {
                 "          ERROR - FREQUENCY= 0.00000E+00 MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE"}));
 }
 
-TEST_F(Sequence, SommerfeldGroundStopsWhereItsGridWouldBeBuilt) {
+TEST_F(Solution, SommerfeldGroundStopsWhereItsGridWouldBeBuilt) {
   const Listing l = runDeck("sommerfeld.deck");
   EXPECT_EQ(l.status, 1);
   EXPECT_TRUE(l.find("MATRIX TIMING").empty());
