@@ -8,6 +8,7 @@
 #include "state/loads.hpp"
 #include "state/matrix.hpp"
 #include "state/network.hpp"
+#include "state/pattern.hpp"
 #include "state/reader.hpp"
 #include "state/sequence.hpp"
 #include "state/sources.hpp"
@@ -47,6 +48,7 @@ struct State {
   Cmb cmb;
   Smat smat;
   Scratm scratm;
+  Patstore patstore;  // gains of the pattern for its normalized table
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }
