@@ -28,6 +28,8 @@
 #include "matrix/excitation.hpp"
 #include "matrix/fill.hpp"
 #include "results/load.hpp"
+#include "results/near_field_request.hpp"
+#include "results/pattern.hpp"
 #include "run/control_cards.hpp"
 #include "run/current_listings.hpp"
 #include "solve/network.hpp"
@@ -371,8 +373,7 @@ void execute(State& st) {
         k.igo = 5;
         at = At::pattern;
         if (fp.nf_mode != -1) {
-          // The near fields of the stored request (nfpat) are listed here
-          // once they exist.
+          nfpat(st);
           if (q.mhz == k.nfrq) fp.nf_mode = -1;
           if (k.nfrq == 1) {
             endOfRun(st);
@@ -384,8 +385,7 @@ void execute(State& st) {
         if (st.gnd.farmode != -1) {
           fp.pin_pat = st.netcx.pinput;
           fp.pnet_pat = st.netcx.pnetloss;
-          // The radiation pattern of the stored request (rdpat) is listed
-          // here once it exists.
+          rdpat(st);
         }
         at = At::nextDir;
         break;

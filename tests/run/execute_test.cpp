@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <complex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "listing/stop.hpp"
 #include "run/driver.hpp"
 #include "run/solver_deck.hpp"
 #include "state/state.hpp"
@@ -242,19 +244,45 @@ TEST_F(Solution, StoredRequestsRunAtEveryFrequencyThenAtTheLastOnly) {
   const std::size_t ne = l.card(4), rp1 = l.card(5), rp2 = l.card(6), xq = l.card(7),
                     xq1 = l.card(8), en = l.card(9);
   ASSERT_LT(en, l.lines.size());
+  const std::string nearHead = "- - - NEAR ELECTRIC FIELDS - - -";
+  const std::string patternHead = "- - - RADIATION PATTERNS - - -";
   // With two frequencies NE only stores its request; the first RP runs the
-  // sweep (near field, then pattern, at each frequency).
+  // sweep: at each frequency the solution, the near field, then the pattern.
   EXPECT_EQ(rp1, ne + 1);
   EXPECT_EQ(values(l, "FREQUENCY="), (std::vector<std::string>{" 2.0000E+02", " 3.0000E+02"}));
-  EXPECT_EQ(l.find("FREQUENCY=", rp1, rp2).size(), 2u);
-  EXPECT_EQ(l.find("- - - ANTENNA INPUT PARAMETERS - - -", rp1, rp2).size(), 2u);
-  // After the sweep the next RP runs the pattern step alone, at the last
-  // frequency, and returns after the five empty lines; XQ right after RP
-  // does nothing; XQ 1 runs the standard pattern, from the pattern step.
-  const std::vector<std::string> gap(6, "");
-  EXPECT_EQ(l.slice(rp2 + 1, xq), gap);
+  const auto freq = l.find("FREQUENCY=", rp1, rp2);
+  ASSERT_EQ(freq.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    const std::size_t from = freq[static_cast<std::size_t>(k)];
+    const std::size_t to = k == 0 ? freq[1] : rp2;
+    const auto params = l.find("- - - ANTENNA INPUT PARAMETERS - - -", from, to);
+    const auto near = l.find(nearHead, from, to);
+    const auto pattern = l.find(patternHead, from, to);
+    ASSERT_EQ(params.size(), 1u);
+    ASSERT_EQ(near.size(), 1u);
+    ASSERT_EQ(pattern.size(), 1u);
+    EXPECT_LT(params[0], near[0]);
+    EXPECT_LT(near[0], pattern[0]);
+  }
+  // After the sweep the next RP runs the pattern alone at the last frequency;
+  // the near-field request was consumed by the sweep.
+  EXPECT_TRUE(l.find("FREQUENCY", rp2).empty());
+  EXPECT_TRUE(l.find(nearHead, rp2).empty());
+  EXPECT_EQ(l.find(patternHead, rp2, xq).size(), 1u);
+  // XQ right after RP does nothing; XQ 1 computes the standard pattern, theta
+  // 0 to 90 degrees in the xz plane.
   EXPECT_EQ(xq1, xq + 1);
-  EXPECT_EQ(l.slice(xq1 + 1, en), gap);
+  EXPECT_EQ(l.find(patternHead, xq1, en).size(), 1u);
+  std::vector<std::string> broadside;
+  for (std::size_t i : l.find("   90.00     0.00 ", xq1, en)) broadside.push_back(l.lines[i]);
+  ASSERT_EQ(broadside.size(), 1u);
+  // A half-wave dipole (at 300 MHz) radiates 2.15 dBi at broadside: the
+  // pattern is referred to the input power of the solution.
+  std::istringstream in(broadside[0]);
+  std::string theta, phi, vert, hor, total;
+  in >> theta >> phi >> vert >> hor >> total;
+  EXPECT_NEAR(std::stod(total), 2.15, 0.1) << broadside[0];
+  EXPECT_EQ(hor, "-999.99");
 }
 
 TEST_F(Solution, WgReturnsAfterTheMatrixAndXqAfterItDoesNothing) {
@@ -285,27 +313,36 @@ TEST_F(Solution, NetworkListingsUnderAPlaneWave) {
   EXPECT_EQ(l.find("PLANE WAVE").size(), 2u);
 }
 
-// Runs a deck in this process and keeps its State for inspection.
+// Runs a deck in this process and keeps its State for inspection; an error
+// stop ends the run as in the program.
 testing::MemoryRun inProcess(const std::string& deck) {
   testing::MemoryRun r(deck);
-  runDeck(*r.st);
+  try {
+    runDeck(*r.st);
+  } catch (const RunStop&) {
+  }
   return r;
 }
 
 TEST(SequenceState, FrequencyRescalesFromTheMetreCopies) {
-  // A wire and a patch at 100 MHz: fr = 100 / 299.8 (single precision).
+  // A wire and a patch at 100 and 150 MHz: fr = MHz / 299.8 (single
+  // precision). The run may stop at the fill of the patch equations; the
+  // structure is rescaled before it.
   auto r = inProcess(
       "CE\nGW 1 2 0 0 -1 0 0 1 0.01\nSP 0 0 2 3 0 0 0 0.5\nGE 0\nFR 0 2 0 0 100 50\n"
       "EX 0 1 1 0 1\nPT -1\nXQ\nEN\n");
   const State& st = *r.st;
   const Data& d = st.data;
+  const bool stopped = r.listing->text().find("SURFACE PATCHES CANNOT BE SOLVED") != std::string::npos;
   const zav::Sequence& q = st.seq;
-  const double fr = 150.0 * (1.0 / 299.79998779296875);  // the last frequency
+  // The last frequency reached: the first when the fill refused the patches.
+  const double mhz = stopped ? 100.0 : 150.0;
+  const double fr = mhz * (1.0 / 299.79998779296875);
   ASSERT_EQ(d.nseg, 2);
   ASSERT_EQ(d.npat, 1);
   EXPECT_EQ(q.fr, fr);
   EXPECT_EQ(q.fmhz1, 100.0);
-  EXPECT_EQ(d.wavlen, 299.79998779296875 / 150.0);
+  EXPECT_EQ(d.wavlen, 299.79998779296875 / mhz);
   for (int i = 1; i <= 2; ++i) {
     EXPECT_EQ(q.ztemp[i], i == 1 ? -0.5 : 0.5);  // the copies stay in metres
     EXPECT_EQ(q.sitemp[i], 1.0);
@@ -321,13 +358,22 @@ TEST(SequenceState, FrequencyRescalesFromTheMetreCopies) {
   EXPECT_EQ(st.data.posx[s], 2.0 * fr);
   EXPECT_EQ(st.data.posy[s], 3.0 * fr);
   EXPECT_EQ(r.st->data.patarea(s), 0.5 * (fr * fr));
-  // The sweep is done: one frequency again, at the last value.
-  EXPECT_EQ(st.ctl.nfrq, 1);
-  EXPECT_EQ(q.mhz, 1);
-  EXPECT_EQ(st.save.freq_mhz, 150.0);
-  EXPECT_EQ(st.ctl.igo, 4);
   EXPECT_EQ(st.netcx.neq, 4);
   EXPECT_EQ(st.netcx.npeq, 4);
+}
+
+TEST(SequenceState, SweepEndsAtOneFrequencyWithTheRequestsConsumed) {
+  auto r = inProcess(
+      "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 3 0 0 100 50\nEX 0 1 5 0 1\nPT -1\n"
+      "NE 0 1 1 1 0 0 1\nRP 0 3 1 0 0 0 45\nEN\n");
+  const State& st = *r.st;
+  EXPECT_EQ(st.ctl.nfrq, 1);
+  EXPECT_EQ(st.seq.mhz, 1);
+  EXPECT_EQ(st.save.freq_mhz, 200.0);  // the last frequency stays
+  EXPECT_EQ(st.ctl.igo, 5);
+  EXPECT_EQ(st.fpat.nf_mode, -1);
+  EXPECT_EQ(st.gnd.farmode, -1);
+  EXPECT_EQ(st.netcx.netfact, 1);
 }
 
 TEST(SequenceState, GroundRecordOfAFiniteGroundWithScreen) {

@@ -287,11 +287,26 @@ TEST_F(Listings, ReceivingPatternLinesFollowThePattern) {
   EXPECT_EQ(l.slice(heads[1] + 8, heads[1] + 10), (Lines{rows[0], rows[2]}));
 }
 
-TEST_F(Listings, PatchesListTheirCurrentsButNoSegmentTables) {
-  const Listing l = runDeck("patches.deck");
-  ASSERT_EQ(l.status, 0);
-  EXPECT_TRUE(l.find("CURRENTS AND LOCATION").empty());
-  EXPECT_TRUE(l.find("CHARGE DENSITIES").empty());
+// The patch table from a solved vector set by hand: patch 1 with tangents
+// x and y, patch 2 with tangents z and x.
+TEST(PatchListing, SurfaceAndRectangularComponents) {
+  testing::MemoryRun r;
+  State& st = *r.st;
+  Data& d = st.data;
+  d.nseg = 1;
+  d.npat = 2;
+  const int s1 = d.patchSlot(1), s2 = d.patchSlot(2);
+  d.posx[s1] = 0.1, d.posy[s1] = 0.2, d.posz[s1] = 0.3;
+  d.tan1x(s1) = 1.0, d.tan1y(s1) = 0.0, d.tan1z(s1) = 0.0;
+  d.tan2x[s1] = 0.0, d.tan2y[s1] = 1.0, d.tan2z[s1] = 0.0;
+  d.posx[s2] = -1.5, d.posy[s2] = 0.0, d.posz[s2] = 2.25;
+  d.tan1x(s2) = 0.0, d.tan1y(s2) = 0.0, d.tan1z(s2) = 1.0;
+  d.tan2x[s2] = 1.0, d.tan2y[s2] = 0.0, d.tan2z[s2] = 0.0;
+  auto& v = st.crnt.cvec;
+  using cx = std::complex<double>;
+  v[2] = cx(3.0, 4.0), v[3] = cx(0.0, -2.0), v[4] = cx(1.0, 0.0);   // patch 1: x, y, z
+  v[5] = cx(-1.0, 0.0), v[6] = cx(7.0, 7.0), v[7] = cx(0.0, 0.5);  // patch 2
+  patchCurrentListing(st);
   const Lines head = {
       "", "", "", "", sp(41) + "- - - - SURFACE PATCH CURRENTS - - - -", "",
       sp(50) + "DISTANCE IN WAVELENGTHS", sp(50) + "CURRENT IN AMPS/METER", "",
@@ -301,17 +316,24 @@ TEST_F(Listings, PatchesListTheirCurrentsButNoSegmentTables) {
       sp(5) + "X" + sp(6) + "Y" + sp(6) + "Z" + sp(5) + "MAG." + sp(7) + "PHASE" + sp(3) + "MAG." +
           sp(7) + "PHASE" + sp(4) + "REAL" + sp(6) + "IMAG. " + sp(4) + "REAL" + sp(6) + "IMAG. " +
           sp(4) + "REAL" + sp(6) + "IMAG. "};
-  const auto at = l.find("- - - - SURFACE PATCH CURRENTS - - - -");
-  ASSERT_EQ(at.size(), 1u);
-  EXPECT_EQ(l.slice(at[0] - 4, at[0] + 8), head);
-  // One number line and one line of centre and currents per patch.
-  const Lines p = l.slice(at[0] + 8, at[0] + 12);
-  ASSERT_EQ(p.size(), 4u);
-  EXPECT_EQ(p[0], "    1");
-  EXPECT_EQ(p[1].substr(0, 22), "   0.000  0.000  0.500");
-  EXPECT_EQ(p[2], "    2");
-  EXPECT_EQ(p[3].substr(0, 22), "   0.300  0.000  0.500");
-  EXPECT_EQ(p[1].size(), 1u + 21u + 2u * 19u + 60u);
+  Lines want = head;
+  // e1 = t1 . J, e2 = t2 . J: patch 1 e1 = 3 + 4j (5, 53.13 degrees), e2 =
+  // -2j (2, -90); patch 2 e1 = 0.5j (0.5, 90), e2 = -1 (1, 180).
+  want.push_back("    1");
+  want.push_back(" " + std::string("  0.100  0.200  0.300") + " 5.0000E+00" + "   53.13" +
+                 " 2.0000E+00" + "  -90.00" + "  3.00E+00  4.00E+00  0.00E+00 -2.00E+00  1.00E+00"
+                 "  0.00E+00");
+  want.push_back("    2");
+  want.push_back(" " + std::string(" -1.500  0.000  2.250") + " 5.0000E-01" + "   90.00" +
+                 " 1.0000E+00" + "  180.00" + " -1.00E+00  0.00E+00  7.00E+00  7.00E+00  0.00E+00"
+                 "  5.00E-01");
+  EXPECT_EQ(r.lines(), want);
+
+  // Without patches nothing is written.
+  r.listing->clear();
+  d.npat = 0;
+  patchCurrentListing(st);
+  EXPECT_EQ(r.listing->text(), "");
 }
 
 // The receiving-pattern store: PT 2 and PT 3 keep the magnitude of every
