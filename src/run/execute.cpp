@@ -48,7 +48,8 @@ inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times
 enum class At { setup, freqStep, freqSet, matrix, excite, direction, nearField, pattern, nextDir,
                 sweepEnd, nextFreq, done };
 
-void endOfRun(State& st) { write(st.listing(), "(/////)"); }
+// The five empty lines written before the driver reads the next card.
+void returnGap(State& st) { write(st.listing(), "(/////)"); }
 
 bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type <= 3; }
 
@@ -363,7 +364,7 @@ void execute(State& st) {
         } else if (planeWave(st)) {
           at = At::nextDir;
         } else if (k.nfrq == 1) {
-          endOfRun(st);
+          returnGap(st);
           at = At::done;
         } else {
           at = At::nextFreq;
@@ -376,7 +377,7 @@ void execute(State& st) {
           nfpat(st);
           if (q.mhz == k.nfrq) fp.nf_mode = -1;
           if (k.nfrq == 1) {
-            endOfRun(st);
+            returnGap(st);
             at = At::done;
           }
         }
@@ -395,7 +396,7 @@ void execute(State& st) {
       case At::sweepEnd:
         if (q.mhz == k.nfrq) st.gnd.farmode = -1;
         if (k.nfrq == 1) {
-          endOfRun(st);
+          returnGap(st);
           at = At::done;
         } else {
           at = At::nextFreq;
@@ -409,7 +410,7 @@ void execute(State& st) {
         }
         // The input-impedance summary over the sweep (iped != 0) is written
         // here once it exists.
-        endOfRun(st);
+        returnGap(st);
         k.nfrq = 1;
         q.mhz = 1;
         at = At::done;

@@ -191,6 +191,30 @@ TEST_F(Solution, HalfWaveDipoleImpedanceSymmetryAndConvergence) {
   EXPECT_LT(std::abs(z[2] - z[1]), 3.0);
 }
 
+TEST_F(Solution, SymmetricStructureSolvesAsThePlainOne) {
+  const Listing l = runDeck("symmetry.deck");
+  ASSERT_EQ(l.status, 0);
+  ASSERT_EQ(l.find("STRUCTURE HAS 1 PLANES OF SYMMETRY").size(), 1u);
+  const auto params = l.find("- - - ANTENNA INPUT PARAMETERS - - -");
+  const auto currents = l.find("- - - CURRENTS AND LOCATION - - -");
+  ASSERT_EQ(params.size(), 2u);
+  ASSERT_EQ(currents.size(), 2u);
+  for (std::size_t r = 4; r <= 5; ++r) {
+    const auto a = inputRow(l.lines[params[0] + r]), b = inputRow(l.lines[params[1] + r]);
+    EXPECT_EQ(a.seg, b.seg);
+    EXPECT_NEAR(std::abs(a.z - b.z), 0.0, 1e-5 * std::abs(b.z));
+  }
+  const auto sym = tableRows(l, "- - - CURRENTS AND LOCATION - - -", 7, currents[0]);
+  const auto plain = tableRows(l, "- - - CURRENTS AND LOCATION - - -", 7, currents[1]);
+  ASSERT_EQ(sym.size(), 10u);
+  ASSERT_EQ(plain.size(), 10u);
+  for (std::size_t i = 0; i < 10; ++i) {
+    const auto a = segmentRow(sym[i]), b = segmentRow(plain[i]);
+    EXPECT_EQ(sym[i].substr(0, 47), plain[i].substr(0, 47));
+    EXPECT_NEAR(std::abs(a.value - b.value), 0.0, 1e-4 * b.mag) << i;
+  }
+}
+
 // Surface resistance of a round wire much thicker than the skin depth,
 // ohms per metre: sqrt(pi f mu0 / sigma) / (2 pi a).
 double skinResistance(double fHz, double sigma, double a) {
