@@ -393,6 +393,7 @@ TEST(FarField, RadialScreenRunsFromPerfectToBareGround) {
   auto field = [&](double x0, int farmode, int nradial, int gndmethod) {
     auto st = newState();
     addSegment(*st, x0 - 0.5 * len, 0.0, h, x0 + 0.5 * len, 0.0, h, 1e-4);
+    st->data.posx[1] = x0;
     setCurrent(*st, 1, {1.0, 0.3}, {0.0, 0.0}, {0.0, 0.0});
     finiteGround(*st, eps1);
     st->gnd.gndmethod = gndmethod;
@@ -417,6 +418,29 @@ TEST(FarField, RadialScreenRunsFromPerfectToBareGround) {
     expectClose(field(0.5, mode, 1, 0), field(0.5, 0, 1, 0), 2e-2, m + " sparse");
     // Outside the screen, before the cliff: the bare ground exactly.
     expectClose(field(1.2, mode, 100, 0), field(1.2, 0, 100, 0), 1e-12, m + " outside");
+  }
+  // A real screen of 60 radials: the radials' surface impedance (Wait's
+  // form, spacing d = 2 pi rho' / N at rho' = rho + N a, Z = j eta (d / lambda)
+  // ln(d / (2 pi a))) in parallel with the ground's eta / sqrt(eps1), seen as
+  // a ground of effective permittivity (eta / Z_e)^2.
+  {
+    const int n = 60;
+    const double eta = 376.7300109863281;
+    const double xr = 0.5, yr = h * std::tan(t);
+    const double rhop = std::sqrt(xr * xr + yr * yr) + n * scrrad;
+    const double dsp = 2.0 * kPi * rhop / n;
+    const cx zscreen = kJ * eta * dsp * std::log(dsp / (2.0 * kPi * scrrad));
+    const cx zground = eta / std::sqrt(eps1);
+    const cx zeff = zscreen * zground / (zscreen + zground);
+    const cx epseff = (eta / zeff) * (eta / zeff);
+    auto st = newState();
+    addSegment(*st, 0.5 - 0.5 * len, 0.0, h, 0.5 + 0.5 * len, 0.0, h, 1e-4);
+    st->data.posx[1] = 0.5;
+    setCurrent(*st, 1, {1.0, 0.3}, {0.0, 0.0}, {0.0, 0.0});
+    cx fth, fph;
+    ffld(*st, t, phi, fth, fph);
+    const cx want = fph * (1.0 + gammaTE(epseff, t) * std::exp(-kJ * kK * 2.0 * h * std::cos(t)));
+    expectClose(field(0.5, 4, n, 0), want, 1e-6, "60 radials");
   }
   // Beyond the cliff (x_r = rho = 2 >= 1.5): mode 4 the bare ground, modes 5
   // and 6 the second medium.
