@@ -457,8 +457,8 @@ TEST_F(Pattern, NormalizedTableHoldsAtMostItsCapacity) {
 TEST_F(Pattern, RangeScalesTheFieldsAndShiftsTheirPhase) {
   // At 1000 m the fields are divided by the range and their phase shifted
   // by -360 times the fractional number of wavelengths: 0 at 1 m, a third
-  // (-120 degrees) at 0.3 m.
-  for (double lambda : {1.0, 0.3}) {
+  // (-120 degrees) at 0.3 m, four sevenths at 0.7 m.
+  for (double lambda : {1.0, 0.3, 0.7}) {
     SetUp();
     st->data.wavlen = lambda;
     dipole({0.0, 0.0, 1.0}, 1.0);
@@ -471,13 +471,14 @@ TEST_F(Pattern, RangeScalesTheFieldsAndShiftsTheirPhase) {
     EXPECT_EQ(l[4], sp(54) + "RANGE= 1.000000E+03 METERS");
     // A whole number of wavelengths: the phase is -360 times 0, a negative
     // zero.
-    const std::string phase = lambda == 1.0 ? "  -0.00" : "-120.00";
+    const double shift = lambda == 1.0 ? 0.0 : (lambda == 0.3 ? -120.0 : -360.0 * 4.0 / 7.0);
+    const std::string phase = lambda == 1.0 ? "  -0.00" : fmt("%7.2f", shift);
     EXPECT_EQ(l[5], sp(54) + "EXP(-JKR)/R= 1.00000E-03 AT PHASE" + phase + " DEGREES");
     EXPECT_EQ(l[6], "");
     const std::vector<Row> r = rows();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_NEAR(r[0].ethm, broadside(0.01, 1.0, lambda) / 1000.0, 1e-8);
-    EXPECT_NEAR(r[0].etha, lambda == 1.0 ? 90.0 : -30.0, 0.006);
+    EXPECT_NEAR(r[0].etha, 90.0 + shift, 0.006);
     EXPECT_NEAR(r[0].gtot, 10.0 * std::log10(1.5), 0.006);  // gains do not depend on the range
   }
 }
