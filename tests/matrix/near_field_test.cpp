@@ -357,6 +357,19 @@ TEST(NearField, PointOnAWireAxisStaysFinite) {
   EXPECT_TRUE(testing::listingOf(*st).text().empty());
 }
 
+// Beyond rfar a segment radiates as a lumped element, which carries no
+// sine-term field; the magnetic field has no lumped form and keeps it.
+TEST(NearField, LumpedSegmentDropsTheSineTerm) {
+  auto st = testing::makeState();
+  addSource(*st, {0.0, 0.0, 0.0}, unit(0.0, 0.6, 0.8), 0.05, 0.001, 0.0, C(0.3, -0.1), 0.0);
+  const R3 p{0.5, 0.2, 0.1};
+  st->work.dataj.rfar = 0.4;  // the point is 0.548 away
+  EXPECT_EQ(norm(efield(*st, p)), 0.0);
+  EXPECT_GT(norm(hfield(*st, p)), 0.0);
+  st->work.dataj.rfar = 1.0;
+  EXPECT_GT(norm(efield(*st, p)), 0.0);
+}
+
 TEST(NearField, PatchesAreRefused) {
   auto st = testing::makeState();
   addSource(*st, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 0.05, 0.001, 1.0, 0.0, 0.0);
