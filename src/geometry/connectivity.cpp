@@ -1,5 +1,6 @@
 #include "geometry/connectivity.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -23,10 +24,15 @@ namespace {
 }
 
 [[noreturn]] void ngfLimit(State& st, int limit) {
-  stopWith(st.listing(),
-           "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
-           "I5)",
-           limit);
+  stopWith(
+      st.listing(),
+      "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
+      "I5)",
+      limit);
+}
+
+[[noreturn]] void belowGround(State& st, int seg) {
+  stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", seg);
 }
 
 struct P3 {
@@ -51,13 +57,15 @@ bool touches(const P3& a, const P3& b, double tol) {
 // its order would choose. A query box is widened beyond the tolerance by
 // more than the rounding of the touch test, and the cell index is monotone
 // in the coordinate, so no end that touches can lie in a cell outside the
-// box. A query whose box would cover too many cells (a tolerance far above
-// the cell size) scans all ends instead.
+// box. The cell size follows the typical tolerance (four times the median);
+// a query whose box would hold more cells than it is worth visiting (the
+// tolerance of a segment far longer than most) scans all ends instead.
 class EndGrid {
  public:
-  EndGrid(const Data& d, double maxTol) : d_(d) {
+  EndGrid(const Data& d, double cellTol) : d_(d) {
     const int n = 2 * d.nseg;
-    h_ = maxTol > 0.0 && std::isfinite(maxTol) ? 4.0 * maxTol : 1.0;
+    h_ = cellTol > 0.0 && std::isfinite(cellTol) ? 4.0 * cellTol : 1.0;
+    maxCells_ = n / 8 > 64 ? n / 8 : 64;
     std::size_t b = 1;
     while (b < static_cast<std::size_t>(2 * n + 2)) b <<= 1;
     head_.assign(b, -1);
@@ -81,7 +89,7 @@ class EndGrid {
   template <class F>
   bool near(const P3& p, double reach, F&& f) const {
     if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z) || std::isnan(reach)) return true;
-    if (!std::isfinite(reach) || reach * 0.25 > h_) return false;
+    if (!std::isfinite(reach) || reach > h_ * static_cast<double>(maxCells_)) return false;
     std::int64_t lo[3], hi[3];
     const double c[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) {
@@ -91,8 +99,11 @@ class EndGrid {
       b = b + std::fabs(b) * 1.0e-15;
       lo[k] = index(a);
       hi[k] = index(b);
-      if (hi[k] - lo[k] > 3) return false;
     }
+    const double cells = (static_cast<double>(hi[0] - lo[0]) + 1.0) *
+                         (static_cast<double>(hi[1] - lo[1]) + 1.0) *
+                         (static_cast<double>(hi[2] - lo[2]) + 1.0);
+    if (cells > static_cast<double>(maxCells_)) return false;
     for (std::int64_t ix = lo[0]; ix <= hi[0]; ++ix) {
       for (std::int64_t iy = lo[1]; iy <= hi[1]; ++iy) {
         for (std::int64_t iz = lo[2]; iz <= hi[2]; ++iz) {
@@ -150,6 +161,7 @@ class EndGrid {
 
   const Data& d_;
   double h_;
+  int maxCells_;
   std::vector<int> head_, next_;
   std::vector<Cell> cell_;
   std::vector<bool> in_;
@@ -220,15 +232,22 @@ void conect(State& st, int iflg) {
   }
 
   // 2. Segment ends: ground contact, then the partner search.
-  double maxTol = 0.0;
+  std::vector<double> tols;
+  tols.reserve(static_cast<std::size_t>(d.nseg));
   for (int j = 1; j <= d.nseg; ++j) {
     const double xd = d.seglen[j] - d.posx[j];
     const double yd = d.dirx[j] - d.posy[j];
     const double zd = d.diry[j] - d.posz[j];
     const double tol = 0.001 * std::sqrt(xd * xd + yd * yd + zd * zd);
-    if (std::isfinite(tol) && tol > maxTol) maxTol = tol;
+    if (std::isfinite(tol) && tol > 0.0) tols.push_back(tol);
   }
-  EndGrid grid(d, maxTol);
+  double cellTol = 0.0;
+  if (!tols.empty()) {
+    auto mid = tols.begin() + static_cast<std::ptrdiff_t>(tols.size() / 2);
+    std::nth_element(tols.begin(), mid, tols.end());
+    cellTol = *mid;
+  }
+  EndGrid grid(d, cellTol);
   for (int j = 1; j <= d.nseg; ++j) {
     d.ngfpos[j] = 0;
     const double xd = d.seglen[j] - d.posx[j];
@@ -240,7 +259,7 @@ void conect(State& st, int iflg) {
     bool grounded = false;
     if (iflg > 0) {
       if (d.posz[j] <= -tol) {
-        stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", j);
+        belowGround(st, j);
       }
       if (d.posz[j] <= tol) {
         d.conn1[j] = j;
@@ -261,7 +280,7 @@ void conect(State& st, int iflg) {
     grounded = false;
     if (iflg > 0) {
       if (d.diry[j] <= -tol) {
-        stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", j);
+        belowGround(st, j);
       }
       if (d.diry[j] <= tol) {
         if (d.conn1[j] == j) {
@@ -362,7 +381,8 @@ void conect(State& st, int iflg) {
   const int cells = cellSize != 0 ? (d.nseg + d.npat) / cellSize : 1;
   if (cells != 1) {
     if (d.symflag > 0) {
-      write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)", cells == 8 ? 3 : cells / 2);
+      write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)",
+            cells == 8 ? 3 : cells / 2);
     } else if (d.symflag < 0) {
       write(st.listing(), "(14H STRUCTURE HAS,I4,25H FOLD ROTATIONAL SYMMETRY,/)", cells);
     } else {

@@ -116,11 +116,12 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
   }
 
   if (d.npat > 0) {
-    write(st.listing(),
-          "(////,44X,30H- - - SURFACE PATCH DATA - - -,//,49X,21HCOORDINATES IN METERS,//,1X,"
-          "5HPATCH,5X,22HCOORD. OF PATCH CENTER,7X,18HUNIT NORMAL VECTOR,6X,5HPATCH,12X,34HCOMPONENTS "
-          "OF UNIT TANGENT VECTORS,/,2X,3HNO.,6X,1HX,9X,1HY,9X,1HZ,9X,1HX,7X,1HY,7X,1HZ,7X,4HAREA,7X,"
-          "2HX1,6X,2HY1,6X,2HZ1,7X,2HX2,6X,2HY2,6X,2HZ2)");
+    write(
+        st.listing(),
+        "(////,44X,30H- - - SURFACE PATCH DATA - - -,//,49X,21HCOORDINATES IN METERS,//,1X,"
+        "5HPATCH,5X,22HCOORD. OF PATCH CENTER,7X,18HUNIT NORMAL VECTOR,6X,5HPATCH,12X,34HCOMPONENTS "
+        "OF UNIT TANGENT VECTORS,/,2X,3HNO.,6X,1HX,9X,1HY,9X,1HZ,9X,1HX,7X,1HY,7X,1HZ,7X,4HAREA,7X,"
+        "2HX1,6X,2HY1,6X,2HZ1,7X,2HX2,6X,2HY2,6X,2HZ2)");
     for (int j = 1; j <= d.npat; ++j) {
       const int s = d.patchSlot(j);
       const double t1x = d.tan1x(s), t1y = d.tan1y(s), t1z = d.tan1z(s);
@@ -162,8 +163,8 @@ void datagn(State& st) {
   d.npatngf = 0;
   d.ipatnew = 1;
   int nwire = 0;
-  bool isct = false;  // a patch card may be continued by SC cards
-  bool iphd = false;  // the header has been printed
+  bool isct = false;                    // a patch card may be continued by SC cards
+  bool iphd = false;                    // the header has been printed
   int npsav = 0, mpsav = 0, ipsav = 0;  // symmetry as read from an NGF file
   Pt c1, c2, c3, c4;                    // corners of the last patch card
 
@@ -183,9 +184,10 @@ void datagn(State& st) {
     }
 
     if (!iphd) {
-      write(st.listing(),
-            "(////,33X,35H- - - STRUCTURE SPECIFICATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
-            "IN,/,37X,29HMETERS OR BE SCALED TO METERS,/,37X,31HBEFORE STRUCTURE INPUT IS ENDED,//)");
+      write(
+          st.listing(),
+          "(////,33X,35H- - - STRUCTURE SPECIFICATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
+          "IN,/,37X,29HMETERS OR BE SCALED TO METERS,/,37X,31HBEFORE STRUCTURE INPUT IS ENDED,//)");
       write(st.listing(),
             "(2X,4HWIRE,79X,6HNO. OF,4X,5HFIRST,2X,4HLAST,5X,3HTAG,/,2X,3HNO.,8X,2HX1,9X,2HY1,9X,"
             "2HZ1,10X,2HX2,9X,2HY2,9X,2HZ2,6X,6HRADIUS,3X,4HSEG.,5X,4HSEG.,3X,4HSEG.,5X,3HNO.)");
@@ -285,9 +287,8 @@ void datagn(State& st) {
         isct = ny == 2 || ny == 4;
       }
     } else if (gm == "SM") {
-      write(st.listing(),
-            "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5,5X,9HSURFACE -,I4,3H BY,I3,8H PATCHES)", d.npat + 1,
-            "R", c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.i1, c.i2);
+      write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5,5X,9HSURFACE -,I4,3H BY,I3,8H PATCHES)",
+            d.npat + 1, "R", c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.i1, c.i2);
       if (c.i1 <= 0 || c.i2 <= 0) patchError(st);
       c1 = {c.f1, c.f2, c.f3};
       c2 = {c.f4, c.f5, c.f6};
@@ -301,8 +302,9 @@ void datagn(State& st) {
       geometryEnd(st, c, npsav, mpsav, ipsav);
       return;
     } else if (gm == "GM") {
-      write(st.listing(), "(6X,49HTHE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -/6X,I3,I5,7F10.5)",
-            c.i1, c.i2, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
+      write(st.listing(),
+            "(6X,49HTHE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -/6X,I3,I5,7F10.5)", c.i1, c.i2,
+            c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
       const double rox = c.f1 * kDegToRad;
       const double roy = c.f2 * kDegToRad;
       const double roz = c.f3 * kDegToRad;
@@ -310,17 +312,19 @@ void datagn(State& st) {
       move(st, rox, roy, roz, c.f4, c.f5, c.f6, its, c.i2, c.i1);
     } else if (gm == "GA") {
       nwire += 1;
-      write(st.listing(),
-            "(1X,I5,2X,12HARC RADIUS =,F9.5,2X,4HFROM,F8.3,3H TO,F8.3,8H DEGREES,11X,F11.5,2X,I5,4X,"
-            "I5,1X,I5,3X,I5)",
-            nwire, c.f1, c.f2, c.f3, c.f4, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
+      write(
+          st.listing(),
+          "(1X,I5,2X,12HARC RADIUS =,F9.5,2X,4HFROM,F8.3,3H TO,F8.3,8H DEGREES,11X,F11.5,2X,I5,4X,"
+          "I5,1X,I5,3X,I5)",
+          nwire, c.f1, c.f2, c.f3, c.f4, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
       arc(st, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4);
     } else if (gm == "GH") {
       nwire += 1;
       write(st.listing(),
             "(5X,'HELIX STRUCTURE-   AXIAL SPACING BETWEEN TURNS =',F8.3,' TOTAL AXIAL LENGTH =',"
             "F8.3/1X,I5,2X,'RADIUS OF HELIX =',4(2X,   F8.3),7X,F11.5,I8,4X,I5,1X,I5,3X,I5)",
-            c.f1, c.f2, nwire, c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
+            c.f1, c.f2, nwire, c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2),
+            c.i1);
       double yrad1 = c.f4;
       double yrad2 = c.f6;
       helix(st, c.f1, c.f2, c.f3, yrad1, c.f5, yrad2, c.f7, c.i2, c.i1);

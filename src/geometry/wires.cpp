@@ -181,7 +181,8 @@ void helix(State& st, double turnsp, double hlen, double xrad1, double& yrad1, d
     const double hmin = std::min(a2, b2);
     const double q = (hmaj - hmin) / (hmaj + hmin);
     const double h = q * q;
-    perim = kHelixTwoPi * 0.5 * (hmaj + hmin) * 0.5 * (1.0 + 3.0 * h / (10.0 + std::sqrt(4.0 - 3.0 * h)));
+    perim = kHelixTwoPi * 0.5 * (hmaj + hmin) * 0.5 *
+            (1.0 + 3.0 * h / (10.0 + std::sqrt(4.0 - 3.0 * h)));
   }
   const double pitch = std::atan(turnsp / perim);
   write(st.listing(), "(5X,'THE PITCH ANGLE IS',F10.4/5X,'THE LENGTH OF WIRE/TURN IS',F10.4)",

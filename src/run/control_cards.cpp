@@ -360,6 +360,13 @@ void controlDefaults(State& st) {
   st.plot.plot_opt2 = 0;
   st.plot.plot_opt3 = 0;
   k.igo = 1;
+  // A new structure starts new groups: without this an EX, LD, NT/TL or CP
+  // card of the next structure would add to the previous structure's list
+  // (whose segment numbers mean nothing there), and a structure with no EX
+  // card would be driven by the previous structure's sources.
+  k.iflow = 1;
+  st.vsorc.naf = 0;
+  st.vsorc.ncsd = 0;
   k.nfrq = 1;
   k.rkh = 1.0;
   k.iexk = 0;

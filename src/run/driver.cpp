@@ -8,6 +8,7 @@
 #include "listing/writer.hpp"
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
+#include "run/execute.hpp"
 #include "run/startup.hpp"
 #include "state/state.hpp"
 
@@ -56,10 +57,12 @@ void runDeck(State& st) {
         case CardAction::next:
           break;
         case CardAction::execute:
-          // The solution sequence, entered at step st.ctl.igo, is called
-          // here; until it exists the stored requests wait for it.
+          execute(st);  // the solution sequence from step st.ctl.igo
           break;
         case CardAction::nextStructure:
+          // The next structure takes new copies of its geometry in metres.
+          st.seq.ifrtimw = 0;
+          st.seq.ifrtimp = 0;
           nextStructure = true;
           break;
         case CardAction::endRun:

@@ -15,6 +15,7 @@
 #include "solve/network.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 

@@ -5,6 +5,7 @@
 
 #include "state/arrays.hpp"
 #include "state/numbers.hpp"
+#include "state/structure.hpp"
 
 namespace zav {
 
@@ -98,6 +99,9 @@ struct Save {
   double eps_far = 0.0, sig_far = 0.0, cliff_dist = 0.0, cliff_hgt = 0.0;
   double freq_mhz = kCvel;  // current frequency, MHz
   int comment_count = 1;    // comment lines stored, 1..5
+  // Pivots of the factored matrix, one per equation (mode k of a symmetric
+  // structure from position (k - 1) * npeq + 1).
+  Arr1<int, 2 * kMaxSlots> pivots;
 };
 
 // Record `csave`: the comment lines of the structure, 76 characters each.

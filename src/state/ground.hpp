@@ -22,4 +22,17 @@ struct Gnd {
   int gndmethod = 0;    // 0 reflection coefficients, 1 perfect ground, 2 Sommerfeld
 };
 
+// Record `gwav`: the ground-wave parameters, written by the callers before
+// each ground-wave evaluation.
+struct Gwav {
+  std::complex<double> gw_u{1.0, 0.0};   // normalised surface impedance of the ground, 1/sqrt(eps)
+  std::complex<double> gw_u2{1.0, 0.0};  // gw_u squared
+  std::complex<double> gw_x1{0.0, 0.0};  // source factor of the direct path
+  std::complex<double> gw_x2{0.0, 0.0};  // source factor of the image path
+  double gw_r1 = 0.0;  // direct-path distance (wavelengths)
+  double gw_r2 = 0.0;  // image-path distance (wavelengths)
+  double gw_zd = 0.0;  // height difference on the direct path (observer z minus source z)
+  double gw_zi = 0.0;  // height sum on the image path (observer z plus source z)
+};
+
 }  // namespace zav

@@ -8,7 +8,9 @@
 #include "state/loads.hpp"
 #include "state/matrix.hpp"
 #include "state/network.hpp"
+#include "state/pattern.hpp"
 #include "state/reader.hpp"
+#include "state/sequence.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
@@ -35,6 +37,8 @@ struct State {
   Netcx netcx;
   NetSolve netsolve;
   Gnd gnd;
+  Gwav gwav;
+  Sequence seq;
 
   Crnt crnt;
   Segj segj;
@@ -44,6 +48,7 @@ struct State {
   Cmb cmb;
   Smat smat;
   Scratm scratm;
+  Patstore patstore;  // gains of the pattern for its normalized table
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }

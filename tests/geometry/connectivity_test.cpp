@@ -24,9 +24,10 @@ using testing::putSegment;
 
 std::string totals(int nseg, int ncell, int flag) {
   char b[160];
-  std::snprintf(b, sizeof b,
-                "   TOTAL SEGMENTS USED=%5d     NO. SEG. IN A SYMMETRIC CELL=%5d     SYMMETRY FLAG=%3d",
-                nseg, ncell, flag);
+  std::snprintf(
+      b, sizeof b,
+      "   TOTAL SEGMENTS USED=%5d     NO. SEG. IN A SYMMETRIC CELL=%5d     SYMMETRY FLAG=%3d", nseg,
+      ncell, flag);
   return b;
 }
 
@@ -108,9 +109,8 @@ TEST(Conect, GroundContact) {
     double zAfter;  // z of end 1 afterwards
   };
   const Case cases[] = {
-      {1, 0.0, 1, 0.0},       {1, -1.0e-4, 1, 0.0}, {1, 9.0e-4, 1, 0.0},
-      {1, 0.0011, 0, 0.0011}, {-1, 0.0, 0, 0.0},    {-1, -0.5, 0, -0.5},
-      {1, -0.0011, -1, 0.0},
+      {1, 0.0, 1, 0.0},  {1, -1.0e-4, 1, 0.0}, {1, 9.0e-4, 1, 0.0},   {1, 0.0011, 0, 0.0011},
+      {-1, 0.0, 0, 0.0}, {-1, -0.5, 0, -0.5},  {1, -0.0011, -1, 0.0},
   };
   for (const Case& c : cases) {
     MemoryRun run;
@@ -208,7 +208,7 @@ TEST(Conect, BrokenRingStops) {
 TEST(Conect, SymmetryLines) {
   struct Case {
     const char* what;
-    int gx;     // GX I2, or -n for GR with n cells
+    int gx;  // GX I2, or -n for GR with n cells
     int iflg;
     const char* line;  // the symmetry line, or nullptr
     int ncell;
@@ -318,8 +318,9 @@ void referencePartners(Data& d, int iflg, std::vector<int>& c1, std::vector<int>
 
 TEST(Conect, GridSearchFindsTheSamePartnersAsTheFullSearch) {
   // Segment ends drawn from a lattice of nodes, each end jittered so that
-  // some pairs touch and some just miss; lengths vary, so tolerances differ
-  // and many links are one-way. Some nodes lie at z = 0 for the ground case.
+  // some pairs touch and some just miss; lengths vary (a few segments are
+  // 40 times longer than the rest), so tolerances differ and many links are
+  // one-way. Some nodes lie at z = 0 for the ground case.
   std::uint64_t seed = 12345;
   auto rnd = [&] {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -345,6 +346,9 @@ TEST(Conect, GridSearchFindsTheSamePartnersAsTheFullSearch) {
         double x1, y1, z1, x2, y2, z2;
         node(a, x1, y1, z1);
         node(b, x2, y2, z2);
+        // Every tenth segment is some 40 long: its tolerance (about 0.04)
+        // takes in every end at its first node, far beyond the usual cell.
+        if (s % 10 == 9) x2 += 40.0;
         putSegment(*run.st, x1, y1, z1, x2, y2, z2);
         putSegment(*ref.st, x1, y1, z1, x2, y2, z2);
       }
@@ -357,8 +361,10 @@ TEST(Conect, GridSearchFindsTheSamePartnersAsTheFullSearch) {
       }
       int links = 0;
       for (int j = 1; j <= nseg; ++j) {
-        ASSERT_EQ(run.st->data.conn1[j], c1[static_cast<std::size_t>(j)]) << iflg << " " << trial << " " << j;
-        ASSERT_EQ(run.st->data.conn2[j], c2[static_cast<std::size_t>(j)]) << iflg << " " << trial << " " << j;
+        ASSERT_EQ(run.st->data.conn1[j], c1[static_cast<std::size_t>(j)])
+            << iflg << " " << trial << " " << j;
+        ASSERT_EQ(run.st->data.conn2[j], c2[static_cast<std::size_t>(j)])
+            << iflg << " " << trial << " " << j;
         links += (c1[static_cast<std::size_t>(j)] != 0) + (c2[static_cast<std::size_t>(j)] != 0);
       }
       linked += links;

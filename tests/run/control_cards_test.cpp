@@ -548,6 +548,12 @@ TEST(ControlDefaults, SetAfterEveryGeometrySection) {
   EXPECT_EQ(s.zload.ngf_loaded, 0);
   EXPECT_EQ(s.gnd.gndkind, 1);
   EXPECT_EQ(s.gnd.gndmethod, 0);
+  // The next structure starts its own groups and has no sources yet.
+  EXPECT_EQ(s.ctl.iflow, 1);
+  EXPECT_EQ(s.vsorc.naf + s.vsorc.ncsd, 0);
+  r.card("EX 0 1 2");
+  EXPECT_EQ(r.st->vsorc.naf, 1);
+  EXPECT_EQ(r.st->vsorc.afseg[1], 2);
 
   // With an NGF file in use the frequency and ground come from the file.
   ControlRun g;

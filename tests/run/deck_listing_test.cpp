@@ -1,5 +1,5 @@
-// A whole deck through zav2d: banner, comments, every control card echoed,
-// several structures, the run time. Expected lines are written from the
+// A whole deck through zav2d: banner, comments, every control card echoed
+// (the executions in between), several structures, the run time. Expected lines are written from the
 // layouts by hand.
 #include <gtest/gtest.h>
 
@@ -19,9 +19,10 @@ using testing::writeFile;
 using DeckListing = testing::ZavProcess;
 
 const char* const kDeck =
-    "CM Every control card once, over a structure without elements\n"
+    "CM Every control card once, over one wire above the ground\n"
     "cm second comment, Mixed Case kept\n"
     "CE   end of comments\n"
+    "GW 1 4 0 0 .1 0 0 1.1 .001\n"
     "GE\n"
     "FR 0 2 0 0 10 5\n"
     "LD 0 0 1 2 50 1E-6 1E-12\n"
@@ -31,13 +32,13 @@ const char* const kDeck =
     "TL 0 3 0 4 -50 .25\n"
     "PT -1\n"
     "PQ 0 0 1 1\n"
-    "XQ\n"
     "NE 0 1 1 3 0 0 0 0 0 .1\n"
     "NH 1 1 1 1 1 1 1\n"
     "GD 0 0 0 0 4 .01 10 5\n"
     "RP 0 19 2 1001 0 0 5 90\n"
     "KH 0 0 0 0 .5\n"
     "EK -1\n"
+    "XQ\n"
     "WG\n"
     "CP 0 1 0 2\n"
     "PL 1 2 0 0\n"
@@ -84,19 +85,24 @@ const std::vector<std::string> kEcho1 = {
     " ***** DATA CARD NO.  6   TL   0     3     0     4 -5.00000E+01  2.50000E-01  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
     " ***** DATA CARD NO.  7   PT  -1     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
     " ***** DATA CARD NO.  8   PQ   0     0     1     1  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO.  9   XQ   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 10   NE   0     1     1     3  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  1.00000E-01",
-    " ***** DATA CARD NO. 11   NH   1     1     1     1  1.00000E+00  1.00000E+00  1.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO.  9   NE   0     1     1     3  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  1.00000E-01",
+    " ***** DATA CARD NO. 10   NH   1     1     1     1  1.00000E+00  1.00000E+00  1.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
     // Two NE/NH cards in a row with two frequencies: the warning.
     "",
     "",
     "",
     "          WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ONE NEAR FIELD CARD CAN BE USED -",
     "          LAST CARD READ IS USED",
-    " ***** DATA CARD NO. 12   GD   0     0     0     0  4.00000E+00  1.00000E-02  1.00000E+01  5.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 13   RP   0    19     2  1001  0.00000E+00  0.00000E+00  5.00000E+00  9.00000E+01  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 14   KH   0     0     0     0  5.00000E-01  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 15   EK  -1     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO. 11   GD   0     0     0     0  4.00000E+00  1.00000E-02  1.00000E+01  5.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO. 12   RP   0    19     2  1001  0.00000E+00  0.00000E+00  5.00000E+00  9.00000E+01  0.00000E+00  0.00000E+00",
+};
+
+// The echo lines of the cards after RP, whose executions print their
+// solutions between the echo lines.
+const std::vector<std::string> kEcho1Executed = {
+    " ***** DATA CARD NO. 13   KH   0     0     0     0  5.00000E-01  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO. 14   EK  -1     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO. 15   XQ   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
     " ***** DATA CARD NO. 16   WG   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
     " ***** DATA CARD NO. 17   CP   0     1     0     2  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
     " ***** DATA CARD NO. 18   PL   1     2     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
@@ -149,9 +155,15 @@ TEST_F(DeckListing, EveryControlCardTwoStructures) {
 
   std::size_t at = checkStructure(
       l, 0,
-      {" Every control card once, over a structure without elements",
+      {" Every control card once, over one wire above the ground",
        " second comment, Mixed Case kept", "   end of comments"},
       kEcho1);
+  // The cards after RP, each echoed in order among the solution listings.
+  std::vector<std::string> echoes;
+  for (; at < l.size() && echoes.size() < kEcho1Executed.size(); ++at) {
+    if (l[at].rfind(" ***** DATA CARD NO.", 0) == 0) echoes.push_back(l[at]);
+  }
+  EXPECT_EQ(echoes, kEcho1Executed);
   at = checkStructure(
       l, at, {" second structure", ""},
       {" ***** DATA CARD NO.  1   EN   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00"});

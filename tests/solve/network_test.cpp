@@ -634,5 +634,159 @@ TEST(Netwk, TwoSourcesOnANetworkPort) {
   EXPECT_EQ(printedI(in[1]), printedI(in[2]));
 }
 
+// The asymmetry report over the distinct network and source segments in the
+// order met, against driving-point admittances worked out by hand: both
+// matrices factor without rounding (pivots 4, 2, 1 or 4, 2.5, ...), their
+// inverses are 1/16 (7 -2 -4; -2 12 -8; -4 -8 16) (symmetric) and
+// 1/18 (7 -2 -4; 3 12 -12; -8 -8 20); r = |(Y(p,q) - Y(q,p)) / Y(p,q)|.
+TEST(Netwk, AsymmetryReport) {
+  const Mat symmetric = {{4.0, 2.0, 2.0}, {2.0, 3.0, 2.0}, {2.0, 2.0, 2.5}};
+  const Mat skew = {{4.0, 2.0, 2.0}, {1.0, 3.0, 2.0}, {2.0, 2.0, 2.5}};
+  const std::string head = "   MAXIMUM RELATIVE ASYMMETRY OF THE DRIVING POINT ADMITTANCE MATRIX IS ";
+  struct Case {
+    const char* what;
+    Mat z;
+    std::vector<int> sources;
+    bool network;  // an NT card between segments 2 and 3, listed first
+    int listed;    // distinct segments, one unit solve each
+    std::string max, rms;
+  };
+  const std::vector<Case> cases = {
+      // All r are 0: the last pair (the list is 3, 1, 2) is reported.
+      {"symmetric, repeated source segment", symmetric, {3, 1, 3, 2}, false, 3,
+       head + "0.000E+00 FOR SEGMENTS    2 AND    1", "   RMS RELATIVE ASYMMETRY IS 0.000E+00"},
+      // r = 5/3 (2, 1), 1/2 (3, 1), 1/2 (3, 2): rms = sqrt(59/54).
+      {"skew, sources only", skew, {1, 2, 3}, false, 3, head + "1.667E+00 FOR SEGMENTS    2 AND    1",
+       "   RMS RELATIVE ASYMMETRY IS 1.045E+00"},
+      // The list is 2, 3, 1: r = 1/2 (3, 2), 5/2 (1, 2), 1 (1, 3): rms = sqrt(5/2).
+      {"skew, network first", skew, {1}, true, 3, head + "2.500E+00 FOR SEGMENTS    1 AND    2",
+       "   RMS RELATIVE ASYMMETRY IS 1.581E+00"},
+      {"one segment: no report", skew, {2}, false, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench b;
+    b.setCounts(3, 2.0);
+    for (int k = 1; k <= 3; ++k) b.st.data.seglen[k] = 0.5;
+    b.factor(c.z);
+    for (int s : c.sources) b.source(s, 1.0);
+    if (c.network) b.nt(2, 3, {cd(0.001, 0.0), cd(0.0, 0.001), cd(0.001, 0.0)});
+    b.st.netcx.asymprint = 1;
+    b.call();
+    const auto l = b.lines();
+    const int solves = c.listed + (c.network ? 2 + 2 : 1);  // port rows and two solves, or one
+    EXPECT_EQ(b.solver.calls, solves);
+    if (c.max.empty()) {
+      for (const auto& line : l) EXPECT_EQ(line.find("ASYMMETRY"), std::string::npos);
+      continue;
+    }
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 5),
+              (std::vector<std::string>{"", "", "", c.max, c.rms}));
+  }
+}
+
+// More than 256 distinct segments in the asymmetry list, or more than 256
+// port rows, stop the run before any structure solve; 256 of each are
+// accepted.
+TEST(Netwk, DimensionStops) {
+  struct Case {
+    const char* what;
+    int networks;  // NT cards on segments (2j - 1, 2j); a last one on (2n+1, 1)
+    bool extra;
+    int asym;
+    bool stops;
+  };
+  const std::vector<Case> cases = {
+      {"257 listed segments", 128, true, 1, true},
+      {"256 listed segments and port rows", 128, false, 1, false},
+      {"257 port rows", 128, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench b;
+    const int n = 2 * c.networks + 1;
+    b.setCounts(n, 2.0);
+    Mat z(static_cast<std::size_t>(n), std::vector<cd>(static_cast<std::size_t>(n), 0.0));
+    for (int k = 1; k <= n; ++k) {
+      b.st.data.seglen[k] = 0.1;
+      z[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(k - 1)] = cd(-100.0, 50.0);
+    }
+    b.factor(z);
+    const TwoPort y{cd(0.001, 0.0), cd(0.0, 0.0005), cd(0.002, 0.0)};
+    for (int j = 1; j <= c.networks; ++j) b.nt(2 * j - 1, 2 * j, y);
+    if (c.extra) b.nt(n, 1, y);
+    b.st.netcx.asymprint = c.asym;
+    if (c.stops) {
+      EXPECT_THROW(b.call(), RunStop);
+      EXPECT_EQ(b.lines(), std::vector<std::string>{" ERROR - - NETWORK ARRAY DIMENSIONS TOO SMALL"});
+      EXPECT_EQ(b.solver.calls, 0);
+    } else {
+      b.call();
+      EXPECT_EQ(b.st.netsolve.nteq, 256);
+      EXPECT_EQ(b.solver.calls, 256 + 256 + 2);
+    }
+  }
+}
+
+// A line whose admittances would be infinite (zero impedance, or a length
+// with sin(beta l) = 0) stops the run with a message instead of filling the
+// solution with non-finite values.
+TEST(Netwk, DegenerateLineStops) {
+  struct Case {
+    const char* what;
+    double z0, len;
+  };
+  for (const Case& c : {Case{"zero impedance", 0.0, 0.3}, Case{"zero length", 50.0, 0.0}}) {
+    SCOPED_TRACE(c.what);
+    Bench b;
+    coupledThree(b);
+    b.tl(2, 3, c.z0, c.len, 0.0, 0.0, true);
+    EXPECT_THROW(b.call(), RunStop);
+    EXPECT_EQ(b.lines(), std::vector<std::string>{" ERROR - - TRANSMISSION LINE FROM SEGMENT    2 TO SEGMENT    3"
+                                                  " HAS ZERO IMPEDANCE OR SIN(BETA*LENGTH) = 0"});
+    EXPECT_EQ(b.solver.calls, 0);
+  }
+}
+
+// The run's entry: the symmetric solve over the whole vector, then the
+// conversion to segment-centre currents, which the input row reads; an NGF
+// structure (neq2 != 0) is refused before anything is written.
+TEST(Netwk, RunEntrySolvesAndConverts) {
+  Bench b;
+  b.structure({{cd(0.01, 0.002), 0.0}, {0.0, cd(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
+  for (int k = 1; k <= 2; ++k) b.st.data.segrad[k] = 0.001;  // two isolated segments
+  b.source(1, 1.0);
+  const cd e1 = b.st.crnt.cvec[1];
+  const cd amplitude = e1 / b.a[0];  // one unknown per diagonal entry
+  b.st.netcx.neq2 = 3;
+  EXPECT_THROW(netwk(b.st, b.a.data(), nullptr, nullptr, nullptr, b.ip.data(), std::span<cd>(b.st.crnt.cvec)),
+               std::logic_error);
+  EXPECT_TRUE(b.run.listing->text().empty());
+  b.st.netcx.neq2 = 0;
+  netwk(b.st, b.a.data(), nullptr, nullptr, nullptr, b.ip.data(), std::span<cd>(b.st.crnt.cvec));
+  // An isolated segment's basis function has the constant term -1.
+  EXPECT_CNEAR(cd(b.st.crnt.ca_re[1], b.st.crnt.ca_im[1]), -amplitude, 1e-12);
+  EXPECT_GT(std::abs(b.st.crnt.cvec[1] - amplitude), 1e-3 * std::abs(amplitude));  // converted
+  EXPECT_CNEAR(1.0 / b.st.netcx.zinput, b.current(1), 1e-14);
+}
+
+// A source of 0 V (a way to read the current at a gap) gets its row with
+// Z = 0 and a non-finite admittance, and the run goes on.
+TEST(Netwk, ZeroVoltSourceKeepsNonFiniteAdmittance) {
+  Bench b;
+  b.structure({{cd(0.01, 0.002), cd(0.001, 0.0)}, {cd(0.001, 0.0), cd(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
+  b.source(1, 1.0);
+  b.source(2, 0.0);
+  b.call();
+  const auto in = b.table(kInputTitle);
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_CNEAR(printedI(in[1]), cd(0.001, 0.0), 1e-5);
+  EXPECT_EQ(b.st.netcx.zinput, cd(0.0, 0.0));
+  const std::string y = in[1].substr(12 + 6 * 12, 24);
+  EXPECT_TRUE(y.find("Infinity") != std::string::npos || y.find("NaN") != std::string::npos) << y;
+  EXPECT_NEAR(b.st.netcx.pinput, 0.005, 1e-12);
+}
+
 }  // namespace
 }  // namespace zav

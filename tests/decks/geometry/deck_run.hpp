@@ -24,8 +24,8 @@ inline std::string geometryDeckPath(const std::string& name) {
 // Runs the deck file `deck`; the listing goes to a scratch file named `tag`.
 inline DeckResult runDeckFile(const std::string& deck, const std::string& tag) {
   const std::string listing = ::testing::TempDir() + "zav_geometry_" + tag + ".lst";
-  const std::string cmd = std::string("\"") + ZAV2D_EXE + "\" \"" + deck + "\" \"" + listing +
-                          "\" > /dev/null 2>&1";
+  const std::string cmd =
+      std::string("\"") + ZAV2D_EXE + "\" \"" + deck + "\" \"" + listing + "\" > /dev/null 2>&1";
   DeckResult r;
   const int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -75,8 +75,8 @@ inline std::vector<std::vector<double>> segmentTable(const std::vector<std::stri
   for (++i; i < lines.size() && lines[i].size() >= 100; ++i) {
     std::vector<double> row;
     for (int k = 0; k < 12; ++k) {
-      row.push_back(std::stod(lines[i].substr(static_cast<std::size_t>(start[k]),
-                                              static_cast<std::size_t>(width[k]))));
+      row.push_back(std::stod(
+          lines[i].substr(static_cast<std::size_t>(start[k]), static_cast<std::size_t>(width[k]))));
     }
     rows.push_back(row);
   }

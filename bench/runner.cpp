@@ -1,0 +1,524 @@
+// zav_bench: fill and factor times of growing wire structures, and the same
+// factorization by OpenBLAS zgetrf on a copy of the same matrix.
+//
+//   zav_bench [--grid | --dipoles] [SEGMENTS ...]   default: both, 250 500 1000 2000
+//
+// Each size runs in a child process of its own, so that its peak resident
+// memory (VmHWM) is its own. A child:
+//   1. writes the structure (a wire grid or a dipole array) as a deck of GW
+//      cards in memory and reads it through datagn (connection, centre form,
+//      listings), as a deck is read;
+//   2. rescales the structure to wavelengths as the frequency step does
+//      (metres times frequency / 299.8) and plans the storage with fblock;
+//   3. fills the matrix with cmset and factors it with factrs (the solver's
+//      own path), keeping a copy of the filled matrix in a temporary file so
+//      that the peak memory of this part is that of the solver alone;
+//   4. reads the copy back, transposes it to the untransposed system Z and
+//      factors it with zgetrf;
+//   5. checks that both did the same work: the pivot sequences (and, where
+//      they first part, whether each took the largest candidate by its own
+//      measure), the factors of the steps taken alike element by element,
+//      each factorization against the matrix, and the solution of one
+//      right-hand side by each with its backward error.
+// The parent prints, per structure, the timings and memory, then the checks.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/datagn.hpp"
+#include "listing/sink.hpp"
+#include "listing/stop.hpp"
+#include "matrix/fill.hpp"
+#include "solve/storage.hpp"
+#include "solve/symmetric.hpp"
+#include "state/numbers.hpp"
+#include "state/state.hpp"
+
+extern "C" {
+void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
+void zgetrs_(const char* trans, const int* n, const int* nrhs, const std::complex<double>* a,
+             const int* lda, const int* ipiv, std::complex<double>* b, const int* ldb, int* info,
+             std::size_t trans_len);
+void zgecon_(const char* norm, const int* n, const std::complex<double>* a, const int* lda,
+             const double* anorm, double* rcond, std::complex<double>* work, double* rwork, int* info,
+             std::size_t norm_len);
+void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+            const int* n, const std::complex<double>* alpha, const std::complex<double>* a, const int* lda,
+            std::complex<double>* b, const int* ldb, std::size_t, std::size_t, std::size_t, std::size_t);
+int openblas_get_num_threads(void);
+char* openblas_get_corename(void);
+char* openblas_get_config(void);
+}
+
+namespace {
+
+using cx = std::complex<double>;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFreqMhz = 299.8;       // a wavelength of 1 metre
+constexpr double kCell = 0.1;            // grid: side of a mesh cell, metres
+constexpr double kGridRadius = 0.005;    // grid: wire radius, metres
+constexpr int kSegsPerDipole = 10;       // dipoles: segments per dipole
+constexpr double kSpacing = 0.6;         // dipoles: metres between neighbours
+constexpr double kDipoleRadius = 0.001;  // dipoles: wire radius, metres
+
+// What a child reports to the parent (through a pipe).
+struct Result {
+  int ok = 0;
+  int nseg = 0;
+  int neq = 0;
+  double fill_s = 0.0;
+  double factor_s = 0.0;
+  double zgetrf_s = 0.0;
+  long peak_ours_kib = 0;  // after geometry, fill and factor
+  long peak_all_kib = 0;   // after zgetrf, with its matrix and the copy read back
+  int zgetrf_info = 0;
+  int pivots_differ = 0;   // steps whose pivot row differs
+  int first_differ = 0;    // first such step (0: none)
+  double pivot_ratio = 0.0;  // there: |our pivot| / |zgetrf's pivot| (>= 1: ours is larger in modulus)
+  double pivot_ratio1 = 0.0; // the same in |re| + |im| (<= 1: zgetrf's is larger in that measure)
+  int steps_compared = 0;    // steps 1..steps_compared of the factors compared
+  double factor_diff = 0.0;  // max |ours - zgetrf| / max |zgetrf| over those steps
+  double rcond = 0.0;        // zgecon's estimate of 1 / cond1(Z)
+  double lu_resid_ours = 0.0;    // max |P'Z - L U| / max |Z| of our factors
+  double lu_resid_lapack = 0.0;  // the same for zgetrf's
+  double resid_ours = 0.0;   // ||Z x - b|| / (||Z|| ||x||), infinity norms
+  double resid_lapack = 0.0;
+  double solution_diff = 0.0;  // ||x_ours - x_zgetrf|| / ||x_zgetrf||
+  char error[160] = {};
+};
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// Peak resident memory of this process in KiB: VmHWM, or ru_maxrss.
+long peakKib() {
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::strncmp(line, "VmHWM:", 6) == 0) {
+        kib = std::strtol(line + 6, nullptr, 10);
+        break;
+      }
+    }
+    std::fclose(f);
+    if (kib >= 0) return kib;
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+// The structures, each a deck of GW cards (no symmetry cards).
+enum class Kind { grid, dipoles };
+
+// A wire grid: a square-ish mesh of 0.1-metre cells in the x-y plane, one
+// segment per cell side, four segments meeting at every inner node. The mesh
+// is laid slice by slice along x (the sides along y at one x, then the sides
+// along x to the next), and the last slice stops where the count is reached.
+std::string gridDeck(int nseg) {
+  const int w = std::max(1, static_cast<int>(std::lround(std::sqrt(nseg / 2.0))));
+  std::string deck;
+  char card[96];
+  int made = 0;
+  auto side = [&](double x1, double y1, double x2, double y2) {
+    if (made == nseg) return;
+    ++made;
+    std::snprintf(card, sizeof card, "GW %d 1 %.5f %.5f 0 %.5f %.5f 0 %.5f\n", made, x1, y1, x2, y2,
+                  kGridRadius);
+    deck += card;
+  };
+  for (int i = 0; made < nseg; ++i) {
+    const double x = kCell * i;
+    for (int j = 0; j < w; ++j) side(x, kCell * j, x, kCell * (j + 1));
+    for (int j = 0; j <= w; ++j) side(x, kCell * j, x + kCell, kCell * j);
+  }
+  deck += "GE 0\n";
+  return deck;
+}
+
+// An array of nseg / 10 z-directed dipoles of 10 segments, about half a
+// wavelength long, on a square-ish grid in the x-y plane. Lengths and
+// heights vary a little from dipole to dipole so that no two are alike.
+std::string dipoleDeck(int nseg) {
+  const int ndip = nseg / kSegsPerDipole;
+  const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(ndip))));
+  std::string deck;
+  char card[96];
+  for (int d = 0; d < ndip; ++d) {
+    const double x = kSpacing * (d % cols);
+    const double y = kSpacing * (d / cols);
+    const double half = 0.25 * (1.0 + 0.04 * std::sin(1.7 * (d + 1)));
+    const double zc = 0.05 * std::cos(2.3 * (d + 1));
+    std::snprintf(card, sizeof card, "GW %d %d %.5f %.5f %.5f %.5f %.5f %.5f %.5f\n", d + 1,
+                  kSegsPerDipole, x, y, zc - half, x, y, zc + half, kDipoleRadius);
+    deck += card;
+  }
+  deck += "GE 0\n";
+  return deck;
+}
+
+// Scales segments and patches from metres to wavelengths, as the frequency
+// step does from its copies in metres.
+void rescale(zav::State& st, double freqMhz) {
+  zav::Data& d = st.data;
+  const double fr = freqMhz * (1.0 / zav::kCvel);
+  d.wavlen = zav::kCvel / freqMhz;
+  for (int i = 1; i <= d.nseg; ++i) {
+    d.posx[i] = d.posx[i] * fr;
+    d.posy[i] = d.posy[i] * fr;
+    d.posz[i] = d.posz[i] * fr;
+    d.seglen[i] = d.seglen[i] * fr;
+    d.segrad[i] = d.segrad[i] * fr;
+  }
+  for (int k = 1; k <= d.npat; ++k) {
+    const int s = d.patchSlot(k);
+    d.posx[s] = d.posx[s] * fr;
+    d.posy[s] = d.posy[s] * fr;
+    d.posz[s] = d.posz[s] * fr;
+    d.patarea(s) = d.patarea(s) * (fr * fr);
+  }
+}
+
+void fail(Result& r, const char* what) { std::snprintf(r.error, sizeof r.error, "%s", what); }
+
+// The backward error ||Z x - b|| / (||Z|| ||x||) in infinity norms, with Z
+// given in the stored (transposed) form: Z(i, j) = s[(i - 1) n + j - 1].
+double backwardError(const std::vector<cx>& s, int n, const std::vector<cx>& x, const std::vector<cx>& b) {
+  double rmax = 0.0, zmax = 0.0, xmax = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const cx* row = s.data() + static_cast<std::size_t>(i) * n;
+    cx acc = 0.0;
+    double rowsum = 0.0;
+    for (int j = 0; j < n; ++j) {
+      acc += row[j] * x[j];
+      rowsum += std::abs(row[j]);
+    }
+    rmax = std::max(rmax, std::abs(acc - b[i]));
+    zmax = std::max(zmax, rowsum);
+    xmax = std::max(xmax, std::abs(x[i]));
+  }
+  return rmax / (zmax * xmax);
+}
+
+// max |P'Z - L U| / max |Z| for factors in zgetrf's form (unit lower L
+// below the diagonal, U on and above it, interchanges piv applied in order),
+// Z given in the stored form: Z(i, j) = s[(i - 1) n + j - 1].
+double factorResidual(const std::vector<cx>& s, int neq, const cx* lu, const std::vector<int>& piv) {
+  const std::size_t n = static_cast<std::size_t>(neq);
+  std::vector<cx> w(n * n);
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i <= j; ++i) w[j * n + i] = lu[j * n + i];
+  const cx one = 1.0;
+  ztrmm_("L", "L", "N", "U", &neq, &neq, &one, lu, &neq, w.data(), &neq, 1, 1, 1, 1);
+  std::vector<std::size_t> q(n);  // row i of P'Z is row q[i] of Z
+  for (std::size_t i = 0; i < n; ++i) q[i] = i;
+  for (std::size_t r = 0; r < n; ++r) std::swap(q[r], q[static_cast<std::size_t>(piv[r]) - 1]);
+  double dmax = 0.0, zmax = 0.0;
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < n; ++i) {
+      const cx zij = s[q[i] * n + j];
+      dmax = std::max(dmax, std::abs(zij - w[j * n + i]));
+      zmax = std::max(zmax, std::abs(zij));
+    }
+  return dmax / zmax;
+}
+
+void runOne(Kind kind, int nseg, Result& r) {
+  r.nseg = nseg;
+  auto st = std::make_unique<zav::State>();
+  const std::string deck = kind == Kind::grid ? gridDeck(nseg) : dipoleDeck(nseg);
+  st->io.deck = std::make_unique<std::istringstream>(deck);
+  st->io.listing = std::make_unique<zav::StringSink>();
+  st->io.console = std::make_unique<zav::StringSink>();
+  st->io.errors = std::make_unique<zav::StringSink>();
+
+  zav::datagn(*st);
+  const zav::Data& d = st->data;
+  const int neq = d.nseg + 2 * d.npat;
+  const int npeq = d.nsegcell + 2 * d.npatcell;
+  r.neq = neq;
+  rescale(*st, kFreqMhz);
+  st->matpar.imat = 0;
+  zav::fblock(*st, npeq, neq, zav::kIresrv, 0, d.symflag);
+  if (st->matpar.matcase != 1) return fail(r, "storage plan is not a whole matrix in core");
+  cx* cm = zav::cmatArea(st->cmb, st->matpar.imat);
+  const std::size_t n = static_cast<std::size_t>(neq);
+  const std::size_t nn = n * n;
+
+  const auto t0 = Clock::now();
+  zav::cmset(*st, neq, cm, st->ctl.rkh, st->ctl.iexk);
+  const auto t1 = Clock::now();
+  r.fill_s = seconds(t0, t1);
+
+  // The filled matrix goes to a temporary file: held in memory, the copy
+  // would count in the solver's own peak.
+  std::FILE* copy = std::tmpfile();
+  if (!copy) return fail(r, "cannot create a temporary file for the matrix copy");
+  if (std::fwrite(cm, sizeof(cx), nn, copy) != nn) return fail(r, "cannot write the matrix copy");
+  std::fflush(copy);
+
+  std::vector<int> ip(n), ix(n);
+  const auto t2 = Clock::now();
+  zav::factrs(*st, npeq, neq, cm, ip.data(), ix.data(), 11, 12, 13, 14);
+  const auto t3 = Clock::now();
+  r.factor_s = seconds(t2, t3);
+  r.peak_ours_kib = peakKib();
+
+  // The same matrix for zgetrf, untransposed: Z(i, j) = stored(j, i).
+  std::vector<cx> stored(nn);
+  std::rewind(copy);
+  if (std::fread(stored.data(), sizeof(cx), nn, copy) != nn) return fail(r, "cannot read the matrix copy");
+  std::fclose(copy);
+  std::vector<cx> z(nn);
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < n; ++i) z[j * n + i] = stored[i * n + j];
+  double znorm1 = 0.0;  // 1-norm of Z, for the condition estimate
+  for (std::size_t j = 0; j < n; ++j) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < n; ++i) s += std::abs(z[j * n + i]);
+    znorm1 = std::max(znorm1, s);
+  }
+  std::vector<int> ipiv(n);
+  const auto t4 = Clock::now();
+  zgetrf_(&neq, &neq, z.data(), &neq, ipiv.data(), &r.zgetrf_info);
+  const auto t5 = Clock::now();
+  r.zgetrf_s = seconds(t4, t5);
+  r.peak_all_kib = peakKib();
+  {
+    std::vector<cx> work(2 * n);
+    std::vector<double> rwork(2 * n);
+    int info = 0;
+    zgecon_("1", &neq, z.data(), &neq, &znorm1, &r.rcond, work.data(), rwork.data(), &info, 1);
+  }
+
+  // One right-hand side b = Z x0, solved by each factorization.
+  std::vector<cx> x0(n), b(n);
+  for (std::size_t j = 0; j < n; ++j)
+    x0[j] = cx(1.0 + 0.5 * std::sin(0.37 * static_cast<double>(j)), std::cos(0.23 * static_cast<double>(j)));
+  for (std::size_t i = 0; i < n; ++i) {
+    cx acc = 0.0;
+    for (std::size_t j = 0; j < n; ++j) acc += stored[i * n + j] * x0[j];
+    b[i] = acc;
+  }
+  std::vector<cx> xo = b, xl = b;
+  zav::solves(*st, cm, ip.data(), xo.data(), neq, 1, d.nsegcell, d.nseg, d.npatcell, d.npat, 13, 14);
+  const int one = 1;
+  int info = 0;
+  zgetrs_("N", &neq, &one, z.data(), &neq, ipiv.data(), xl.data(), &neq, &info, 1);
+  r.resid_ours = backwardError(stored, neq, xo, b);
+  r.resid_lapack = backwardError(stored, neq, xl, b);
+  double dx = 0.0, xn = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    dx = std::max(dx, std::abs(xo[i] - xl[i]));
+    xn = std::max(xn, std::abs(xl[i]));
+  }
+  r.solution_diff = dx / xn;
+
+  // Pivots. Where the first one differs, the column being pivoted is the
+  // same in both (all earlier steps agree): ours takes the largest |.|^2,
+  // zgetrf the largest |re| + |im|, so the ratio of the two chosen pivots
+  // shows whether a near tie split them.
+  for (std::size_t k = 0; k < n; ++k) {
+    if (ip[k] == ipiv[k]) continue;
+    ++r.pivots_differ;
+    if (r.first_differ == 0) {
+      r.first_differ = static_cast<int>(k) + 1;
+      const cx p = cm[k * n + k], q = z[k * n + k];
+      r.pivot_ratio = std::abs(p) / std::abs(q);
+      r.pivot_ratio1 = (std::abs(p.real()) + std::abs(p.imag())) / (std::abs(q.real()) + std::abs(q.imag()));
+    }
+  }
+  // Factors of the steps both took alike, 1..f. Rows 1..f of U are stored
+  // alike. A multiplier column j of ours stays in the row order of step j;
+  // zgetrf applies each later interchange to it, so those are undone (last
+  // first) on a copy of the column before comparing.
+  const std::size_t f = r.first_differ == 0 ? n : static_cast<std::size_t>(r.first_differ) - 1;
+  r.steps_compared = static_cast<int>(f);
+  double dmax = 0.0, fmax = 0.0;
+  auto compare = [&](cx ours, cx theirs) {
+    dmax = std::max(dmax, std::abs(ours - theirs));
+    fmax = std::max(fmax, std::abs(theirs));
+  };
+  std::vector<cx> col(n);
+  for (std::size_t j = 0; j < f; ++j) {
+    std::copy_n(z.data() + j * n, n, col.data());
+    for (std::size_t t = n; t > j + 1; --t) std::swap(col[t - 1], col[static_cast<std::size_t>(ipiv[t - 1]) - 1]);
+    for (std::size_t i = j + 1; i < n; ++i) compare(cm[j * n + i], col[i]);  // L
+  }
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < std::min(f, j + 1); ++i) compare(cm[j * n + i], z[j * n + i]);  // U
+  r.factor_diff = fmax > 0.0 ? dmax / fmax : 0.0;
+
+  // Each factorization against the matrix: max |P'Z - L U| / max |Z|, with
+  // our multipliers brought into zgetrf's row order first (each column
+  // receives the interchanges of the later steps).
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    cx* c = cm + j * n;
+    for (std::size_t t = j + 2; t <= n; ++t) std::swap(c[t - 1], c[static_cast<std::size_t>(ip[t - 1]) - 1]);
+  }
+  r.lu_resid_ours = factorResidual(stored, neq, cm, ip);
+  r.lu_resid_lapack = factorResidual(stored, neq, z.data(), ipiv);
+  r.ok = 1;
+}
+
+// Runs one size in a child process and returns its result.
+Result runChild(Kind kind, int nseg) {
+  Result r;
+  r.nseg = nseg;
+  int fd[2];
+  if (pipe(fd) != 0) {
+    fail(r, "pipe failed");
+    return r;
+  }
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    fail(r, "fork failed");
+    return r;
+  }
+  if (pid == 0) {
+    close(fd[0]);
+    Result c;
+    try {
+      runOne(kind, nseg, c);
+    } catch (const zav::RunStop&) {
+      fail(c, "the run stopped (error stop in the library)");
+    } catch (const std::exception& e) {
+      fail(c, e.what());
+    }
+    const char* p = reinterpret_cast<const char*>(&c);
+    std::size_t left = sizeof c;
+    while (left > 0) {
+      const ssize_t w = write(fd[1], p, left);
+      if (w <= 0) break;
+      p += w;
+      left -= static_cast<std::size_t>(w);
+    }
+    _exit(0);
+  }
+  close(fd[1]);
+  char* p = reinterpret_cast<char*>(&r);
+  std::size_t got = 0;
+  while (got < sizeof r) {
+    const ssize_t n = read(fd[0], p + got, sizeof r - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != sizeof r) {
+    r = Result{};
+    r.nseg = nseg;
+    fail(r, "the child process ended without a result");
+  }
+  return r;
+}
+
+void printTables(const char* title, const std::vector<Result>& results) {
+  std::printf("%s\n", title);
+  std::printf("%6s %6s %9s %9s %9s %8s %10s %12s\n", "segs", "unkn", "fill s", "factor s", "zgetrf s",
+              "ours/ob", "peak MiB", "+copies MiB");
+  for (const Result& r : results) {
+    if (!r.ok) {
+      std::printf("%6d  failed: %s\n", r.nseg, r.error);
+      continue;
+    }
+    std::printf("%6d %6d %9.3f %9.3f %9.3f %8.2f %10.1f %12.1f\n", r.nseg, r.neq, r.fill_s, r.factor_s,
+                r.zgetrf_s, r.factor_s / r.zgetrf_s, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
+  }
+  std::printf("  same work:\n");
+  std::printf("%6s %4s %8s %5s %8s %8s %6s %10s %9s %9s %9s %9s %9s %9s\n", "segs", "info", "piv.diff",
+              "first", "|p|/|q|", "|p|1/|q|1", "equal", "|dLU|/|LU|", "LU ours", "LU ob", "rcond", "res ours",
+              "res ob", "|dx|/|x|");
+  for (const Result& r : results) {
+    if (!r.ok) continue;
+    std::printf("%6d %4d %8d %5d %8.5f %8.5f %6d %10.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", r.nseg,
+                r.zgetrf_info, r.pivots_differ, r.first_differ, r.pivot_ratio, r.pivot_ratio1, r.steps_compared,
+                r.factor_diff, r.lu_resid_ours, r.lu_resid_lapack, r.rcond, r.resid_ours, r.resid_lapack,
+                r.solution_diff);
+  }
+  std::printf("\n");
+}
+
+bool allOk(const std::vector<Result>& results) {
+  for (const Result& r : results)
+    if (!r.ok || r.zgetrf_info != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool grid = true, dipoles = true;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a(argv[i]);
+    if (a == "--grid") {
+      dipoles = false;
+      continue;
+    }
+    if (a == "--dipoles") {
+      grid = false;
+      continue;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(argv[i], &end, 10);
+    if (*end != '\0' || v < kSegsPerDipole || v % kSegsPerDipole != 0 || v > 7500) {
+      std::fprintf(stderr,
+                   "usage: zav_bench [--grid | --dipoles] [SEGMENTS ...]\n"
+                   "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
+                   kSegsPerDipole);
+      return 2;
+    }
+    sizes.push_back(static_cast<int>(v));
+  }
+  if (!grid && !dipoles) grid = dipoles = true;
+  if (sizes.empty()) sizes = {250, 500, 1000, 2000};
+
+  const char* env = std::getenv("OPENBLAS_NUM_THREADS");
+  std::printf("OpenBLAS: OPENBLAS_NUM_THREADS=%s, threads in use %d, core %s\n", env ? env : "(unset)",
+              openblas_get_num_threads(), openblas_get_corename());
+  std::printf("OpenBLAS config: %s\n", openblas_get_config());
+  std::printf("Frequency %.1f MHz (wavelength 1 m). Times: wall-clock seconds. Peak: VmHWM of the size's own\n"
+              "process, after our geometry, fill and factor (peak MiB) and after zgetrf (+copies MiB).\n\n",
+              kFreqMhz);
+
+  bool ok = true;
+  if (grid) {
+    std::vector<Result> results;
+    for (int n : sizes) results.push_back(runChild(Kind::grid, n));
+    char title[160];
+    std::snprintf(title, sizeof title,
+                  "Wire grid: square-ish mesh of %.1f m cells in the x-y plane, one segment per side, radius %.3f m",
+                  kCell, kGridRadius);
+    printTables(title, results);
+    ok = ok && allOk(results);
+  }
+  if (dipoles) {
+    std::vector<Result> results;
+    for (int n : sizes) results.push_back(runChild(Kind::dipoles, n));
+    char title[160];
+    std::snprintf(title, sizeof title,
+                  "Dipole array: z-directed dipoles of %d segments, about 0.5 m long, %.1f m apart, radius %.3f m",
+                  kSegsPerDipole, kSpacing, kDipoleRadius);
+    printTables(title, results);
+    ok = ok && allOk(results);
+  }
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,423 @@
+// The solution sequence: frequency loop, matrix, excitations, fields.
+//
+// The steps run as a small state machine over the numbered points of the
+// sequence, so that every entry (igo 1 to 5) and every loop-back (the next
+// incidence direction, the next frequency) lands where the sequence says:
+//   setup      step 1: geometry copies, storage plan (once per entry at 1)
+//   freqStep   head of the frequency loop: the next frequency of the sweep
+//   freqSet    frequency heading, rescaling to wavelengths
+//   matrix     step 2: loads, environment, fill and factorization
+//   excite     step 3: the incidence-direction counters
+//   direction  one excitation: right-hand side, solution, listings
+//   nearField  step 4
+//   pattern    step 5
+//   nextDir    the incidence-direction loop of a plane wave
+//   sweepEnd   end of the work at this frequency
+//   nextFreq   the frequency loop
+#include "run/execute.hpp"
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <ctime>
+#include <span>
+#include <stdexcept>
+
+#include "listing/stop.hpp"
+#include "listing/writer.hpp"
+#include "matrix/excitation.hpp"
+#include "matrix/fill.hpp"
+#include "results/load.hpp"
+#include "run/control_cards.hpp"
+#include "run/current_listings.hpp"
+#include "solve/network.hpp"
+#include "solve/storage.hpp"
+#include "solve/symmetric.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+using cx = std::complex<double>;
+
+inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times the number of radials
+
+enum class At { setup, freqStep, freqSet, matrix, excite, direction, nearField, pattern, nextDir,
+                sweepEnd, nextFreq, done };
+
+void endOfRun(State& st) { write(st.listing(), "(/////)"); }
+
+bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type <= 3; }
+
+// Counts of unknowns of the structure: one per segment, two per patch, and
+// those of one symmetric section. With an NGF file in use the file's loader
+// has set neq and neq2.
+void unknownCounts(State& st) {
+  const Data& d = st.data;
+  Netcx& n = st.netcx;
+  if (!ngfInUse(st)) {
+    n.neq = d.nseg + 2 * d.npat;
+    n.neq2 = 0;
+  }
+  n.npeq = d.nsegcell + 2 * d.npatcell;
+}
+
+// Step 1, first part: the geometry copies in metres (once per structure)
+// and the storage plan.
+void frequencySetup(State& st) {
+  Data& d = st.data;
+  Sequence& q = st.seq;
+  q.mhz = 1;
+  if (d.nseg > 0 && q.ifrtimw == 0) {
+    q.ifrtimw = 1;
+    for (int i = 1; i <= d.nseg; ++i) {
+      q.xtemp[i] = d.posx[i];
+      q.ytemp[i] = d.posy[i];
+      q.ztemp[i] = d.posz[i];
+      q.sitemp[i] = d.seglen[i];
+      q.bitemp[i] = d.segrad[i];
+    }
+  }
+  if (d.npat > 0 && q.ifrtimp == 0) {
+    q.ifrtimp = 1;
+    for (int s = d.nslots; s >= d.nslots - d.npat + 1; --s) {
+      q.xtemp[s] = d.posx[s];
+      q.ytemp[s] = d.posy[s];
+      q.ztemp[s] = d.posz[s];
+      q.bitemp[s] = d.patarea(s);
+    }
+  }
+  q.fmhz1 = st.save.freq_mhz;
+  if (!ngfInUse(st) && st.matpar.imat == 0) {
+    fblock(st, st.netcx.npeq, st.netcx.neq, kIresrv, st.ctl.irngf, d.symflag);
+  }
+}
+
+// The next frequency of the sweep (frequency number mhz > 1).
+void frequencyStep(State& st) {
+  const Control& k = st.ctl;
+  const Sequence& q = st.seq;
+  if (q.mhz <= 1) return;
+  if (k.ifrq == 1) {
+    st.save.freq_mhz = st.save.freq_mhz * k.delfrq;
+  } else {
+    st.save.freq_mhz = q.fmhz1 + (q.mhz - 1) * k.delfrq;
+  }
+}
+
+// Step 1, second part: the frequency heading and the structure in
+// wavelengths.
+void frequencySet(State& st) {
+  Data& d = st.data;
+  Sequence& q = st.seq;
+  const double f = st.save.freq_mhz;
+  // A frequency of zero or below has no wavelength: the rescaling would
+  // fill the structure with infinities and every table after it with
+  // non-finite numbers. Such a sweep is refused here, before the rescaling.
+  if (!(f > 0.0)) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - FREQUENCY=',1P,E12.5,' MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE')",
+             f);
+  }
+  q.fr = f * (1.0 / kCvel);
+  d.wavlen = kCvel / f;
+  write(st.listing(),
+        "(////,33X,'- - - - - - FREQUENCY - - - - - -',//,36X,      'FREQUENCY=',1P,E11.4,' MHZ',/,36X,'WAVELENGTH=',E11.4,' METERS')",
+        f, d.wavlen);
+  write(st.listing(),
+        "(   ////,20X,55HAPPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN,F8.3,18H WAVELENGTHS APART)",
+        st.ctl.rkh);
+  if (st.ctl.iexk == 1) write(st.listing(), "( /,20X,42HTHE EXTENDED THIN WIRE KERNEL WILL BE USED)");
+
+  const double fr = q.fr;
+  for (int i = 1; i <= d.nseg; ++i) {
+    d.posx[i] = q.xtemp[i] * fr;
+    d.posy[i] = q.ytemp[i] * fr;
+    d.posz[i] = q.ztemp[i] * fr;
+    d.seglen[i] = q.sitemp[i] * fr;
+    d.segrad[i] = q.bitemp[i] * fr;
+  }
+  const double fr2 = fr * fr;
+  for (int s = d.nslots; s >= d.nslots - d.npat + 1; --s) {
+    d.posx[s] = q.xtemp[s] * fr;
+    d.posy[s] = q.ytemp[s] * fr;
+    d.posz[s] = q.ztemp[s] * fr;
+    d.patarea(s) = q.bitemp[s] * fr2;
+  }
+  st.ctl.igo = 2;
+}
+
+// Step 2, the environment: free space, perfect ground, or a finite ground
+// with its complex dielectric constant (and radial-wire screen).
+void environment(State& st) {
+  Gnd& g = st.gnd;
+  Save& sv = st.save;
+  Sequence& q = st.seq;
+  const double wl = st.data.wavlen;
+  write(st.listing(), "(///,34X,'- - - ANTENNA ENVIRONMENT - - -',/)");
+  if (g.gndkind == 1) {
+    write(st.listing(), "(  44X,'FREE SPACE')");
+    return;
+  }
+  g.epsratio = {1.0, 0.0};
+  if (g.gndmethod == 1) {
+    write(st.listing(), "(  42X,'PERFECT GROUND')");
+    return;
+  }
+  // A negative conductivity is minus the imaginary part of the dielectric
+  // constant; it becomes a conductivity at this frequency and stays one.
+  if (sv.gnd_sig < 0.0) {
+    st.ctl.llneg = 1;
+    sv.gnd_sig = -sv.gnd_sig / (kCondFactor * wl);
+  }
+  q.epsc = cx(sv.gnd_epsr, -(sv.gnd_sig * wl * kCondFactor));
+  g.zsurf = 1.0 / std::sqrt(q.epsc);
+  st.gwav.gw_u = g.zsurf;
+  st.gwav.gw_u2 = g.zsurf * g.zsurf;
+  if (g.nradial != 0) {
+    const int nr = g.nradial;
+    g.scrlen = sv.screen_len / wl;
+    g.scrrad = sv.screen_rad / wl;
+    g.scrfac = cx(0.0, kScreenFactor) / static_cast<double>(nr);
+    g.scrrn = nr * g.scrrad;
+    write(st.listing(),
+          "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,  'WIRE LENGTH=',F8.2,' METERS',/,40X,'WIRE RADIUS=',1P,E10.3,      ' METERS')",
+          nr, sv.screen_len, sv.screen_rad);
+    write(st.listing(), "(40X,'MEDIUM UNDER SCREEN -')");
+  }
+  if (g.gndmethod == 2) {
+    // The Sommerfeld ground needs the interpolation grid (kgrid, built for
+    // this frequency while llneg is 0 or 1, then checked against epsc and
+    // followed by epsratio = (epsc - 1)/(epsc + 1) and the heading
+    // "FINITE GROUND.  SOMMERFELD SOLUTION"). The grid is not available in
+    // this version: the run stops where it would be built.
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - THE SOMMERFELD GROUND (GN 2) IS NOT AVAILABLE IN THIS VERSION')");
+  }
+  write(st.listing(), "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
+  write(st.listing(),
+        "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
+        sv.gnd_epsr, sv.gnd_sig, q.epsc);
+}
+
+// Step 2: loading, environment, matrix fill and factorization.
+void matrixStep(State& st) {
+  Zload& z = st.zload;
+  Sequence& q = st.seq;
+  write(st.listing(), "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
+  if (z.load_count > 0) {
+    load(st, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
+  } else if (z.ngf_loaded != 0) {
+    write(st.listing(), "(/,35X,31H LOADING ONLY IN N.G.F. SECTION)");
+  } else {
+    write(st.listing(), "(/ ,35X,'THIS STRUCTURE IS NOT LOADED')");
+  }
+  environment(st);
+
+  // The patch equations need the surface-patch field kernel, which this
+  // version does not have: a structure with patches would give a singular
+  // matrix and tables of NaN, so it is refused before the fill.
+  if (st.data.npat > 0) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - SURFACE PATCHES CANNOT BE SOLVED IN THIS VERSION -',I6,"
+             "' PATCHES')",
+             st.data.npat);
+  }
+  const Netcx& n = st.netcx;
+  q.tim1 = cpuSeconds();
+  if (st.matpar.icasx == 0) {
+    std::complex<double>* cm = cmatArea(st.cmb, st.matpar.imat);
+    cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
+    q.tim2 = cpuSeconds();
+    q.tim = q.tim2 - q.tim1;
+    factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
+  } else {
+    // With an NGF file in use the new blocks are filled (cmngf) and
+    // factored (facgf) here, none at all when neq2 is 0. A structure read
+    // from an NGF file cannot be built yet.
+    throw std::logic_error("execute: the NGF matrix fill is not available");
+  }
+  q.tim1 = cpuSeconds();
+  write(st.listing(),
+        "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
+        q.tim, q.tim1 - q.tim2);
+}
+
+// Step 3 for one excitation (one incidence direction of a plane wave).
+void excitation(State& st) {
+  Control& k = st.ctl;
+  Sequence& q = st.seq;
+  Netcx& n = st.netcx;
+  std::array<double, 7> a{};
+  excitationListing(st, a);
+  etmns(st, a[1], a[2], a[3], a[4], a[5], a[6], k.exc_type, st.crnt.cvec);
+  if (n.nnet > 0 && q.inc == 1) networkListing(st);
+  if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
+  // Without an NGF file the four blocks of the matrix storage all start at
+  // entry 1 of the matrix area.
+  const std::complex<double>* cm = st.cmb.cmat.data();
+  netwk(st, cm, cm, cm, cm, st.save.pivots.data1(), std::span<cx>(st.crnt.cvec));
+  n.netfact = 1;
+  // The input impedance of the summary over the sweep (iped != 0) is stored
+  // here once the impedance summary exists.
+  currentListing(st);
+  chargeListing(st);
+  patchCurrentListing(st);
+  powerBudget(st);
+  k.igo = 4;
+  // The coupling calculation (couple(cvec, wavlen), while cp_count > 0)
+  // is called here once it exists.
+}
+
+// The incidence-direction loop of a plane wave: true while another
+// direction remains.
+bool nextDirection(State& st) {
+  Control& k = st.ctl;
+  Sequence& q = st.seq;
+  if (!planeWave(st)) return false;
+  ++q.nthic;
+  ++q.inc;
+  k.xpr1 = k.xpr1 + k.xpr4;
+  if (q.nthic <= k.nthi) return true;
+  q.nthic = 1;
+  k.xpr1 = k.thetis;
+  k.xpr2 = k.xpr2 + k.xpr5;
+  ++q.nphic;
+  if (q.nphic <= k.nphi) return true;
+  q.nphic = 1;
+  k.xpr2 = k.phiss;
+  // The normalized receiving pattern (iptflg >= 2) is written here once it
+  // exists.
+  return false;
+}
+
+}  // namespace
+
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void execute(State& st) {
+  Control& k = st.ctl;
+  Sequence& q = st.seq;
+  Fpat& fp = st.fpat;
+  unknownCounts(st);
+
+  // WG after the currents: the NGF file is written at once (gfout, here
+  // once it exists) and the next card is read.
+  if (k.ain == "WG" && k.igo >= 3) return;
+
+  At at = At::setup;
+  switch (k.igo) {
+    case 1:
+      at = At::setup;
+      break;
+    case 2:
+      at = At::matrix;
+      break;
+    case 3:
+      at = At::excite;
+      break;
+    case 4:
+      at = At::nearField;
+      break;
+    default:
+      at = At::pattern;
+      break;
+  }
+
+  while (at != At::done) {
+    switch (at) {
+      case At::setup:
+        frequencySetup(st);
+        at = ngfInUse(st) ? At::freqSet : At::freqStep;
+        break;
+      case At::freqStep:
+        frequencyStep(st);
+        at = At::freqSet;
+        break;
+      case At::freqSet:
+        frequencySet(st);
+        at = At::matrix;
+        break;
+      case At::matrix:
+        matrixStep(st);
+        k.igo = 3;
+        st.netcx.netfact = 0;
+        // With WG the NGF file is written here (gfout, once it exists) and
+        // the next card is read.
+        at = k.iflow == 12 ? At::done : At::excite;
+        break;
+      case At::excite:
+        q.nthic = 1;
+        q.nphic = 1;
+        q.inc = 1;
+        st.netcx.netquiet = 0;
+        at = At::direction;
+        break;
+      case At::direction:
+        excitation(st);
+        if (k.iflow != 7) {
+          at = At::nearField;
+        } else if (planeWave(st)) {
+          at = At::nextDir;
+        } else if (k.nfrq == 1) {
+          endOfRun(st);
+          at = At::done;
+        } else {
+          at = At::nextFreq;
+        }
+        break;
+      case At::nearField:
+        k.igo = 5;
+        at = At::pattern;
+        if (fp.nf_mode != -1) {
+          // The near fields of the stored request (nfpat) are listed here
+          // once they exist.
+          if (q.mhz == k.nfrq) fp.nf_mode = -1;
+          if (k.nfrq == 1) {
+            endOfRun(st);
+            at = At::done;
+          }
+        }
+        break;
+      case At::pattern:
+        if (st.gnd.farmode != -1) {
+          fp.pin_pat = st.netcx.pinput;
+          fp.pnet_pat = st.netcx.pnetloss;
+          // The radiation pattern of the stored request (rdpat) is listed
+          // here once it exists.
+        }
+        at = At::nextDir;
+        break;
+      case At::nextDir:
+        at = nextDirection(st) ? At::direction : At::sweepEnd;
+        break;
+      case At::sweepEnd:
+        if (q.mhz == k.nfrq) st.gnd.farmode = -1;
+        if (k.nfrq == 1) {
+          endOfRun(st);
+          at = At::done;
+        } else {
+          at = At::nextFreq;
+        }
+        break;
+      case At::nextFreq:
+        ++q.mhz;
+        if (q.mhz <= k.nfrq) {
+          at = At::freqStep;
+          break;
+        }
+        // The input-impedance summary over the sweep (iped != 0) is written
+        // here once it exists.
+        endOfRun(st);
+        k.nfrq = 1;
+        q.mhz = 1;
+        at = At::done;
+        break;
+      case At::done:
+        break;
+    }
+  }
+}
+
+}  // namespace zav

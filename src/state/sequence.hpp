@@ -1,0 +1,48 @@
+// Run-driver state of the solution sequence: the frequency loop, the
+// geometry copies in metres, the incidence-direction loop, the pivots of the
+// factored matrix and the receiving-pattern store.
+#pragma once
+
+#include <complex>
+
+#include "state/arrays.hpp"
+#include "state/structure.hpp"
+
+namespace zav {
+
+inline constexpr int kMaxEquations = 2 * kMaxSlots;  // unknowns: one per segment, two per patch
+inline constexpr int kMaxRcvPattern = 200;           // stored receiving-pattern values
+
+// Record of the solution sequence (frequency and incidence-direction loops).
+struct Sequence {
+  int mhz = 1;          // number of the current frequency, 1..nfrq
+  double fmhz1 = 0.0;   // first frequency of the sweep (MHz)
+  double fr = 0.0;      // frequency (MHz) / 299.8: metres times fr are wavelengths
+
+  // Copies in metres, taken once per structure and never rescaled: segment
+  // slots 1..nseg hold posx, posy, posz, seglen, segrad; patch slots
+  // nslots..nslots-npat+1 hold posx, posy, posz and the area (in bitemp).
+  Arr1<double, kMaxSlots> xtemp, ytemp, ztemp, sitemp, bitemp;
+  int ifrtimw = 0;  // 1 once the segment copies are taken (cleared at NX)
+  int ifrtimp = 0;  // 1 once the patch copies are taken (cleared at NX)
+
+  std::complex<double> epsc{1.0, 0.0};  // complex relative dielectric constant of the ground
+
+  // Processor-time stamps (seconds) for the matrix timing.
+  double tim = 0.0, tim1 = 0.0, tim2 = 0.0;
+
+  // Incidence directions of a plane wave: theta index, phi index and the
+  // running number of the direction.
+  int nthic = 1, nphic = 1, inc = 1;
+
+  // Interchange record of the factorization (the file storage cases), one
+  // entry per equation.
+  Arr1<int, kMaxEquations> ix;
+
+  // Receiving pattern: the current magnitude (A) of the selected segment
+  // for incidence direction inc = 1..200, and isave, the segment stored last.
+  Arr1<double, kMaxRcvPattern> rcvmag;
+  int isave = 0;
+};
+
+}  // namespace zav
