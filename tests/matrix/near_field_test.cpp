@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "kernels/kernel_fixtures.hpp"
+#include "results/far_field.hpp"
 
 namespace zav {
 namespace {
@@ -214,6 +215,59 @@ TEST(NearField, FarFromAShortSegment) {
         EXPECT_LT(std::abs(dot(h, d)), 1e-9 * norm(h)) << rfar << " " << r;
         EXPECT_LT(std::abs(dot(e, h)), 1e-9 * norm(e) * norm(h)) << rfar << " " << r;
       }
+    }
+  }
+}
+
+// Far out, the near fields of a small structure approach its far field from
+// ffld (field times distance, in wavelengths): E r e^(jkr) -> F and
+// eta (H x r) r e^(jkr) -> F, in free space and with the ground images of
+// a perfect and a lossy ground, for directions above the ground. At 2000
+// wavelengths what remains is the 1/(kr) terms, the kernels' integration
+// tolerance (1e-4) and, over the lossy ground, the reflection coefficient
+// taken at the angle seen from each image segment instead of from the origin.
+TEST(NearField, FarOutMatchesTheFarFieldOfTheStructure) {
+  struct Row {
+    const char* name;
+    int kind, method;
+    C zsurf;
+  };
+  const Row rows[] = {{"free_space", 1, 0, 1.0},
+                      {"perfect_ground", 2, 1, 1.0},
+                      {"lossy_ground", 2, 0, 1.0 / std::sqrt(C(13.0, -4.0))}};
+  const double r = 2000.0, kr = kK * r;  // 1/(kr) = 8e-5
+  for (const Row& row : rows) {
+    auto st = testing::makeState();
+    addSource(*st, {0.0, 0.0, 0.3}, unit(0.0, 0.0, 1.0), 0.04, 0.001, 0.0, 0.0, C(1.0, 0.0));
+    addSource(*st, {0.05, 0.02, 0.32}, unit(1.0, 0.4, 0.0), 0.05, 0.001, C(0.1, 0.0),
+              C(0.0, 0.2), C(0.4, -0.3));
+    addSource(*st, {-0.03, 0.06, 0.25}, unit(0.3, -0.6, 0.7), 0.03, 0.001, C(0.0, 0.5),
+              C(0.1, 0.0), C(0.2, 0.2));
+    st->gnd.gndkind = row.kind;
+    st->gnd.gndmethod = row.method;
+    st->gnd.zsurf = row.zsurf;
+    st->gnd.farmode = 0;
+    st->work.dataj.rfar = 1e5;  // exact kernel: no lumping error in E
+    for (auto [th, ph] : {std::pair{30.0, 20.0}, std::pair{60.0, -100.0}, std::pair{80.0, 200.0}}) {
+      const double t = th * kPiRef / 180.0, f = ph * kPiRef / 180.0;
+      const R3 d{std::sin(t) * std::cos(f), std::sin(t) * std::sin(f), std::cos(t)};
+      const R3 tv{std::cos(t) * std::cos(f), std::cos(t) * std::sin(f), -std::sin(t)};
+      const R3 pv{-std::sin(f), std::cos(f), 0.0};
+      C eth, eph;
+      ffld(*st, t, f, eth, eph);
+      V far;
+      for (int c = 0; c < 3; ++c) far[c] = eth * tv[c] + eph * pv[c];
+      const R3 p{r * d[0], r * d[1], r * d[2]};
+      const C back = r * std::exp(C(0.0, kr));
+      V e = efield(*st, p), h = hfield(*st, p);
+      const V ehr = cross(V{kEta * h[0], kEta * h[1], kEta * h[2]}, d);
+      V es, hs;
+      for (int c = 0; c < 3; ++c) {
+        es[c] = e[c] * back;
+        hs[c] = ehr[c] * back;
+      }
+      EXPECT_LT(dist(es, far), 1e-3 * norm(far)) << row.name << " " << th;
+      EXPECT_LT(dist(hs, far), 1e-3 * norm(far)) << row.name << " " << th;
     }
   }
 }
