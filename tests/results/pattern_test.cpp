@@ -544,26 +544,33 @@ TEST_F(Pattern, FarFieldGroundParameterHeaders) {
 // ---- Refusals ---------------------------------------------------------------------
 
 TEST_F(Pattern, RefusedRequests) {
-  // A screen option without radial wires (the screen formula would divide
-  // by zero), an undefined mode, and the fields near the ground, which this
-  // build does not evaluate: each stops with its message.
+  // A screen option without a screen (no radial wires, wires of no radius,
+  // or a perfect ground, where none is set up: the screen formula would
+  // divide by zero), an undefined mode, and the fields near the ground,
+  // which this build does not evaluate: each stops with its message.
   struct Case {
-    int farmode, nradial;
+    int farmode, nradial, gndmethod;
+    double scrrn;
     std::string last;
   };
+  const std::string noScreen = " WITHOUT RADIAL WIRES OF NONZERO RADIUS ON A FINITE GROUND";
   const Case cases[] = {
-      {4, 0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 4) BUT THE GROUND HAS NO RADIAL WIRES"},
-      {6, 0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 6) BUT THE GROUND HAS NO RADIAL WIRES"},
-      {7, 0, sp(10) + "RADIATION PATTERN MODE (RP I1) =    7 IS NOT DEFINED"},
-      {1, 0, sp(10) + "RADIATED FIELDS NEAR GROUND (RP I1 = 1) ARE NOT AVAILABLE IN THIS VERSION"},
+      {4, 0, 0, 0.0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 4)" + noScreen},
+      {6, 0, 0, 0.0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 6)" + noScreen},
+      {5, 30, 0, 0.0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 5)" + noScreen},
+      {4, 30, 1, 0.03, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 4)" + noScreen},
+      {7, 0, 0, 0.0, sp(10) + "RADIATION PATTERN MODE (RP I1) =    7 IS NOT DEFINED"},
+      {1, 0, 0, 0.0, sp(10) + "RADIATED FIELDS NEAR GROUND (RP I1 = 1) ARE NOT AVAILABLE IN THIS VERSION"},
   };
   for (const Case& c : cases) {
     SetUp();
     dipole({0.0, 0.0, 1.0}, 1.0);
     st->fpat.pin_pat = 1.0;
     st->gnd.gndkind = 2;
+    st->gnd.gndmethod = c.gndmethod;
     st->gnd.farmode = c.farmode;
     st->gnd.nradial = c.nradial;
+    st->gnd.scrrn = c.scrrn;
     grid(1, 45.0, 0.0, 1, 0.0, 0.0);
     EXPECT_THROW(rdpat(*st), RunStop) << "mode " << c.farmode;
     const std::vector<std::string> l = lines();
