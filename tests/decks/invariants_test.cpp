@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <complex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,99 @@ TEST_F(Invariants, TransmissionLinesAndTheirAdmittanceNetworks) {
     EXPECT_NEAR(b[k].net, 0.5 * 0.01 * v2, 2.0 * printedUnit(b[k].net, 5));
     EXPECT_NEAR(b[k].net, -(conn[k][0].p + conn[k][1].p), 2.0 * printedUnit(b[k].net, 5));
     EXPECT_NEAR(b[k].in, b[k].rad + b[k].loss + b[k].net, 2.0 * printedUnit(b[k].in, 5));
+  }
+}
+
+
+// The example decks run to their end and print every table of what they
+// show. Count is the number of times each heading must appear.
+struct Heading {
+  const char* text;
+  std::size_t count;
+};
+struct Example {
+  const char* deck;
+  std::size_t segments;
+  std::vector<Heading> headings;
+};
+
+void PrintTo(const Example& e, std::ostream* os) { *os << e.deck; }
+
+class ExampleDecks : public DeckFixture,
+                     public ::testing::WithParamInterface<Example> {};
+
+TEST_P(ExampleDecks, RunToTheEndAndPrintEveryTable) {
+  const Example& e = GetParam();
+  const Listing l = runDeck(std::string("examples/") + e.deck);
+  ASSERT_EQ(l.status, 0);
+  ASSERT_FALSE(l.lines.empty());
+  EXPECT_EQ(l.lines.back().rfind(" RUN TIME =", 0), 0u) << l.lines.back();
+  const Heading common[] = {
+      {"- - - STRUCTURE SPECIFICATION - - -", 1}, {"- - - - SEGMENTATION DATA - - - -", 1},
+      {"- - - - - - FREQUENCY - - - - - -", 1},   {"- - - STRUCTURE IMPEDANCE LOADING - - -", 1},
+      {"- - - ANTENNA ENVIRONMENT - - -", 1},     {"- - - MATRIX TIMING - - -", 1},
+  };
+  for (const Heading& h : common) EXPECT_EQ(l.find(h.text).size(), h.count) << h.text;
+  for (const Heading& h : e.headings) EXPECT_EQ(l.find(h.text).size(), h.count) << h.text;
+  const auto cur = currentTables(l);
+  ASSERT_FALSE(cur.empty());
+  for (const auto& t : cur) EXPECT_EQ(t.size(), e.segments);
+}
+
+const std::vector<Heading> fedHeadings = {
+    {"- - - ANTENNA INPUT PARAMETERS - - -", 1},
+    {"- - - CURRENTS AND LOCATION - - -", 1},
+    {"- - - POWER BUDGET - - -", 1},
+};
+std::vector<Heading> fedAnd(std::vector<Heading> more) {
+  more.insert(more.end(), fedHeadings.begin(), fedHeadings.end());
+  return more;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExampleDecks,
+    ::testing::Values(
+        Example{"dipole.deck", 9,
+                fedAnd({{"FREE SPACE", 1}, {"THIS STRUCTURE IS NOT LOADED", 1}})},
+        Example{"yagi.deck", 55,
+                fedAnd({{"THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -", 1},
+                        {"FREE SPACE", 1}})},
+        Example{"monopole_radials.deck", 10,
+                fedAnd({{"RADIAL WIRE GROUND SCREEN", 1},
+                        {"FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION", 1},
+                        {"LOCATION          RESISTANCE   INDUCTANCE  CAPACITANCE", 1},
+                        {"   4.2000E-06", 1},
+                        {"5.8000E+07     WIRE  ", 1},
+                        {"LOADED TWICE - IMPEDANCES ADDED", 1},
+                        {"MAXIMUM RELATIVE ASYMMETRY", 0}})},
+        Example{"networks.deck", 23,
+                fedAnd({{"- - - NETWORK DATA - - -", 1},
+                        {"TRANSMISSION LINE", 1},
+                        {"ADMITTANCE MATRIX ELEMENTS (MHOS)", 1},
+                        {"STRAIGHT", 1},
+                        {"- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -", 1}})},
+        Example{"plane_wave.deck", 11,
+                {{"- - - EXCITATION - - -", 3},
+                 {"PLANE WAVE    THETA=", 3},
+                 {"- - - CURRENTS AND LOCATION - - -", 3},
+                 {"- - - ANTENNA INPUT PARAMETERS - - -", 0},
+                 {"- - - POWER BUDGET - - -", 0}}}),
+    [](const ::testing::TestParamInfo<Example>& info) {
+      std::string name = info.param.deck;
+      name = name.substr(0, name.find('.'));
+      return name;
+    });
+
+// The GM copies of the Yagi's director carry the tags 4 and 5.
+TEST_F(ExampleDecks, YagiDirectorCopiesCarryRaisedTags) {
+  const Listing l = runDeck("examples/yagi.deck");
+  ASSERT_EQ(l.status, 0);
+  const auto cur = currentTables(l);
+  ASSERT_EQ(cur.size(), 1u);
+  ASSERT_EQ(cur[0].size(), 55u);
+  for (std::size_t k = 0; k < 55; ++k) {
+    EXPECT_EQ(cur[0][k].tag, static_cast<int>(k / 11 + 1)) << "segment " << k + 1;
+    EXPECT_NEAR(cur[0][k].x, -0.2 + 0.2 * static_cast<double>(k / 11), 1e-4) << k + 1;
   }
 }
 
