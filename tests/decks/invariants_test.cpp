@@ -101,7 +101,7 @@ TEST_F(Invariants, MonopoleOnPerfectGroundHasTheImpedanceOfItsImageDipole) {
 TEST_F(Invariants, SymmetryCardsGiveTheSameSolutionAsTheWiresOneByOne) {
   const Listing l = deck("symmetry.deck");
   const auto flags = l.find("TOTAL SEGMENTS USED=");
-  ASSERT_EQ(flags.size(), 4u);
+  ASSERT_EQ(flags.size(), 6u);
   struct Case {
     const char* what;
     std::size_t symmetric, plain;
@@ -112,18 +112,30 @@ TEST_F(Invariants, SymmetryCardsGiveTheSameSolutionAsTheWiresOneByOne) {
        "   TOTAL SEGMENTS USED=   42     NO. SEG. IN A SYMMETRIC CELL=    7     SYMMETRY FLAG= -1"},
       {"GX 110, four cells", 2, 3,
        "   TOTAL SEGMENTS USED=   28     NO. SEG. IN A SYMMETRIC CELL=    7     SYMMETRY FLAG=  1"},
+      {"GR with a load on the first cell", 4, 5,
+       "   TOTAL SEGMENTS USED=   42     NO. SEG. IN A SYMMETRIC CELL=    7     SYMMETRY FLAG= -1"},
   };
   const auto in = inputTables(l);
   const auto cur = currentTables(l);
-  ASSERT_EQ(in.size(), 4u);
-  ASSERT_EQ(cur.size(), 4u);
+  const auto b = budgets(l);
+  ASSERT_EQ(in.size(), 6u);
+  ASSERT_EQ(cur.size(), 6u);
+  ASSERT_EQ(b.size(), 6u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(l.lines[flags[c.symmetric]], c.symmetricLine);
     EXPECT_NE(l.lines[flags[c.plain]].find("SYMMETRY FLAG=  0"), std::string::npos);
     expectSamePorts(in[c.symmetric], in[c.plain]);
     expectSameCurrents(cur[c.symmetric], cur[c.plain]);
+    EXPECT_EQ(b[c.symmetric].loss, b[c.plain].loss);
   }
+  // The load of the first cell is on all six: the loss of six loads.
+  EXPECT_GT(b[4].loss, 0.0);
+  double loss = 0;
+  for (const CurrentRow& r : cur[5]) {
+    if ((r.seg - 2) % 7 == 0) loss += 0.5 * 50.0 * r.mag * r.mag;
+  }
+  EXPECT_NEAR(b[4].loss, loss, 2.0 * printedUnit(loss, 5));
 }
 
 // Half-wave dipoles of 11, 21 and 41 segments, radius 0.001 wavelength.
@@ -245,17 +257,18 @@ TEST_F(Invariants, PowerBudgetAddsUpAndLossesFollowTheLoads) {
 // impedance, and a lossless line with a shunt conductance G at either end
 // dissipates G |V|^2 / 2 with the 1-volt source. Then a 0.3 m line between
 // two unfed segments and the NT card holding its admittance matrix give the
-// same solution.
+// same solution. A crossed half-wave line turns the voltage over once more:
+// it is a straight full-wave line.
 TEST_F(Invariants, TransmissionLinesAndTheirAdmittanceNetworks) {
   const Listing l = deck("networks.deck");
   const auto in = inputTables(l);
   const auto conn = connectionTables(l);
   const auto cur = currentTables(l);
   const auto b = budgets(l);
-  ASSERT_EQ(in.size(), 5u);
-  ASSERT_EQ(conn.size(), 5u);
-  ASSERT_EQ(cur.size(), 5u);
-  ASSERT_EQ(b.size(), 5u);
+  ASSERT_EQ(in.size(), 7u);
+  ASSERT_EQ(conn.size(), 7u);
+  ASSERT_EQ(cur.size(), 7u);
+  ASSERT_EQ(b.size(), 7u);
 
   for (std::size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
@@ -289,6 +302,18 @@ TEST_F(Invariants, TransmissionLinesAndTheirAdmittanceNetworks) {
     EXPECT_NEAR(b[k].net, -(conn[k][0].p + conn[k][1].p), 2.0 * printedUnit(b[k].net, 5));
     EXPECT_NEAR(b[k].in, b[k].rad + b[k].loss + b[k].net, 2.0 * printedUnit(b[k].in, 5));
   }
+
+  // Crossed half wave, then straight full wave.
+  for (std::size_t k = 5; k < 7; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(conn[k].size(), 2u);
+    EXPECT_EQ(conn[k][0].seg, 16);
+    EXPECT_LT(std::abs(conn[k][0].v - 1.0), 1e-8) << conn[k][0].v;
+    EXPECT_NEAR(b[k].net, 0.5 * 0.02, printedUnit(0.01, 5));
+  }
+  expectSamePorts(in[6], in[5]);
+  expectSamePorts(conn[6], conn[5]);
+  expectSameCurrents(cur[6], cur[5]);
 }
 
 
