@@ -60,14 +60,16 @@ void expectSamePorts(const std::vector<PortRow>& a, const std::vector<PortRow>& 
 // 2N-segment dipole fed by equal sources on its two centre segments: the
 // image of the base source is the second centre source. So the monopole's
 // impedance is each of the dipole's two, and the monopole's currents are
-// those of the dipole's upper half.
-TEST_F(Invariants, MonopoleOnPerfectGroundHasTheImpedanceOfItsImageDipole) {
+// those of the dipole's upper half. A wire of any direction above the
+// ground has as image the wire with its end heights negated carrying the
+// opposite current along it.
+TEST_F(Invariants, WiresOnAPerfectGroundEqualThemAndTheirImagesInFreeSpace) {
   const Listing l = deck("image.deck");
-  ASSERT_EQ(l.find("PERFECT GROUND").size(), 1u);
+  ASSERT_EQ(l.find("PERFECT GROUND").size(), 2u);
   const auto in = inputTables(l);
   const auto cur = currentTables(l);
-  ASSERT_EQ(in.size(), 2u);
-  ASSERT_EQ(cur.size(), 2u);
+  ASSERT_EQ(in.size(), 4u);
+  ASSERT_EQ(cur.size(), 4u);
   ASSERT_EQ(in[0].size(), 1u);
   ASSERT_EQ(in[1].size(), 2u);
   const PortRow& mono = in[0][0];
@@ -90,8 +92,22 @@ TEST_F(Invariants, MonopoleOnPerfectGroundHasTheImpedanceOfItsImageDipole) {
   }
   // The dipole takes twice the monopole's power from its two sources.
   const auto b = budgets(l);
-  ASSERT_EQ(b.size(), 2u);
+  ASSERT_EQ(b.size(), 4u);
   EXPECT_NEAR(b[1].in, 2.0 * b[0].in, 2.0 * printedUnit(b[1].in, 5));
+
+  // The slanted dipole over the ground and beside its image.
+  ASSERT_EQ(in[2].size(), 1u);
+  ASSERT_EQ(in[3].size(), 2u);
+  EXPECT_EQ(in[3][1].seg, 17);
+  for (const PortRow& d : in[3]) {
+    EXPECT_TRUE(samePrinted(d.z, in[2][0].z, 6)) << "source on segment " << d.seg;
+  }
+  ASSERT_EQ(cur[2].size(), 11u);
+  ASSERT_EQ(cur[3].size(), 22u);
+  for (std::size_t k = 0; k < 11; ++k) {
+    EXPECT_TRUE(samePrinted(cur[3][k].i, cur[2][k].i, 5)) << "segment " << k + 1;
+    EXPECT_TRUE(samePrinted(cur[3][11 + k].i, -cur[2][k].i, 5)) << "image of " << k + 1;
+  }
 }
 
 // A structure made by GR or GX is solved cell by cell through the symmetry
@@ -101,7 +117,7 @@ TEST_F(Invariants, MonopoleOnPerfectGroundHasTheImpedanceOfItsImageDipole) {
 TEST_F(Invariants, SymmetryCardsGiveTheSameSolutionAsTheWiresOneByOne) {
   const Listing l = deck("symmetry.deck");
   const auto flags = l.find("TOTAL SEGMENTS USED=");
-  ASSERT_EQ(flags.size(), 6u);
+  ASSERT_EQ(flags.size(), 8u);
   struct Case {
     const char* what;
     std::size_t symmetric, plain;
@@ -114,13 +130,15 @@ TEST_F(Invariants, SymmetryCardsGiveTheSameSolutionAsTheWiresOneByOne) {
        "   TOTAL SEGMENTS USED=   28     NO. SEG. IN A SYMMETRIC CELL=    7     SYMMETRY FLAG=  1"},
       {"GR with a load on the first cell", 4, 5,
        "   TOTAL SEGMENTS USED=   42     NO. SEG. IN A SYMMETRIC CELL=    7     SYMMETRY FLAG= -1"},
+      {"GR over a perfect ground", 6, 7,
+       "   TOTAL SEGMENTS USED=   42     NO. SEG. IN A SYMMETRIC CELL=    7     SYMMETRY FLAG= -1"},
   };
   const auto in = inputTables(l);
   const auto cur = currentTables(l);
   const auto b = budgets(l);
-  ASSERT_EQ(in.size(), 6u);
-  ASSERT_EQ(cur.size(), 6u);
-  ASSERT_EQ(b.size(), 6u);
+  ASSERT_EQ(in.size(), 8u);
+  ASSERT_EQ(cur.size(), 8u);
+  ASSERT_EQ(b.size(), 8u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(l.lines[flags[c.symmetric]], c.symmetricLine);
