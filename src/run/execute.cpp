@@ -28,6 +28,8 @@
 #include "matrix/excitation.hpp"
 #include "matrix/fill.hpp"
 #include "results/load.hpp"
+#include "results/near_field_request.hpp"
+#include "results/pattern.hpp"
 #include "run/control_cards.hpp"
 #include "run/current_listings.hpp"
 #include "solve/network.hpp"
@@ -46,7 +48,8 @@ inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times
 enum class At { setup, freqStep, freqSet, matrix, excite, direction, nearField, pattern, nextDir,
                 sweepEnd, nextFreq, done };
 
-void endOfRun(State& st) { write(st.listing(), "(/////)"); }
+// The five empty lines written before the driver reads the next card.
+void returnGap(State& st) { write(st.listing(), "(/////)"); }
 
 bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type <= 3; }
 
@@ -215,6 +218,15 @@ void matrixStep(State& st) {
   }
   environment(st);
 
+  // The patch equations need the surface-patch field kernel, which this
+  // version does not have: a structure with patches would give a singular
+  // matrix and tables of NaN, so it is refused before the fill.
+  if (st.data.npat > 0) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - SURFACE PATCHES CANNOT BE SOLVED IN THIS VERSION -',I6,"
+             "' PATCHES')",
+             st.data.npat);
+  }
   const Netcx& n = st.netcx;
   q.tim1 = cpuSeconds();
   if (st.matpar.icasx == 0) {
@@ -352,7 +364,7 @@ void execute(State& st) {
         } else if (planeWave(st)) {
           at = At::nextDir;
         } else if (k.nfrq == 1) {
-          endOfRun(st);
+          returnGap(st);
           at = At::done;
         } else {
           at = At::nextFreq;
@@ -362,11 +374,10 @@ void execute(State& st) {
         k.igo = 5;
         at = At::pattern;
         if (fp.nf_mode != -1) {
-          // The near fields of the stored request (nfpat) are listed here
-          // once they exist.
+          nfpat(st);
           if (q.mhz == k.nfrq) fp.nf_mode = -1;
           if (k.nfrq == 1) {
-            endOfRun(st);
+            returnGap(st);
             at = At::done;
           }
         }
@@ -375,8 +386,7 @@ void execute(State& st) {
         if (st.gnd.farmode != -1) {
           fp.pin_pat = st.netcx.pinput;
           fp.pnet_pat = st.netcx.pnetloss;
-          // The radiation pattern of the stored request (rdpat) is listed
-          // here once it exists.
+          rdpat(st);
         }
         at = At::nextDir;
         break;
@@ -386,7 +396,7 @@ void execute(State& st) {
       case At::sweepEnd:
         if (q.mhz == k.nfrq) st.gnd.farmode = -1;
         if (k.nfrq == 1) {
-          endOfRun(st);
+          returnGap(st);
           at = At::done;
         } else {
           at = At::nextFreq;
@@ -400,7 +410,7 @@ void execute(State& st) {
         }
         // The input-impedance summary over the sweep (iped != 0) is written
         // here once it exists.
-        endOfRun(st);
+        returnGap(st);
         k.nfrq = 1;
         q.mhz = 1;
         at = At::done;

@@ -8,11 +8,13 @@
 #include "state/loads.hpp"
 #include "state/matrix.hpp"
 #include "state/network.hpp"
+#include "state/pattern.hpp"
 #include "state/reader.hpp"
 #include "state/sequence.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
+#include "state/summary.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
@@ -38,6 +40,7 @@ struct State {
   Gnd gnd;
   Gwav gwav;
   Sequence seq;
+  Summary summary;
 
   Crnt crnt;
   Segj segj;
@@ -47,6 +50,7 @@ struct State {
   Cmb cmb;
   Smat smat;
   Scratm scratm;
+  Patstore patstore;  // gains of the pattern for its normalized table
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }
