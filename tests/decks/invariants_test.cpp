@@ -95,6 +95,16 @@ TEST_F(Invariants, WiresOnAPerfectGroundEqualThemAndTheirImagesInFreeSpace) {
   ASSERT_EQ(b.size(), 4u);
   EXPECT_NEAR(b[1].in, 2.0 * b[0].in, 2.0 * printedUnit(b[1].in, 5));
 
+  // Over the upper half space (the pattern cards average theta 0 to 90
+  // degrees) the field over the ground is that of the free-space pair,
+  // whose input power is twice as large: the average gains are in the
+  // ratio 2, and the monopole's, whose power all goes up, is 2.
+  const auto g = averageGains(l);
+  ASSERT_EQ(g.size(), 4u);
+  EXPECT_NEAR(g[0], 2.0 * g[1], 2.0 * printedUnit(g[0], 6));
+  EXPECT_NEAR(g[2], 2.0 * g[3], 2.0 * printedUnit(g[2], 6));
+  EXPECT_NEAR(g[0], 2.0, 5e-3 * 2.0);
+
   // The slanted dipole over the ground and beside its image.
   ASSERT_EQ(in[2].size(), 1u);
   ASSERT_EQ(in[3].size(), 2u);
@@ -267,6 +277,13 @@ TEST_F(Invariants, PowerBudgetAddsUpAndLossesFollowTheLoads) {
   EXPECT_LT(b[3].loss, b[4].loss);
   EXPECT_GT(b[2].eff, b[3].eff);
   EXPECT_GT(b[3].eff, b[4].eff);
+  // The far field integrated over the sphere (the average power gain of
+  // the pattern cards) is the radiated power over the input: the
+  // efficiency. Within 0.5 percent, what the 2-degree averaging grid and
+  // the thin-wire model's power balance leave.
+  const auto g = averageGains(l);
+  ASSERT_EQ(g.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(g[k], b[k].eff / 100.0, 5e-3) << k;
 }
 
 // A half-wave line repeats at one end what hangs on the other: the voltage
@@ -387,14 +404,20 @@ INSTANTIATE_TEST_SUITE_P(
                 fedAnd({{"FREE SPACE", 1}, {"THIS STRUCTURE IS NOT LOADED", 1}})},
         Example{"yagi.deck", 55,
                 fedAnd({{"THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -", 1},
-                        {"FREE SPACE", 1}})},
+                        {"FREE SPACE", 1},
+                        {"- - - RADIATION PATTERNS - - -", 1},
+                        {"  THETA     PHI        VERT.   HOR.    TOTAL", 1}})},
         Example{"monopole_radials.deck", 10,
-                fedAnd({{"RADIAL WIRE GROUND SCREEN", 1},
+                // The screen is listed with the environment and again with
+                // the far-field ground of the pattern.
+                fedAnd({{"RADIAL WIRE GROUND SCREEN", 2},
+                        {"- - - FAR FIELD GROUND PARAMETERS - - -", 1},
                         {"FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION", 1},
                         {"LOCATION          RESISTANCE   INDUCTANCE  CAPACITANCE", 1},
                         {"   4.2000E-06", 1},
                         {"5.8000E+07     WIRE  ", 1},
                         {"LOADED TWICE - IMPEDANCES ADDED", 1},
+                        {"- - - RADIATION PATTERNS - - -", 1},
                         {"MAXIMUM RELATIVE ASYMMETRY", 0}})},
         Example{"networks.deck", 23,
                 fedAnd({{"- - - NETWORK DATA - - -", 1},

@@ -217,4 +217,11 @@ inline std::vector<Asymmetry> asymmetries(const Listing& l) {
   return out;
 }
 
+// The average power gains of the pattern listings, in order.
+inline std::vector<double> averageGains(const Listing& l) {
+  std::vector<double> out;
+  for (std::size_t h : l.find("AVERAGE POWER GAIN=")) out.push_back(field(l.lines[h], 22, 12));
+  return out;
+}
+
 }  // namespace zav::testing::reader
