@@ -8,8 +8,9 @@
 //
 // Checked: an error stop ends with a non-empty last listing line (its
 // message) and status 1; and, when the input itself holds no "nan" or "inf"
-// (a comment or a card image may echo them), no number of the listing is
-// non-finite. Set ZAV_FUZZ_ALLOW_NONFINITE=1 to skip that second check.
+// (a comment or a card image may echo them), a run that ends without an
+// error stop lists no non-finite number. Set ZAV_FUZZ_ALLOW_NONFINITE=1 to
+// skip that second check.
 // Anything else escaping the run (an exception, a sanitizer report, a
 // timeout) is a finding.
 #include <algorithm>
@@ -40,13 +41,14 @@ bool holdsWord(std::string_view text, std::string_view word) {
   return it != text.end();
 }
 
-// A listing sink that also reports the first line showing a non-finite number.
+// A listing sink that also keeps the first line showing a non-finite number.
 class CheckingSink : public zav::fuzz::CountingSink {
  public:
   bool check = true;
+  std::string nonFinite;
   void put(std::string_view text) override {
-    if (check && (holdsWord(text, "nan") || holdsWord(text, "inf"))) {
-      finding("a non-finite number in the listing", std::string(text));
+    if (check && nonFinite.empty() && (holdsWord(text, "nan") || holdsWord(text, "inf"))) {
+      nonFinite = std::string(text);
     }
     CountingSink::put(text);
   }
@@ -65,14 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zav::fuzz::attachInput(st, data, size, std::move(sink));
   st.limits.max_elements = kMaxElements;
   st.limits.max_passes = kMaxPasses;
+  bool stopped = false;
   try {
     zav::runDeck(st);
   } catch (const zav::RunStop& stop) {
+    stopped = true;
     if (stop.status != 1) finding("an error stop with a status other than 1");
     if (listing->lastLine().find_first_not_of(' ') == std::string::npos) {
       finding("an error stop without a message");
     }
   } catch (const zav::LimitReached&) {
+  }
+  // A non-finite number may stand in the line that leads to an error stop
+  // (the segment line before SEGMENT DATA ERROR shows the length it
+  // refuses); in a run that goes on it is a table of garbage.
+  if (!stopped && !listing->nonFinite.empty()) {
+    finding("a non-finite number in the listing of a run without an error stop", listing->nonFinite);
   }
   return 0;
 }
