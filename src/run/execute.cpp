@@ -294,6 +294,23 @@ bool nextDirection(State& st) {
   return false;
 }
 
+// Counts this execution's solution passes against the run's bound, when a
+// harness has set one (RunLimits; never in a normal run).
+void countPasses(State& st) {
+  RunLimits& lim = st.limits;
+  if (lim.max_passes <= 0.0) return;
+  const Control& k = st.ctl;
+  const Fpat& fp = st.fpat;
+  auto atLeast1 = [](double v) { return v < 1.0 ? 1.0 : v; };
+  const double freqs = atLeast1(k.nfrq);
+  const double dirs = planeWave(st) ? atLeast1(k.nthi) * atLeast1(k.nphi) : 1.0;
+  double points = 0.0;
+  if (st.gnd.farmode != -1) points += atLeast1(fp.n_theta) * atLeast1(fp.n_phi);
+  if (fp.nf_mode != -1) points += atLeast1(fp.nf_nx) * atLeast1(fp.nf_ny) * atLeast1(fp.nf_nz);
+  lim.passes += freqs * dirs * (1.0 + points);
+  if (lim.passes > lim.max_passes) throw LimitReached{};
+}
+
 }  // namespace
 
 double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -303,6 +320,7 @@ void execute(State& st) {
   Sequence& q = st.seq;
   Fpat& fp = st.fpat;
   unknownCounts(st);
+  countPasses(st);
 
   // WG after the currents: the NGF file is written at once (gfout, here
   // once it exists) and the next card is read.
