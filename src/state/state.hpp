@@ -5,6 +5,7 @@
 #include "state/control.hpp"
 #include "state/currents.hpp"
 #include "state/ground.hpp"
+#include "state/limits.hpp"
 #include "state/loads.hpp"
 #include "state/matrix.hpp"
 #include "state/network.hpp"
@@ -14,6 +15,7 @@
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
+#include "state/summary.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
@@ -39,6 +41,7 @@ struct State {
   Gnd gnd;
   Gwav gwav;
   Sequence seq;
+  Summary summary;
 
   Crnt crnt;
   Segj segj;
@@ -49,6 +52,8 @@ struct State {
   Smat smat;
   Scratm scratm;
   Patstore patstore;  // gains of the pattern for its normalized table
+
+  RunLimits limits;  // work bounds of test harnesses; none by default
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }
