@@ -4,9 +4,15 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "listing/sink.hpp"
 #include "results/far_field.hpp"
+#include "results/pattern.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -240,6 +246,55 @@ TEST(Gfld, GroundWaveSumFarAboveGroundMatchesTheReflectedFarField) {
       EXPECT_LE(std::abs(erd), 1e-3 * scale) << thd << " " << phd;
     }
   }
+}
+
+// RP with I1 = 1 lists, for every phi and every "theta" (a height in
+// metres), the field of gfld at range pat_range: lengths go in as
+// wavelengths, phi in radians, the ground as zsurf and gndkind, and the
+// values come out unscaled as magnitude and phase.
+TEST(Gfld, PatternRequestListsTheFieldsNearGround) {
+  auto st = structure({{0.0, 0.0, 0.1, 0.0, 0.0, 1.0, 0.05, C(0.01, -0.02), C(0.0, 0.0), C(0.003, 0.0)}});
+  auto sink = std::make_unique<StringSink>();
+  StringSink* out = sink.get();
+  st->io.listing = std::move(sink);
+  st->data.wavlen = 2.0;
+  st->gnd.gndkind = 2;
+  st->gnd.gndmethod = 0;
+  st->gnd.farmode = 1;
+  st->gnd.zsurf = 1.0 / std::sqrt(C(15.0, -60.0));
+  Fpat& p = st->fpat;
+  p.pat_range = 500.0;
+  p.n_theta = 2;
+  p.th_start = 0.0;
+  p.th_step = 3.0;
+  p.n_phi = 2;
+  p.ph_start = 0.0;
+  p.ph_step = 45.0;
+  p.pin_pat = 1.0;
+  rdpat(*st);
+  const std::vector<std::string> lines = out->lines();
+
+  std::vector<std::string> want;
+  for (double phd : {0.0, 45.0}) {
+    for (double h : {0.0, 3.0}) {
+      C e[3];
+      gfld(*st, 250.0, phd * 0.01745329252, h / 2.0, e[0], e[1], e[2], st->gnd.zsurf, 2);
+      char b[160];
+      int n = std::snprintf(b, sizeof b, "   %9.2f  %7.2f  %9.2f ", 500.0, phd, h);
+      for (const C& v : e) {
+        n += std::snprintf(b + n, sizeof b - static_cast<std::size_t>(n), "   %11.4E  %7.2f", std::abs(v),
+                           cang(v));
+      }
+      want.emplace_back(b);
+    }
+  }
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != want[0]) ++at;
+  ASSERT_GE(at, 2u) << out->text();
+  ASSERT_LE(at + want.size(), lines.size()) << out->text();
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(lines[at + i], want[i]);
+  EXPECT_EQ(lines[at - 1], "");  // the heading ends with an empty line
+  EXPECT_EQ(lines[at - 2].substr(0, 30), "     METERS   DEGREES    METER");
 }
 
 }  // namespace
