@@ -206,6 +206,14 @@ void environment(State& st) {
         sv.gnd_epsr, sv.gnd_sig, q.epsc);
 }
 
+// Writing the NGF file (gfout) is not part of this version. Returning as if
+// the file had been written would report a failure as success, so the run
+// stops where the file would be written.
+[[noreturn]] void ngfWriteUnavailable(State& st) {
+  stopWith(st.listing(),
+           "(///,10X,'ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION')");
+}
+
 // Step 2: loading, environment, matrix fill and factorization.
 void matrixStep(State& st) {
   Zload& z = st.zload;
@@ -322,9 +330,8 @@ void execute(State& st) {
   unknownCounts(st);
   countPasses(st);
 
-  // WG after the currents: the NGF file is written at once (gfout, here
-  // once it exists) and the next card is read.
-  if (k.ain == "WG" && k.igo >= 3) return;
+  // WG after the currents: the NGF file would be written at once.
+  if (k.ain == "WG" && k.igo >= 3) ngfWriteUnavailable(st);
 
   At at = At::setup;
   switch (k.igo) {
@@ -363,9 +370,9 @@ void execute(State& st) {
         matrixStep(st);
         k.igo = 3;
         st.netcx.netfact = 0;
-        // With WG the NGF file is written here (gfout, once it exists) and
-        // the next card is read.
-        at = k.iflow == 12 ? At::done : At::excite;
+        // With WG the NGF file would be written here, after the matrix.
+        if (k.iflow == 12) ngfWriteUnavailable(st);
+        at = At::excite;
         break;
       case At::excite:
         q.nthic = 1;
