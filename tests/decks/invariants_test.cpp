@@ -352,6 +352,58 @@ TEST_F(Invariants, TransmissionLinesAndTheirAdmittanceNetworks) {
 }
 
 
+// Phase difference a - b in degrees, brought into (-180, 180].
+double phaseDiff(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180.0) d -= 360.0;
+  if (d <= -180.0) d += 360.0;
+  return d;
+}
+
+// 100 wavelengths from a half-wave dipole the near field is the far field:
+// E-theta is E transverse to the radius, H-phi is E-theta over the
+// free-space impedance. What is left is of the order of 1/kr (0.09 degrees
+// of phase at 100 wavelengths) and the dipole's length against the
+// distance: magnitudes to 0.1 percent, phases to 0.5 degree.
+TEST_F(Invariants, NearFieldFarOutIsTheFarField) {
+  const Listing l = deck("near_far.deck");
+  const auto e = nearFieldTables(l, "ELECTRIC");
+  const auto h = nearFieldTables(l, "MAGNETIC");
+  const auto p = patternTables(l);
+  ASSERT_EQ(e.size(), 1u);
+  ASSERT_EQ(h.size(), 1u);
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(e[0].size(), 2u);
+  ASSERT_EQ(h[0].size(), 2u);
+  ASSERT_EQ(p[0].size(), 2u);
+  const double pi = 3.14159265358979323846;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const PatternRow& far = p[0][k];
+    const FieldRow& en = e[0][k];
+    const FieldRow& hn = h[0][k];
+    SCOPED_TRACE(far.theta);
+    const double th = far.theta * pi / 180.0;
+    EXPECT_NEAR(en.x, 100.0 * std::sin(th), 1e-3);
+    EXPECT_NEAR(en.z, 100.0 * std::cos(th), 1e-3);
+    EXPECT_EQ(far.ephMag, 0.0);
+    EXPECT_EQ(en.mag[1], 0.0);
+    // E-theta at phi 0 is along (cos theta, 0, -sin theta).
+    const double eth = std::hypot(en.mag[0], en.mag[2]);
+    EXPECT_NEAR(eth, far.ethMag, 1e-3 * far.ethMag);
+    EXPECT_NEAR(en.mag[2], far.ethMag * std::sin(th), 1e-3 * far.ethMag);
+    EXPECT_NEAR(en.mag[0], far.ethMag * std::abs(std::cos(th)), 1e-3 * far.ethMag);
+    EXPECT_NEAR(phaseDiff(en.phase[2] + 180.0, far.ethPhase), 0.0, 0.5);
+    if (std::cos(th) > 0.1) {
+      EXPECT_NEAR(phaseDiff(en.phase[0], far.ethPhase), 0.0, 0.5);
+    }
+    // H-phi at phi 0 is along y.
+    EXPECT_EQ(hn.mag[0], 0.0);
+    EXPECT_EQ(hn.mag[2], 0.0);
+    EXPECT_NEAR(hn.mag[1] * 376.73, far.ethMag, 1e-3 * far.ethMag);
+    EXPECT_NEAR(phaseDiff(hn.phase[1], far.ethPhase), 0.0, 0.5);
+  }
+}
+
 // The example decks run to their end and print every table of what they
 // show. Count is the number of times each heading must appear.
 struct Heading {
