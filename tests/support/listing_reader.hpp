@@ -78,15 +78,15 @@ inline ::testing::AssertionResult samePrinted(double a, double b, int digits) {
 // beside the other (1.0E+00 and 4.9E-10) does not count.
 inline ::testing::AssertionResult samePrinted(std::complex<double> a, std::complex<double> b,
                                               int digits) {
-  const double big = std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()),
-                               std::abs(b.imag())});
+  const double big =
+      std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()), std::abs(b.imag())});
   const double unit = printedUnit(big, digits);
   if (std::abs(a.real() - b.real()) <= 1.001 * unit &&
       std::abs(a.imag() - b.imag()) <= 1.001 * unit) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << a << " and " << b
-                                       << " differ by more than one printed unit " << unit;
+  return ::testing::AssertionFailure()
+         << a << " and " << b << " differ by more than one printed unit " << unit;
 }
 
 // The rows of every table whose heading contains `title`: the lines from
@@ -144,7 +144,7 @@ inline std::vector<std::vector<PortRow>> connectionTables(const Listing& l) {
 struct CurrentRow {
   int seg = 0, tag = 0;
   double x = 0, y = 0, z = 0, len = 0;  // wavelengths
-  std::complex<double> i;              // amperes
+  std::complex<double> i;               // amperes
   double mag = 0, phase = 0;
 };
 inline CurrentRow currentRow(const std::string& line) {
