@@ -19,7 +19,7 @@ using cdouble = std::complex<double>;
 constexpr double kHalfLengthFactor = 0.5001000165939331;
 constexpr double kRadiusSquaredFactor = 0.8999999761581421;
 
-// Curl step (0.001 wavelengths as a single-precision number) and j / (2 pi eta)
+// Curl step (0.001 wavelengths as a single-precision number) and 1 / (2 pi eta)
 // (0.00042246 as a single-precision number).
 constexpr double kCurlStep = 0.0010000000474974513;
 constexpr double kCurlFactor = 0.0004224599979352206;
@@ -29,7 +29,8 @@ cdouble coefB(const Crnt& c, int i) { return {c.cb_re[i], c.cb_im[i]}; }
 cdouble coefC(const Crnt& c, int i) { return {c.cc_re[i], c.cc_im[i]}; }
 
 // The patch kernels (electric field of a patch current element, magnetic
-// field with its image) are not part of this build.
+// field with its image) are not part of this build; the run driver refuses
+// structures with patches before the matrix fill, so reaching this is a fault.
 [[noreturn]] void patchFieldsMissing(const char* op) {
   throw std::logic_error(std::string(op) + ": near fields of surface patches are not available");
 }

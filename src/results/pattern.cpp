@@ -145,10 +145,11 @@ void rdpat(State& st) {
     stopWith(out, "(///,10X,'RADIATION PATTERN MODE (RP I1) =',I5,' IS NOT DEFINED')", g.farmode);
   }
   // The screen impedance divides by the number of radials times their
-  // radius: a screen option needs a ground with radial wires.
-  if (g.farmode >= 4 && (g.nradial == 0 || !(g.scrrn > 0.0))) {
+  // radius, which the finite ground sets up: a screen option needs radial
+  // wires of nonzero radius on a finite ground.
+  if (g.farmode >= 4 && (g.nradial == 0 || g.gndmethod == 1 || !(g.scrrn > 0.0))) {
     stopWith(out,
-             "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') BUT THE GROUND',' HAS NO RADIAL WIRES')",
+             "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') WITHOUT RADIAL',' WIRES OF NONZERO RADIUS ON A FINITE GROUND')",
              g.farmode);
   }
 

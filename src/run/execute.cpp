@@ -27,11 +27,13 @@
 #include "listing/writer.hpp"
 #include "matrix/excitation.hpp"
 #include "matrix/fill.hpp"
+#include "results/coupling.hpp"
 #include "results/load.hpp"
 #include "results/near_field_request.hpp"
 #include "results/pattern.hpp"
 #include "run/control_cards.hpp"
 #include "run/current_listings.hpp"
+#include "run/impedance_summary.hpp"
 #include "solve/network.hpp"
 #include "solve/storage.hpp"
 #include "solve/symmetric.hpp"
@@ -262,15 +264,13 @@ void excitation(State& st) {
   const std::complex<double>* cm = st.cmb.cmat.data();
   netwk(st, cm, cm, cm, cm, st.save.pivots.data1(), std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
-  // The input impedance of the summary over the sweep (iped != 0) is stored
-  // here once the impedance summary exists.
+  if (k.iped != 0) storeImpedance(st);
   currentListing(st);
   chargeListing(st);
   patchCurrentListing(st);
   powerBudget(st);
   k.igo = 4;
-  // The coupling calculation (couple(cvec, wavlen), while cp_count > 0)
-  // is called here once it exists.
+  if (st.yparm.cp_count > 0) couple(st, std::span<const cx>(st.crnt.cvec), st.data.wavlen);
 }
 
 // The incidence-direction loop of a plane wave: true while another
@@ -290,9 +290,25 @@ bool nextDirection(State& st) {
   if (q.nphic <= k.nphi) return true;
   q.nphic = 1;
   k.xpr2 = k.phiss;
-  // The normalized receiving pattern (iptflg >= 2) is written here once it
-  // exists.
+  if (k.iptflg >= 2) receivingPattern(st);
   return false;
+}
+
+// Counts this execution's solution passes against the run's bound, when a
+// harness has set one (RunLimits; never in a normal run).
+void countPasses(State& st) {
+  RunLimits& lim = st.limits;
+  if (lim.max_passes <= 0.0) return;
+  const Control& k = st.ctl;
+  const Fpat& fp = st.fpat;
+  auto atLeast1 = [](double v) { return v < 1.0 ? 1.0 : v; };
+  const double freqs = atLeast1(k.nfrq);
+  const double dirs = planeWave(st) ? atLeast1(k.nthi) * atLeast1(k.nphi) : 1.0;
+  double points = 0.0;
+  if (st.gnd.farmode != -1) points += atLeast1(fp.n_theta) * atLeast1(fp.n_phi);
+  if (fp.nf_mode != -1) points += atLeast1(fp.nf_nx) * atLeast1(fp.nf_ny) * atLeast1(fp.nf_nz);
+  lim.passes += freqs * dirs * (1.0 + points);
+  if (lim.passes > lim.max_passes) throw LimitReached{};
 }
 
 }  // namespace
@@ -304,6 +320,7 @@ void execute(State& st) {
   Sequence& q = st.seq;
   Fpat& fp = st.fpat;
   unknownCounts(st);
+  countPasses(st);
 
   // WG after the currents: the NGF file is written at once (gfout, here
   // once it exists) and the next card is read.
@@ -408,8 +425,7 @@ void execute(State& st) {
           at = At::freqStep;
           break;
         }
-        // The input-impedance summary over the sweep (iped != 0) is written
-        // here once it exists.
+        if (k.iped != 0) impedanceSummary(st);
         returnGap(st);
         k.nfrq = 1;
         q.mhz = 1;

@@ -5,6 +5,7 @@
 #include "state/control.hpp"
 #include "state/currents.hpp"
 #include "state/ground.hpp"
+#include "state/limits.hpp"
 #include "state/loads.hpp"
 #include "state/matrix.hpp"
 #include "state/network.hpp"
@@ -51,6 +52,8 @@ struct State {
   Smat smat;
   Scratm scratm;
   Patstore patstore;  // gains of the pattern for its normalized table
+
+  RunLimits limits;  // work bounds of test harnesses; none by default
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }

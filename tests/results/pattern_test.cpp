@@ -16,6 +16,7 @@
 
 #include "listing/stop.hpp"
 #include "state/state.hpp"
+#include "support/process.hpp"
 
 namespace zav {
 namespace {
@@ -543,26 +544,33 @@ TEST_F(Pattern, FarFieldGroundParameterHeaders) {
 // ---- Refusals ---------------------------------------------------------------------
 
 TEST_F(Pattern, RefusedRequests) {
-  // A screen option without radial wires (the screen formula would divide
-  // by zero), an undefined mode, and the fields near the ground, which this
-  // build does not evaluate: each stops with its message.
+  // A screen option without a screen (no radial wires, wires of no radius,
+  // or a perfect ground, where none is set up: the screen formula would
+  // divide by zero), an undefined mode, and the fields near the ground,
+  // which this build does not evaluate: each stops with its message.
   struct Case {
-    int farmode, nradial;
+    int farmode, nradial, gndmethod;
+    double scrrn;
     std::string last;
   };
+  const std::string noScreen = " WITHOUT RADIAL WIRES OF NONZERO RADIUS ON A FINITE GROUND";
   const Case cases[] = {
-      {4, 0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 4) BUT THE GROUND HAS NO RADIAL WIRES"},
-      {6, 0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 6) BUT THE GROUND HAS NO RADIAL WIRES"},
-      {7, 0, sp(10) + "RADIATION PATTERN MODE (RP I1) =    7 IS NOT DEFINED"},
-      {1, 0, sp(10) + "RADIATED FIELDS NEAR GROUND (RP I1 = 1) ARE NOT AVAILABLE IN THIS VERSION"},
+      {4, 0, 0, 0.0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 4)" + noScreen},
+      {6, 0, 0, 0.0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 6)" + noScreen},
+      {5, 30, 0, 0.0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 5)" + noScreen},
+      {4, 30, 1, 0.03, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 4)" + noScreen},
+      {7, 0, 0, 0.0, sp(10) + "RADIATION PATTERN MODE (RP I1) =    7 IS NOT DEFINED"},
+      {1, 0, 0, 0.0, sp(10) + "RADIATED FIELDS NEAR GROUND (RP I1 = 1) ARE NOT AVAILABLE IN THIS VERSION"},
   };
   for (const Case& c : cases) {
     SetUp();
     dipole({0.0, 0.0, 1.0}, 1.0);
     st->fpat.pin_pat = 1.0;
     st->gnd.gndkind = 2;
+    st->gnd.gndmethod = c.gndmethod;
     st->gnd.farmode = c.farmode;
     st->gnd.nradial = c.nradial;
+    st->gnd.scrrn = c.scrrn;
     grid(1, 45.0, 0.0, 1, 0.0, 0.0);
     EXPECT_THROW(rdpat(*st), RunStop) << "mode " << c.farmode;
     const std::vector<std::string> l = lines();
@@ -575,6 +583,68 @@ TEST_F(Pattern, RefusedRequests) {
       EXPECT_EQ(l.size(), 4u);
     }
   }
+}
+
+// ---- Solved antennas through zav2d ---------------------------------------------
+
+class PatternDeck : public testing::ZavProcess {
+ protected:
+  std::vector<std::string> runDeck(const std::string& deck) {
+    testing::writeFile(path("in.dck"), deck);
+    const testing::ProcessResult r = run({"in.dck", "out.lst"}, "");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return testing::crlfLines(testing::readFile(path("out.lst")));
+  }
+  static std::vector<std::string> with(const std::vector<std::string>& l, const std::string& text) {
+    std::vector<std::string> r;
+    for (const std::string& s : l) {
+      if (s.find(text) != std::string::npos) r.push_back(s);
+    }
+    return r;
+  }
+};
+
+TEST_F(PatternDeck, HalfWaveDipoleRadiatesItsInputPower) {
+  // A lossless dipole of 0.48 wavelengths: about 2.1 dBi broadside, and its
+  // power gain averaged over the whole sphere is 1.
+  const std::vector<std::string> l = runDeck(
+      "CM half-wave dipole\nCE\nGW 1 21 0 0 -0.24 0 0 0.24 0.001\nGE 0\nFR 0 1 0 0 299.8\n"
+      "EX 0 1 11 0 1\nRP 0 37 13 1001 0 0 5 30\nEN\n");
+  const std::vector<std::string> avg = with(l, "AVERAGE POWER GAIN=");
+  ASSERT_EQ(avg.size(), 1u);
+  EXPECT_NEAR(std::stod(avg[0].substr(22, 12)), 1.0, 3e-3) << avg[0];
+  const std::vector<std::string> broad = with(l, "   90.00     0.00 ");
+  ASSERT_EQ(broad.size(), 1u);
+  const Row r = parseRow(broad[0]);
+  EXPECT_NEAR(r.gtot, 2.13, 0.03);
+  EXPECT_EQ(r.sense, "LINEAR");
+  EXPECT_EQ(r.ephm, 0.0);
+}
+
+TEST_F(PatternDeck, LoadedMonopoleOnGroundAveragesItsEfficiency) {
+  // A quarter-wave monopole on a perfect ground with a 10-ohm load: its
+  // radiation fills the upper half only, so over the whole sphere the
+  // average power gain is the radiated over the input power, the efficiency
+  // of the power budget; the directive gain exceeds the power gain by its
+  // inverse.
+  const std::vector<std::string> l = runDeck(
+      "CM loaded monopole\nCE\nGW 1 10 0 0 0 0 0 0.25 0.001\nGE 1\nFR 0 1 0 0 299.8\nGN 1\n"
+      "EX 0 1 1 0 1\nLD 0 1 1 1 10\nRP 0 76 5 0002 0 0 2.4 90\nRP 0 1 1 0010 90 0\n"
+      "RP 0 1 1 0000 90 0\nEN\n");
+  const std::vector<std::string> eff = with(l, "EFFICIENCY    =");
+  ASSERT_FALSE(eff.empty());
+  const double efficiency = std::stod(eff[0].substr(eff[0].find('=') + 1, 7)) / 100.0;
+  EXPECT_GT(efficiency, 0.5);
+  EXPECT_LT(efficiency, 0.95);
+  const std::vector<std::string> avg = with(l, "AVERAGE POWER GAIN=");
+  ASSERT_EQ(avg.size(), 1u);
+  EXPECT_NEAR(std::stod(avg[0].substr(22, 12)), efficiency, 3e-3) << avg[0];
+  EXPECT_NE(avg[0].find("=( 4.0000)*PI"), std::string::npos);
+  const std::vector<std::string> horizon = with(l, "   90.00     0.00 ");
+  ASSERT_EQ(horizon.size(), 2u);  // directive, then power gain
+  const double directive = parseRow(horizon[0]).gtot, power = parseRow(horizon[1]).gtot;
+  EXPECT_NEAR(directive - power, -10.0 * std::log10(efficiency), 0.011);
+  EXPECT_NEAR(directive, 5.15, 0.1);  // twice the half-wave dipole's directivity
 }
 
 }  // namespace

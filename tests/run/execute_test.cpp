@@ -191,6 +191,43 @@ TEST_F(Solution, HalfWaveDipoleImpedanceSymmetryAndConvergence) {
   EXPECT_LT(std::abs(z[2] - z[1]), 3.0);
 }
 
+TEST_F(Solution, LoopSummariesComeAtTheEndsOfTheirLoops) {
+  const Listing l = runDeck("summaries.deck");
+  ASSERT_EQ(l.status, 0);
+  const std::size_t pw = l.card(5), cp = l.card(8), run2 = l.card(12), en = l.card(14);
+  ASSERT_LT(en, l.lines.size());
+  // The impedance summary after the last frequency of the sweep, then the
+  // five empty lines: one row per frequency with the impedance listed at it.
+  const auto params = l.find("- - - ANTENNA INPUT PARAMETERS - - -", 0, pw);
+  const auto summary = l.find("- - - INPUT IMPEDANCE DATA - - -");
+  ASSERT_EQ(params.size(), 3u);
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_GT(summary[0], params[2]);
+  EXPECT_LT(summary[0], pw);
+  const char* mhz[] = {"     280.000", "     290.000", "     300.000"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::string& row = l.lines[summary[0] + 8 + k];
+    EXPECT_EQ(row.substr(0, 12), mhz[k]) << row;
+    const auto z = inputRow(l.lines[params[k] + 4]).z;
+    EXPECT_NEAR(testing::num(row, 14, 14), z.real(), 1e-4 * std::abs(z));
+    EXPECT_NEAR(testing::num(row, 28, 14), z.imag(), 1e-4 * std::abs(z));
+  }
+  EXPECT_EQ(l.slice(pw - 6, pw), std::vector<std::string>(6, ""));
+  // The normalized receiving pattern after the last of the four directions.
+  const auto normalized = l.find("- - - NORMALIZED RECEIVING PATTERN - - -", pw, cp);
+  ASSERT_EQ(normalized.size(), 1u);
+  std::vector<std::size_t> received;  // the receiving-pattern lines of segment 5
+  for (std::size_t i = pw; i < cp; ++i) {
+    const std::string& s = l.lines[i];
+    if (s.size() == 61 && s.substr(52) == "        5") received.push_back(i);
+  }
+  ASSERT_EQ(received.size(), 4u);
+  EXPECT_GT(normalized[0], received.back());
+  // The isolation table once both chosen segments have been excited.
+  EXPECT_TRUE(l.find("- - - ISOLATION DATA - - -", 0, run2).empty());
+  EXPECT_EQ(l.find("- - - ISOLATION DATA - - -", run2, en).size(), 1u);
+}
+
 TEST_F(Solution, SymmetricStructureSolvesAsThePlainOne) {
   const Listing l = runDeck("symmetry.deck");
   ASSERT_EQ(l.status, 0);
