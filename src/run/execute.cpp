@@ -173,6 +173,14 @@ void environment(State& st) {
   }
   q.epsc = cx(sv.gnd_epsr, -(sv.gnd_sig * wl * kCondFactor));
   g.zsurf = 1.0 / std::sqrt(q.epsc);
+  // A ground with no dielectric constant and no conductivity (GN 0 with
+  // F1 = F2 = 0) has no surface impedance: every reflected field and every
+  // table after it would be infinite or not a number.
+  if (!std::isfinite(g.zsurf.real()) || !std::isfinite(g.zsurf.imag())) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - GROUND OF RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' HAS NO SURFACE IMPEDANCE')",
+             sv.gnd_epsr, sv.gnd_sig);
+  }
   st.gwav.gw_u = g.zsurf;
   st.gwav.gw_u2 = g.zsurf * g.zsurf;
   if (g.nradial != 0) {
