@@ -257,6 +257,13 @@ void excitation(State& st) {
   Control& k = st.ctl;
   Sequence& q = st.seq;
   Netcx& n = st.netcx;
+  // A voltage-source excitation without a single source (no EX card, or
+  // only EX cards of other types before it was reset) drives nothing: the
+  // currents are zero and the power budget divides zero by zero.
+  if ((k.exc_type == 0 || k.exc_type == 5) && st.vsorc.naf == 0 && st.vsorc.ncsd == 0) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - NO EXCITATION - NO VOLTAGE SOURCE (EX CARD) FOR THE SOLUTION')");
+  }
   std::array<double, 7> a{};
   excitationListing(st, a);
   etmns(st, a[1], a[2], a[3], a[4], a[5], a[6], k.exc_type, st.crnt.cvec);
