@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -64,8 +66,9 @@ TEST_P(BadDeck, EndsWithItsMessageAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Catalogue, BadDeck, ::testing::ValuesIn(badDecks()),
                          [](const auto& info) { return info.param; });
 
-// Decks too large to keep as files: the capacities of the control cards and
-// of the structure, each at its limit (accepted) and one beyond (refused).
+// Decks too large to keep as files: the capacities of the control cards, of
+// the structure and of one junction, each at its limit (accepted) and one
+// beyond (refused).
 struct GeneratedDeck {
   const char* name;
   std::string deck;
@@ -92,7 +95,22 @@ std::vector<GeneratedDeck> generatedDecks() {
     }
     return s;
   };
+  // n one-segment wires from the origin, spread round the z axis: all n
+  // meet at one junction.
+  auto junction = [](int n) {
+    std::string s = "CE\n";
+    for (int i = 0; i < n; ++i) {
+      const double a = 6.283185307179586 * i / n;
+      char card[96];
+      std::snprintf(card, sizeof card, "GW %d 1 0 0 0 %.6f %.6f 1 .0001\n", i + 1, std::cos(a),
+                    std::sin(a));
+      s += card;
+    }
+    return s + "GE 0\nEN\n";
+  };
   return {
+      {"Junction361", junction(361), 0, " RUN TIME ="},
+      {"Junction362", junction(362), 1, " CONNECT - SEGMENT CONNECTION ERROR FOR SEGMENT  362"},
       {"Loads3000", kDipole + repeat("LD 0 1 1 9 10\n", 3000) + "EN\n", 0, " RUN TIME ="},
       {"Loads3001", kDipole + repeat("LD 0 1 1 9 10\n", 3001) + "EN\n", 1,
        "          NUMBER OF LOADING CARDS EXCEEDS STORAGE ALLOTTED"},
