@@ -209,6 +209,19 @@ void environment(State& st) {
         sv.gnd_epsr, sv.gnd_sig, q.epsc);
 }
 
+// A matrix with an entry that is not finite (a frequency or dimensions
+// beyond the range of the kernels, a ground screen of wires with no length
+// or radius) would be factored into tables of NaN: the run stops instead.
+void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entries) {
+  for (long e = 0; e < entries; ++e) {
+    if (!std::isfinite(cm[e].real()) || !std::isfinite(cm[e].imag())) {
+      stopWith(st.listing(),
+               "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
+               "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
+    }
+  }
+}
+
 // Step 2: loading, environment, matrix fill and factorization.
 void matrixStep(State& st) {
   Zload& z = st.zload;
@@ -237,6 +250,7 @@ void matrixStep(State& st) {
   if (st.matpar.icasx == 0) {
     std::complex<double>* cm = cmatArea(st.cmb, st.matpar.imat);
     cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
+    refuseNonFiniteMatrix(st, cm, st.matpar.imat);
     q.tim2 = cpuSeconds();
     q.tim = q.tim2 - q.tim1;
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
