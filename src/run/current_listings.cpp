@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "state/state.hpp"
 
@@ -219,6 +220,12 @@ void powerBudget(State& st) {
   if (type != 0 && type != 5) return;
   const Netcx& n = st.netcx;
   const double ploss = st.fpat.pwr_loss;
+  // Sources that cancel (or underflow) put no power in: the efficiency
+  // would be zero divided by zero.
+  if (n.pinput == 0.0) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - INPUT POWER IS ZERO - THE VOLTAGE SOURCES DRIVE NO CURRENT')");
+  }
   const double prad = n.pinput - n.pnetloss - ploss;
   const double eff = prad * 100.0 / n.pinput;
   write(st.listing(),

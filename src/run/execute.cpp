@@ -178,6 +178,14 @@ void environment(State& st) {
   }
   q.epsc = cx(sv.gnd_epsr, -(sv.gnd_sig * wl * kCondFactor));
   g.zsurf = 1.0 / std::sqrt(q.epsc);
+  // A ground with no dielectric constant and no conductivity (GN 0 with
+  // F1 = F2 = 0) has no surface impedance: every reflected field and every
+  // table after it would be infinite or not a number.
+  if (!std::isfinite(g.zsurf.real()) || !std::isfinite(g.zsurf.imag())) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - GROUND OF RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' HAS NO SURFACE IMPEDANCE')",
+             sv.gnd_epsr, sv.gnd_sig);
+  }
   st.gwav.gw_u = g.zsurf;
   st.gwav.gw_u2 = g.zsurf * g.zsurf;
   if (g.nradial != 0) {
@@ -204,6 +212,27 @@ void environment(State& st) {
   write(st.listing(),
         "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
         sv.gnd_epsr, sv.gnd_sig, q.epsc);
+}
+
+// Writing the NGF file (gfout) is not part of this version. Returning as if
+// the file had been written would report a failure as success, so the run
+// stops where the file would be written.
+[[noreturn]] void ngfWriteUnavailable(State& st) {
+  stopWith(st.listing(),
+           "(///,10X,'ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION')");
+}
+
+// A matrix with an entry that is not finite (a frequency or dimensions
+// beyond the range of the kernels, a ground screen of wires with no length
+// or radius) would be factored into tables of NaN: the run stops instead.
+void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entries) {
+  for (long e = 0; e < entries; ++e) {
+    if (!std::isfinite(cm[e].real()) || !std::isfinite(cm[e].imag())) {
+      stopWith(st.listing(),
+               "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
+               "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
+    }
+  }
 }
 
 // Step 2: loading, environment, matrix fill and factorization.
@@ -234,6 +263,7 @@ void matrixStep(State& st) {
   if (st.matpar.icasx == 0) {
     std::complex<double>* cm = cmatArea(st.cmb, st.matpar.imat);
     cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
+    refuseNonFiniteMatrix(st, cm, st.matpar.imat);
     q.tim2 = cpuSeconds();
     q.tim = q.tim2 - q.tim1;
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
@@ -254,6 +284,13 @@ void excitation(State& st) {
   Control& k = st.ctl;
   Sequence& q = st.seq;
   Netcx& n = st.netcx;
+  // A voltage-source excitation without a single source (no EX card, or
+  // only EX cards of other types before it was reset) drives nothing: the
+  // currents are zero and the power budget divides zero by zero.
+  if ((k.exc_type == 0 || k.exc_type == 5) && st.vsorc.naf == 0 && st.vsorc.ncsd == 0) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - NO EXCITATION - NO VOLTAGE SOURCE (EX CARD) FOR THE SOLUTION')");
+  }
   std::array<double, 7> a{};
   excitationListing(st, a);
   etmns(st, a[1], a[2], a[3], a[4], a[5], a[6], k.exc_type, st.crnt.cvec);
@@ -322,9 +359,8 @@ void execute(State& st) {
   unknownCounts(st);
   countPasses(st);
 
-  // WG after the currents: the NGF file is written at once (gfout, here
-  // once it exists) and the next card is read.
-  if (k.ain == "WG" && k.igo >= 3) return;
+  // WG after the currents: the NGF file would be written at once.
+  if (k.ain == "WG" && k.igo >= 3) ngfWriteUnavailable(st);
 
   At at = At::setup;
   switch (k.igo) {
@@ -363,9 +399,9 @@ void execute(State& st) {
         matrixStep(st);
         k.igo = 3;
         st.netcx.netfact = 0;
-        // With WG the NGF file is written here (gfout, once it exists) and
-        // the next card is read.
-        at = k.iflow == 12 ? At::done : At::excite;
+        // With WG the NGF file would be written here, after the matrix.
+        if (k.iflow == 12) ngfWriteUnavailable(st);
+        at = At::excite;
         break;
       case At::excite:
         q.nthic = 1;

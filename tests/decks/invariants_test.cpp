@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <ostream>
@@ -219,8 +220,8 @@ TEST_F(Invariants, CoupledDipolesAreReciprocal) {
   ASSERT_EQ(cur.size(), 3u);
   for (const auto& t : cur) ASSERT_EQ(t.size(), 20u);
   const std::size_t feed1 = 5, feed2 = 15;  // segments 6 and 16
-  const cx y21 = cur[1][feed2].i;  // 1 V on dipole 1, current on dipole 2
-  const cx y12 = cur[2][feed1].i;  // 1 V on dipole 2, current on dipole 1
+  const cx y21 = cur[1][feed2].i;           // 1 V on dipole 1, current on dipole 2
+  const cx y12 = cur[2][feed1].i;           // 1 V on dipole 2, current on dipole 1
   const double r = std::abs(y21 - y12) / std::abs(y21);
   EXPECT_LT(r, 1e-2) << "Y21 " << y21 << ", Y12 " << y12;
   // The same figure as the report's, within what five printed digits of
@@ -351,6 +352,112 @@ TEST_F(Invariants, TransmissionLinesAndTheirAdmittanceNetworks) {
   expectSameCurrents(cur[6], cur[5]);
 }
 
+// The reflection-coefficient ground at its limits: a ground of dielectric
+// constant 1 without conductivity is no ground, one of 1E12 S/m is a
+// perfect ground, both for the currents and for the pattern above the
+// horizon (to 88 degrees; at grazing the limits part).
+TEST_F(Invariants, FiniteGroundTendsToFreeSpaceAndToThePerfectGround) {
+  const Listing l = deck("ground_limits.deck");
+  const auto in = inputTables(l);
+  const auto cur = currentTables(l);
+  const auto pat = patternTables(l);
+  const auto g = averageGains(l);
+  ASSERT_EQ(in.size(), 5u);
+  ASSERT_EQ(cur.size(), 5u);
+  ASSERT_EQ(pat.size(), 5u);
+  ASSERT_EQ(g.size(), 5u);
+  ASSERT_EQ(l.find("FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION").size(), 3u);
+  // rel: the relative deviation the pattern may have beyond the printed
+  // digits. Near grazing the almost perfect ground's vertical reflection
+  // differs from -1 by about 2 |zsurf| / cos(theta), 7E-6 at 88 degrees
+  // with |zsurf| = 1.3E-7 at 1E12 S/m.
+  struct Case {
+    const char* what;
+    std::size_t limit, ground;
+    double rel;
+  };
+  const Case cases[] = {
+      {"dielectric constant 1 against free space", 0, 1, 0.0},
+      {"1E12 S/m against the perfect ground", 2, 4, 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectSamePorts(in[c.ground], in[c.limit]);
+    expectSameCurrents(cur[c.ground], cur[c.limit]);
+    ASSERT_EQ(pat[c.ground].size(), 23u * 9u);
+    ASSERT_EQ(pat[c.limit].size(), pat[c.ground].size());
+    for (std::size_t k = 0; k < pat[c.ground].size(); ++k) {
+      const PatternRow& a = pat[c.ground][k];
+      const PatternRow& b = pat[c.limit][k];
+      EXPECT_EQ(a.theta, b.theta);
+      EXPECT_EQ(a.phi, b.phi);
+      if (c.rel == 0.0) {
+        EXPECT_TRUE(samePrinted(a.ethMag, b.ethMag, 6)) << a.theta << " " << a.phi;
+        EXPECT_TRUE(samePrinted(a.ephMag, b.ephMag, 6)) << a.theta << " " << a.phi;
+      } else {
+        EXPECT_NEAR(a.ethMag, b.ethMag, c.rel * std::max(b.ethMag, b.ephMag)) << a.theta;
+        EXPECT_NEAR(a.ephMag, b.ephMag, c.rel * std::max(b.ethMag, b.ephMag)) << a.theta;
+      }
+      EXPECT_NEAR(a.gain[2], b.gain[2], 0.01) << a.theta << " " << a.phi;
+    }
+    EXPECT_NEAR(g[c.ground], g[c.limit], std::max(c.rel * g[c.limit], printedUnit(g[c.limit], 6)));
+  }
+  // 1E10 S/m is not yet quite perfect: one unit of the sixth digit.
+  EXPECT_NEAR(std::abs(in[3][0].z - in[2][0].z) / std::abs(in[2][0].z), 0.0, 1e-5);
+  EXPECT_FALSE(samePrinted(g[2], g[0], 6));  // the ground does change the pattern
+}
+
+// Phase difference a - b in degrees, brought into (-180, 180].
+double phaseDiff(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180.0) d -= 360.0;
+  if (d <= -180.0) d += 360.0;
+  return d;
+}
+
+// 100 wavelengths from a half-wave dipole the near field is the far field:
+// E-theta is E transverse to the radius, H-phi is E-theta over the
+// free-space impedance. What is left is of the order of 1/kr (0.09 degrees
+// of phase at 100 wavelengths) and the dipole's length against the
+// distance: magnitudes to 0.1 percent, phases to 0.5 degree.
+TEST_F(Invariants, NearFieldFarOutIsTheFarField) {
+  const Listing l = deck("near_far.deck");
+  const auto e = nearFieldTables(l, "ELECTRIC");
+  const auto h = nearFieldTables(l, "MAGNETIC");
+  const auto p = patternTables(l);
+  ASSERT_EQ(e.size(), 1u);
+  ASSERT_EQ(h.size(), 1u);
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(e[0].size(), 2u);
+  ASSERT_EQ(h[0].size(), 2u);
+  ASSERT_EQ(p[0].size(), 2u);
+  const double pi = 3.14159265358979323846;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const PatternRow& far = p[0][k];
+    const FieldRow& en = e[0][k];
+    const FieldRow& hn = h[0][k];
+    SCOPED_TRACE(far.theta);
+    const double th = far.theta * pi / 180.0;
+    EXPECT_NEAR(en.x, 100.0 * std::sin(th), 1e-3);
+    EXPECT_NEAR(en.z, 100.0 * std::cos(th), 1e-3);
+    EXPECT_EQ(far.ephMag, 0.0);
+    EXPECT_EQ(en.mag[1], 0.0);
+    // E-theta at phi 0 is along (cos theta, 0, -sin theta).
+    const double eth = std::hypot(en.mag[0], en.mag[2]);
+    EXPECT_NEAR(eth, far.ethMag, 1e-3 * far.ethMag);
+    EXPECT_NEAR(en.mag[2], far.ethMag * std::sin(th), 1e-3 * far.ethMag);
+    EXPECT_NEAR(en.mag[0], far.ethMag * std::abs(std::cos(th)), 1e-3 * far.ethMag);
+    EXPECT_NEAR(phaseDiff(en.phase[2] + 180.0, far.ethPhase), 0.0, 0.5);
+    if (std::cos(th) > 0.1) {
+      EXPECT_NEAR(phaseDiff(en.phase[0], far.ethPhase), 0.0, 0.5);
+    }
+    // H-phi at phi 0 is along y.
+    EXPECT_EQ(hn.mag[0], 0.0);
+    EXPECT_EQ(hn.mag[2], 0.0);
+    EXPECT_NEAR(hn.mag[1] * 376.73, far.ethMag, 1e-3 * far.ethMag);
+    EXPECT_NEAR(phaseDiff(hn.phase[1], far.ethPhase), 0.0, 0.5);
+  }
+}
 
 // The example decks run to their end and print every table of what they
 // show. Count is the number of times each heading must appear.
@@ -366,8 +473,7 @@ struct Example {
 
 void PrintTo(const Example& e, std::ostream* os) { *os << e.deck; }
 
-class ExampleDecks : public DeckFixture,
-                     public ::testing::WithParamInterface<Example> {};
+class ExampleDecks : public DeckFixture, public ::testing::WithParamInterface<Example> {};
 
 TEST_P(ExampleDecks, RunToTheEndAndPrintEveryTable) {
   const Example& e = GetParam();
@@ -400,8 +506,7 @@ std::vector<Heading> fedAnd(std::vector<Heading> more) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, ExampleDecks,
     ::testing::Values(
-        Example{"dipole.deck", 9,
-                fedAnd({{"FREE SPACE", 1}, {"THIS STRUCTURE IS NOT LOADED", 1}})},
+        Example{"dipole.deck", 9, fedAnd({{"FREE SPACE", 1}, {"THIS STRUCTURE IS NOT LOADED", 1}})},
         Example{"yagi.deck", 55,
                 fedAnd({{"THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -", 1},
                         {"FREE SPACE", 1},
@@ -419,13 +524,15 @@ INSTANTIATE_TEST_SUITE_P(
                         {"LOADED TWICE - IMPEDANCES ADDED", 1},
                         {"- - - RADIATION PATTERNS - - -", 1},
                         {"MAXIMUM RELATIVE ASYMMETRY", 0}})},
-        Example{"networks.deck", 23,
-                fedAnd({{"- - - NETWORK DATA - - -", 1},
-                        {"TRANSMISSION LINE", 1},
-                        {"ADMITTANCE MATRIX ELEMENTS (MHOS)", 1},
-                        {"STRAIGHT", 1},
-                        {"- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -", 1}})},
-        Example{"plane_wave.deck", 11,
+        Example{
+            "networks.deck", 23,
+            fedAnd({{"- - - NETWORK DATA - - -", 1},
+                    {"TRANSMISSION LINE", 1},
+                    {"ADMITTANCE MATRIX ELEMENTS (MHOS)", 1},
+                    {"STRAIGHT", 1},
+                    {"- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -", 1}})},
+        Example{"plane_wave.deck",
+                11,
                 {{"- - - EXCITATION - - -", 3},
                  {"PLANE WAVE    THETA=", 3},
                  {"- - - CURRENTS AND LOCATION - - -", 3},

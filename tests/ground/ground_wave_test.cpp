@@ -274,6 +274,29 @@ TEST(Gwave, FarAboveGroundIsDirectPlusReflectedSpaceWave) {
   }
 }
 
+// Horizontal element on the ground observed on the ground at numerical
+// distances |p| = 94 and 940 (eps = 4 - 100j):
+// - end-fire, the surface wave it launches is the vertical element's times
+//   -D, D = u sqrt(1 - u^2), and carries the wave tilt D: ezh = -D ezv and
+//   erh = -D^2 ezv (to relative order u^2 and 1/|p|, here 1 %);
+// - broadside, the tangential field at the surface falls with the inverse
+//   square of the distance and vanishes over a perfect conductor:
+//   E_phi = -(eta/(2 pi)) / (eps - 1) x / R^2, i.e. eph = (eta/(2 pi)) x / ((eps - 1) R^2)
+//   (to relative order u^2 and 1/|p|).
+TEST(Gwave, HorizontalElementAtGrazingIncidence) {
+  const C eps(4.0, -100.0);
+  const C u = 1.0 / std::sqrt(eps);
+  const C tilt = u * std::sqrt(1.0 - u * u);
+  for (double r : {3000.0, 30000.0}) {
+    const Fields f = run(u, r, 0.0, 0.0, 1.0, 1.0);
+    const C x = std::exp(C(0.0, -kK * r));
+    EXPECT_LE(mag(f.ezh / f.ezv + tilt), 0.02 * mag(tilt)) << r;
+    EXPECT_LE(mag(f.erh / f.ezv + tilt * tilt), 0.03 * mag(tilt * tilt)) << r;
+    const C eph = kEta / kK * x / ((eps - 1.0) * r * r);
+    EXPECT_LE(mag(f.eph - eph), 0.03 * mag(eph)) << r << " " << f.eph << " " << eph;
+  }
+}
+
 // Reciprocity between a vertical and a horizontal element: the vertical field
 // at the observer of a radial horizontal element equals the radial field back
 // at the source of a vertical element at the observer (the radial direction

@@ -546,8 +546,7 @@ TEST_F(Pattern, FarFieldGroundParameterHeaders) {
 TEST_F(Pattern, RefusedRequests) {
   // A screen option without a screen (no radial wires, wires of no radius,
   // or a perfect ground, where none is set up: the screen formula would
-  // divide by zero), an undefined mode, and the fields near the ground,
-  // which this build does not evaluate: each stops with its message.
+  // divide by zero) and an undefined mode: each stops with its message.
   struct Case {
     int farmode, nradial, gndmethod;
     double scrrn;
@@ -560,7 +559,6 @@ TEST_F(Pattern, RefusedRequests) {
       {5, 30, 0, 0.0, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 5)" + noScreen},
       {4, 30, 1, 0.03, sp(10) + "RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 = 4)" + noScreen},
       {7, 0, 0, 0.0, sp(10) + "RADIATION PATTERN MODE (RP I1) =    7 IS NOT DEFINED"},
-      {1, 0, 0, 0.0, sp(10) + "RADIATED FIELDS NEAR GROUND (RP I1 = 1) ARE NOT AVAILABLE IN THIS VERSION"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -576,12 +574,7 @@ TEST_F(Pattern, RefusedRequests) {
     const std::vector<std::string> l = lines();
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(l.back(), c.last);
-    if (c.farmode == 1) {
-      // The heading of the near-ground fields comes first.
-      EXPECT_NE(find(sp(28) + " - - - RADIATED FIELDS NEAR GROUND - - -"), -1);
-    } else {
-      EXPECT_EQ(l.size(), 4u);
-    }
+    EXPECT_EQ(l.size(), 4u);
   }
 }
 

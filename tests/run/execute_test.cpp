@@ -346,16 +346,16 @@ TEST_F(Solution, StoredRequestsRunAtEveryFrequencyThenAtTheLastOnly) {
   EXPECT_EQ(hor, "-999.99");
 }
 
-TEST_F(Solution, WgReturnsAfterTheMatrixAndXqAfterItDoesNothing) {
+TEST_F(Solution, WgStopsWhereTheNgfFileWouldBeWritten) {
+  // WG before the currents fills and factors the matrix first.
   const Listing l = runDeck("ngf_write.deck");
-  ASSERT_EQ(l.status, 0);
-  const std::size_t wg = l.card(2), xq = l.card(3), wg2 = l.card(4), en = l.card(5);
-  ASSERT_LT(en, l.lines.size());
-  EXPECT_EQ(l.find("FREQUENCY=", wg, xq).size(), 1u);
-  EXPECT_EQ(l.find("- - - MATRIX TIMING - - -", wg, xq).size(), 1u);
+  ASSERT_EQ(l.status, 1);
+  const std::size_t wg = l.card(2);
+  EXPECT_EQ(l.find("FREQUENCY=", wg).size(), 1u);
+  EXPECT_EQ(l.find("- - - MATRIX TIMING - - -", wg).size(), 1u);
   EXPECT_TRUE(l.find("ANTENNA INPUT PARAMETERS").empty());
-  EXPECT_EQ(wg2, xq + 1);
-  EXPECT_EQ(en, wg2 + 1);
+  EXPECT_EQ(l.lines.back(),
+            "          ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION");
 }
 
 TEST_F(Solution, NetworkListingsUnderAPlaneWave) {

@@ -78,15 +78,15 @@ inline ::testing::AssertionResult samePrinted(double a, double b, int digits) {
 // beside the other (1.0E+00 and 4.9E-10) does not count.
 inline ::testing::AssertionResult samePrinted(std::complex<double> a, std::complex<double> b,
                                               int digits) {
-  const double big = std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()),
-                               std::abs(b.imag())});
+  const double big =
+      std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()), std::abs(b.imag())});
   const double unit = printedUnit(big, digits);
   if (std::abs(a.real() - b.real()) <= 1.001 * unit &&
       std::abs(a.imag() - b.imag()) <= 1.001 * unit) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << a << " and " << b
-                                       << " differ by more than one printed unit " << unit;
+  return ::testing::AssertionFailure()
+         << a << " and " << b << " differ by more than one printed unit " << unit;
 }
 
 // The rows of every table whose heading contains `title`: the lines from
@@ -144,7 +144,7 @@ inline std::vector<std::vector<PortRow>> connectionTables(const Listing& l) {
 struct CurrentRow {
   int seg = 0, tag = 0;
   double x = 0, y = 0, z = 0, len = 0;  // wavelengths
-  std::complex<double> i;              // amperes
+  std::complex<double> i;               // amperes
   double mag = 0, phase = 0;
 };
 inline CurrentRow currentRow(const std::string& line) {
@@ -221,6 +221,67 @@ inline std::vector<Asymmetry> asymmetries(const Listing& l) {
 inline std::vector<double> averageGains(const Listing& l) {
   std::vector<double> out;
   for (std::size_t h : l.find("AVERAGE POWER GAIN=")) out.push_back(field(l.lines[h], 22, 12));
+  return out;
+}
+
+// A near-field point "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))": the
+// point in metres and three components as magnitude and phase (degrees).
+struct FieldRow {
+  double x = 0, y = 0, z = 0;
+  double mag[3] = {0, 0, 0}, phase[3] = {0, 0, 0};
+};
+// The points of every near-field table of the kind ("ELECTRIC" or
+// "MAGNETIC"), one vector per table.
+inline std::vector<std::vector<FieldRow>> nearFieldTables(const Listing& l,
+                                                          const std::string& kind) {
+  std::vector<std::vector<FieldRow>> out;
+  for (const auto& t : tables(l, "- - - NEAR " + kind + " FIELDS - - -", 5)) {
+    std::vector<FieldRow> rows;
+    for (const auto& s : t) {
+      FieldRow r;
+      r.x = field(s, 4, 9);
+      r.y = field(s, 15, 9);
+      r.z = field(s, 26, 9);
+      for (std::size_t k = 0; k < 3; ++k) {
+        r.mag[k] = field(s, 39 + 23 * k, 11);
+        r.phase[k] = field(s, 52 + 23 * k, 7);
+      }
+      rows.push_back(r);
+    }
+    out.push_back(rows);
+  }
+  return out;
+}
+
+// A pattern line "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))":
+// the direction, the three gains (dB) and E-theta, E-phi as magnitude and
+// phase.
+struct PatternRow {
+  double theta = 0, phi = 0;
+  double gain[3] = {0, 0, 0};
+  double ethMag = 0, ethPhase = 0, ephMag = 0, ephPhase = 0;
+};
+// The lines of every pattern table, one vector per table.
+inline std::vector<std::vector<PatternRow>> patternTables(const Listing& l) {
+  std::vector<std::vector<PatternRow>> out;
+  for (std::size_t h : l.find("- - - RADIATION PATTERNS - - -")) {
+    std::size_t i = h + 1;
+    while (i < l.lines.size() && l.lines[i].rfind(" DEGREES  DEGREES", 0) != 0) ++i;
+    std::vector<PatternRow> rows;
+    for (++i; i < l.lines.size() && !l.lines[i].empty(); ++i) {
+      const std::string& s = l.lines[i];
+      PatternRow r;
+      r.theta = field(s, 1, 7);
+      r.phi = field(s, 8, 9);
+      for (std::size_t k = 0; k < 3; ++k) r.gain[k] = field(s, 20 + 8 * k, 8);
+      r.ethMag = field(s, 72, 15);
+      r.ethPhase = field(s, 87, 9);
+      r.ephMag = field(s, 96, 15);
+      r.ephPhase = field(s, 111, 9);
+      rows.push_back(r);
+    }
+    out.push_back(rows);
+  }
   return out;
 }
 
