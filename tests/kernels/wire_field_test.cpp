@@ -8,22 +8,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel_fixtures.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using C = std::complex<double>;
-using V = std::array<C, 3>;
-using R3 = std::array<double, 3>;
+using namespace testing;  // C, V, R3 and the vector and source helpers
 
 constexpr double kK = 6.283185308;
 constexpr double kEta = 376.7300109863281;
-
-double norm(const V& v) { return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2])); }
-double dist(const V& a, const V& b) {
-  return norm(V{a[0] - b[0], a[1] - b[1], a[2] - b[2]});
-}
 
 // Field of an elementary current element of moment p (current times length,
 // wavelengths) along the unit vector u at the origin, observed at offset r:
@@ -46,23 +39,6 @@ V dipoleField(double p, const R3& u, const R3& rv) {
     out[c] = er * rh[c] + et * th;
   }
   return out;
-}
-
-void loadSource(KernelWork& w, double len, double rad, const R3& c, const R3& u) {
-  Dataj& dj = w.dataj;
-  dj.srclen = len;
-  dj.srcrad = rad;
-  dj.srcx = c[0];
-  dj.srcy = c[1];
-  dj.srcz = c[2];
-  dj.srcdx = u[0];
-  dj.srcdy = u[1];
-  dj.srcdz = u[2];
-}
-
-R3 unit(double x, double y, double z) {
-  const double n = std::sqrt(x * x + y * y + z * z);
-  return {x / n, y / n, z / n};
 }
 
 // gz and gzp against e^(-jkr)/r and its derivative: d gz / d zz = zz gzp.
