@@ -15,6 +15,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "results/far_field.hpp"
+#include "results/ground_field.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -145,10 +146,11 @@ void rdpat(State& st) {
     stopWith(out, "(///,10X,'RADIATION PATTERN MODE (RP I1) =',I5,' IS NOT DEFINED')", g.farmode);
   }
   // The screen impedance divides by the number of radials times their
-  // radius: a screen option needs a ground with radial wires.
-  if (g.farmode >= 4 && (g.nradial == 0 || !(g.scrrn > 0.0))) {
+  // radius, which the finite ground sets up: a screen option needs radial
+  // wires of nonzero radius on a finite ground.
+  if (g.farmode >= 4 && (g.nradial == 0 || g.gndmethod == 1 || !(g.scrrn > 0.0))) {
     stopWith(out,
-             "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') BUT THE GROUND',' HAS NO RADIAL WIRES')",
+             "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') WITHOUT RADIAL',' WIRES OF NONZERO RADIUS ON A FINITE GROUND')",
              g.farmode);
   }
 
@@ -214,12 +216,13 @@ void rdpat(State& st) {
       }
       const double tha = thet * kDegToRad;
       if (g.farmode == 1) {
-        // The field near the ground, gfld(pat_range / wavlen, pha,
-        // thet / wavlen, ...), listed through
-        // (3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1P,E11.4,2X,0P,F7.2)), is not
-        // available in this build.
-        stopWith(out,
-                 "(///,10X,'RADIATED FIELDS NEAR GROUND (RP I1 = 1) ARE NOT AVAILABLE',' IN THIS VERSION')");
+        // The field near the ground at range pat_range, azimuth phi and
+        // height thet (metres), listed in volts per metre as gfld gives it.
+        cx eth, eph, erd;
+        gfld(st, p.pat_range / wavlen, pha, thet / wavlen, eth, eph, erd, g.zsurf, g.gndkind);
+        write(out, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.pat_range, phi, thet,
+              std::abs(eth), cang(eth), std::abs(eph), cang(eph), std::abs(erd), cang(erd));
+        continue;
       }
       cx eth, eph;
       ffld(st, tha, pha, eth, eph);

@@ -18,9 +18,9 @@ struct State;
 // second medium and screen of save, and the solved currents through ffld.
 // Sets gnd.cliffd, cliffh and zsurf2 for the cliff options.
 //
-// Stops the run on a mode outside 0..6, on a radial-wire screen option when
-// the ground has no radial wires, and on mode 1 (fields near the ground),
-// which this build cannot evaluate yet.
+// Stops the run on a mode outside 0..6, on a radial-wire screen option
+// without radial wires of nonzero radius on a finite ground, and on mode 1
+// (fields near the ground), which this build cannot evaluate yet.
 void rdpat(State& st);
 
 }  // namespace zav

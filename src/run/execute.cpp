@@ -27,9 +27,13 @@
 #include "listing/writer.hpp"
 #include "matrix/excitation.hpp"
 #include "matrix/fill.hpp"
+#include "results/coupling.hpp"
 #include "results/load.hpp"
+#include "results/near_field_request.hpp"
+#include "results/pattern.hpp"
 #include "run/control_cards.hpp"
 #include "run/current_listings.hpp"
+#include "run/impedance_summary.hpp"
 #include "solve/network.hpp"
 #include "solve/storage.hpp"
 #include "solve/symmetric.hpp"
@@ -46,7 +50,8 @@ inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times
 enum class At { setup, freqStep, freqSet, matrix, excite, direction, nearField, pattern, nextDir,
                 sweepEnd, nextFreq, done };
 
-void endOfRun(State& st) { write(st.listing(), "(/////)"); }
+// The five empty lines written before the driver reads the next card.
+void returnGap(State& st) { write(st.listing(), "(/////)"); }
 
 bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type <= 3; }
 
@@ -222,6 +227,14 @@ void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entri
   }
 }
 
+// Writing the NGF file (gfout) is not part of this version. Returning as if
+// the file had been written would report a failure as success, so the run
+// stops where the file would be written.
+[[noreturn]] void ngfWriteUnavailable(State& st) {
+  stopWith(st.listing(),
+           "(///,10X,'ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION')");
+}
+
 // Step 2: loading, environment, matrix fill and factorization.
 void matrixStep(State& st) {
   Zload& z = st.zload;
@@ -288,15 +301,13 @@ void excitation(State& st) {
   const std::complex<double>* cm = st.cmb.cmat.data();
   netwk(st, cm, cm, cm, cm, st.save.pivots.data1(), std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
-  // The input impedance of the summary over the sweep (iped != 0) is stored
-  // here once the impedance summary exists.
+  if (k.iped != 0) storeImpedance(st);
   currentListing(st);
   chargeListing(st);
   patchCurrentListing(st);
   powerBudget(st);
   k.igo = 4;
-  // The coupling calculation (couple(cvec, wavlen), while cp_count > 0)
-  // is called here once it exists.
+  if (st.yparm.cp_count > 0) couple(st, std::span<const cx>(st.crnt.cvec), st.data.wavlen);
 }
 
 // The incidence-direction loop of a plane wave: true while another
@@ -316,8 +327,7 @@ bool nextDirection(State& st) {
   if (q.nphic <= k.nphi) return true;
   q.nphic = 1;
   k.xpr2 = k.phiss;
-  // The normalized receiving pattern (iptflg >= 2) is written here once it
-  // exists.
+  if (k.iptflg >= 2) receivingPattern(st);
   return false;
 }
 
@@ -349,9 +359,8 @@ void execute(State& st) {
   unknownCounts(st);
   countPasses(st);
 
-  // WG after the currents: the NGF file is written at once (gfout, here
-  // once it exists) and the next card is read.
-  if (k.ain == "WG" && k.igo >= 3) return;
+  // WG after the currents: the NGF file would be written at once.
+  if (k.ain == "WG" && k.igo >= 3) ngfWriteUnavailable(st);
 
   At at = At::setup;
   switch (k.igo) {
@@ -390,9 +399,9 @@ void execute(State& st) {
         matrixStep(st);
         k.igo = 3;
         st.netcx.netfact = 0;
-        // With WG the NGF file is written here (gfout, once it exists) and
-        // the next card is read.
-        at = k.iflow == 12 ? At::done : At::excite;
+        // With WG the NGF file would be written here, after the matrix.
+        if (k.iflow == 12) ngfWriteUnavailable(st);
+        at = At::excite;
         break;
       case At::excite:
         q.nthic = 1;
@@ -408,7 +417,7 @@ void execute(State& st) {
         } else if (planeWave(st)) {
           at = At::nextDir;
         } else if (k.nfrq == 1) {
-          endOfRun(st);
+          returnGap(st);
           at = At::done;
         } else {
           at = At::nextFreq;
@@ -418,11 +427,10 @@ void execute(State& st) {
         k.igo = 5;
         at = At::pattern;
         if (fp.nf_mode != -1) {
-          // The near fields of the stored request (nfpat) are listed here
-          // once they exist.
+          nfpat(st);
           if (q.mhz == k.nfrq) fp.nf_mode = -1;
           if (k.nfrq == 1) {
-            endOfRun(st);
+            returnGap(st);
             at = At::done;
           }
         }
@@ -431,8 +439,7 @@ void execute(State& st) {
         if (st.gnd.farmode != -1) {
           fp.pin_pat = st.netcx.pinput;
           fp.pnet_pat = st.netcx.pnetloss;
-          // The radiation pattern of the stored request (rdpat) is listed
-          // here once it exists.
+          rdpat(st);
         }
         at = At::nextDir;
         break;
@@ -442,7 +449,7 @@ void execute(State& st) {
       case At::sweepEnd:
         if (q.mhz == k.nfrq) st.gnd.farmode = -1;
         if (k.nfrq == 1) {
-          endOfRun(st);
+          returnGap(st);
           at = At::done;
         } else {
           at = At::nextFreq;
@@ -454,9 +461,8 @@ void execute(State& st) {
           at = At::freqStep;
           break;
         }
-        // The input-impedance summary over the sweep (iped != 0) is written
-        // here once it exists.
-        endOfRun(st);
+        if (k.iped != 0) impedanceSummary(st);
+        returnGap(st);
         k.nfrq = 1;
         q.mhz = 1;
         at = At::done;

@@ -1,6 +1,7 @@
 // Run-driver state and the requests stored by the control cards.
 #pragma once
 
+#include <complex>
 #include <string>
 
 #include "state/arrays.hpp"
@@ -123,6 +124,12 @@ struct Yparm {
   int cp_count = 0;  // segments in the set, 0..5
   int cp_index = 0;  // progress of the coupling calculation
   Arr1<int, kMaxCoupling> cp_tag, cp_seg;  // tag and position of each segment
+  // Short-circuit admittances (mhos) measured by couple: the self admittance
+  // of each segment, and for the excitation of segment k the admittances to
+  // the other cp_count - 1 segments in order, at positions
+  // (k - 1)(cp_count - 1) + 1 .. k(cp_count - 1).
+  Arr1<std::complex<double>, kMaxCoupling> cp_y11;
+  Arr1<std::complex<double>, kMaxCoupling*(kMaxCoupling - 1)> cp_y12;
 };
 
 }  // namespace zav

@@ -15,6 +15,7 @@
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
+#include "state/summary.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
@@ -40,6 +41,7 @@ struct State {
   Gnd gnd;
   Gwav gwav;
   Sequence seq;
+  Summary summary;
 
   Crnt crnt;
   Segj segj;

@@ -1,6 +1,7 @@
 #include "listing/writer.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -176,7 +177,8 @@ TEST(Sinks, LinesSplitOnCrLfAndFilesAreReplaced) {
   write(s, "('C',$)");
   EXPECT_EQ(s.lines(), (std::vector<std::string>{" A", " B", "C"}));
 
-  std::string path = testing::TempDir() + "zav_listing_sink.txt";
+  std::string path =
+      testing::TempDir() + "zav_listing_sink_" + std::to_string(::getpid()) + ".txt";
   for (const char* text : {"FIRST LONGER TEXT", "SECOND"}) {
     auto f = FileSink::create(path);
     ASSERT_NE(f, nullptr);

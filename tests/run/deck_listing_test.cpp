@@ -1,4 +1,5 @@
 // A whole deck through zav2d: banner, comments, every control card echoed
+// (WG, which stops the run in this version, is checked with its own decks)
 // (the executions in between), several structures, the run time. Expected lines are written from the
 // layouts by hand.
 #include <gtest/gtest.h>
@@ -39,7 +40,6 @@ const char* const kDeck =
     "KH 0 0 0 0 .5\n"
     "EK -1\n"
     "XQ\n"
-    "WG\n"
     "CP 0 1 0 2\n"
     "PL 1 2 0 0\n"
     "XQ 1\n"
@@ -103,11 +103,10 @@ const std::vector<std::string> kEcho1Executed = {
     " ***** DATA CARD NO. 13   KH   0     0     0     0  5.00000E-01  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
     " ***** DATA CARD NO. 14   EK  -1     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
     " ***** DATA CARD NO. 15   XQ   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 16   WG   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 17   CP   0     1     0     2  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 18   PL   1     2     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 19   XQ   1     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
-    " ***** DATA CARD NO. 20   NX   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO. 16   CP   0     1     0     2  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO. 17   PL   1     2     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO. 18   XQ   1     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
+    " ***** DATA CARD NO. 19   NX   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00",
 };
 
 // Checks one structure starting at `at`: banner, comments, a geometry section

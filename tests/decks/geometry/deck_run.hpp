@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,7 +25,9 @@ inline std::string geometryDeckPath(const std::string& name) {
 
 // Runs the deck file `deck`; the listing goes to a scratch file named `tag`.
 inline DeckResult runDeckFile(const std::string& deck, const std::string& tag) {
-  const std::string listing = ::testing::TempDir() + "zav_geometry_" + tag + ".lst";
+  // The process id keeps runs of the suite that overlap apart.
+  const std::string listing =
+      ::testing::TempDir() + "zav_geometry_" + tag + "_" + std::to_string(::getpid()) + ".lst";
   const std::string cmd =
       std::string("\"") + ZAV2D_EXE + "\" \"" + deck + "\" \"" + listing + "\" > /dev/null 2>&1";
   DeckResult r;
@@ -40,7 +44,8 @@ inline DeckResult runDeckFile(const std::string& deck, const std::string& tag) {
 
 // Writes `text` as a deck file and runs it.
 inline DeckResult runDeckText(const std::string& text, const std::string& tag) {
-  const std::string deck = ::testing::TempDir() + "zav_geometry_" + tag + ".deck";
+  const std::string deck =
+      ::testing::TempDir() + "zav_geometry_" + tag + "_" + std::to_string(::getpid()) + ".deck";
   std::ofstream(deck, std::ios::binary) << text;
   return runDeckFile(deck, tag);
 }

@@ -1,0 +1,44 @@
+// Magnetic field of a thin-wire source segment.
+//
+// The source in dataj carries the three current terms of the basis functions
+// with unit coefficient (constant, sin(k s), cos(k s), s from the segment
+// centre; wavelengths, k = 2 pi = 6.283185308). The field of a filament on
+// the segment axis is azimuthal about it: hsflx gives that azimuthal
+// component in the segment's local cylindrical coordinates, hsfld turns it
+// into Cartesian vectors and adds the image segment over ground (perfect
+// ground, or plane-wave reflection coefficients for a finite ground).
+#pragma once
+
+#include <complex>
+
+#include "state/workspace.hpp"
+
+namespace zav {
+
+struct State;
+struct Gnd;
+class Sink;
+
+// Magnetic field at (xi, yi, zi) of the wire source in w.dataj into fa, fb,
+// fc (constant, sine, cosine term; x, y, z). ai: observation radius, added
+// in quadrature to the radial distance as in efld. Over ground (gnd.gndkind
+// 2) the image segment's field is subtracted: unchanged for a perfect ground
+// (gndmethod 1), otherwise through the reflection coefficients at the
+// specular direction, with the radial-screen impedance where it applies (the
+// Sommerfeld ground, gndmethod 2, has no separate magnetic correction and is
+// treated like gndmethod 0). The listing receives the integrator's
+// step-size line, if any.
+void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi,
+           double ai);
+void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai);
+
+// Azimuthal magnetic field of a segment of length s centred at the origin of
+// its local axis, at radial distance rh and axial position zpx: hpk for the
+// constant current (an integral along the segment, hfk), hps for sin(k s)
+// and hpc for cos(k s) (closed forms in the end values of e^(-jkr); near the
+// axis beyond an end, rh / (axial distance to the nearer end) < 0.001, their
+// small-rh limits). All three are zero when rh < 1e-10. Sets w.tmh.
+void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx,
+           std::complex<double>& hpk, std::complex<double>& hps, std::complex<double>& hpc);
+
+}  // namespace zav

@@ -1,0 +1,134 @@
+#include "matrix/near_field.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "kernels/wire_field.hpp"
+#include "kernels/wire_magnetic.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+using cdouble = std::complex<double>;
+
+// Containment test of a point in a segment: half-length factor and squared
+// radius factor (0.5001 and 0.9 as single-precision numbers).
+constexpr double kHalfLengthFactor = 0.5001000165939331;
+constexpr double kRadiusSquaredFactor = 0.8999999761581421;
+
+// Curl step (0.001 wavelengths as a single-precision number) and 1 / (2 pi eta)
+// (0.00042246 as a single-precision number).
+constexpr double kCurlStep = 0.0010000000474974513;
+constexpr double kCurlFactor = 0.0004224599979352206;
+
+cdouble coefA(const Crnt& c, int i) { return {c.ca_re[i], c.ca_im[i]}; }
+cdouble coefB(const Crnt& c, int i) { return {c.cb_re[i], c.cb_im[i]}; }
+cdouble coefC(const Crnt& c, int i) { return {c.cc_re[i], c.cc_im[i]}; }
+
+// The patch kernels (electric field of a patch current element, magnetic
+// field with its image) are not part of this build; the run driver refuses
+// structures with patches before the matrix fill, so reaching this is a fault.
+[[noreturn]] void patchFieldsMissing(const char* op) {
+  throw std::logic_error(std::string(op) + ": near fields of surface patches are not available");
+}
+
+}  // namespace
+
+double nearObservationRadius(const State& st, double xob, double yob, double zob) {
+  const Data& d = st.data;
+  for (int i = 1; i <= d.nseg; ++i) {
+    const double xi = xob - d.posx[i];
+    const double yi = yob - d.posy[i];
+    const double zi = zob - d.posz[i];
+    const double ax = xi * d.dirx[i] + yi * d.diry[i] + zi * st.angl.dirz[i];
+    if (std::fabs(ax) > kHalfLengthFactor * d.seglen[i]) continue;
+    const double zr = xi * xi + yi * yi + zi * zi - ax * ax;
+    if (zr > kRadiusSquaredFactor * d.segrad[i] * d.segrad[i]) continue;
+    return d.segrad[i];
+  }
+  return 0.0;
+}
+
+void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& ey,
+           cdouble& ez) {
+  ex = 0.0;
+  ey = 0.0;
+  ez = 0.0;
+  const Data& d = st.data;
+  const Crnt& cr = st.crnt;
+  KernelWork& w = st.work;
+  const Dataj& dj = w.dataj;
+  const double ax = nearObservationRadius(st, xob, yob, zob);
+  for (int i = 1; i <= d.nseg; ++i) {
+    loadWireSource(st, w, i);
+    efld(st, w, xob, yob, zob, ax, 1);
+    const cdouble acx = coefA(cr, i);
+    const cdouble bcx = coefB(cr, i);
+    const cdouble ccx = coefC(cr, i);
+    ex = ex + dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
+    ey = ey + dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
+    ez = ez + dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
+  }
+  // Patch sources: the field of each patch current element (unere), one
+  // pass per ground pass, from the Cartesian currents in cvec.
+  if (d.npat > 0) patchFieldsMissing("nefld");
+}
+
+void nhfldCurl(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
+               cdouble& hz) {
+  const double delt = kCurlStep;
+  cdouble exp_, eyp, ezp, exm, eym, ezm;
+  // d/dy of Ez and Ex.
+  nefld(st, xob, yob + delt, zob, exp_, eyp, ezp);
+  nefld(st, xob, yob - delt, zob, exm, eym, ezm);
+  const cdouble dezdy = ezp - ezm;
+  const cdouble dexdy = exp_ - exm;
+  // d/dz of Ey and Ex.
+  nefld(st, xob, yob, zob + delt, exp_, eyp, ezp);
+  nefld(st, xob, yob, zob - delt, exm, eym, ezm);
+  const cdouble deydz = eyp - eym;
+  const cdouble dexdz = exp_ - exm;
+  // d/dx of Ez and Ey.
+  nefld(st, xob + delt, yob, zob, exp_, eyp, ezp);
+  nefld(st, xob - delt, yob, zob, exm, eym, ezm);
+  const cdouble dezdx = ezp - ezm;
+  const cdouble deydx = eyp - eym;
+  const cdouble c(0.0, kCurlFactor);
+  hx = c * (dezdy - deydz) / (2.0 * delt);
+  hy = c * (dexdz - dezdx) / (2.0 * delt);
+  hz = c * (deydx - dexdy) / (2.0 * delt);
+}
+
+void nhfld(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
+           cdouble& hz) {
+  if (st.gnd.gndkind == 2 && st.gnd.gndmethod == 2) {
+    nhfldCurl(st, xob, yob, zob, hx, hy, hz);
+    return;
+  }
+  hx = 0.0;
+  hy = 0.0;
+  hz = 0.0;
+  const Data& d = st.data;
+  const Crnt& cr = st.crnt;
+  KernelWork& w = st.work;
+  const Dataj& dj = w.dataj;
+  const double ax = nearObservationRadius(st, xob, yob, zob);
+  for (int i = 1; i <= d.nseg; ++i) {
+    loadWireSource(st, w, i);
+    hsfld(st, w, xob, yob, zob, ax);
+    const cdouble acx = coefA(cr, i);
+    const cdouble bcx = coefB(cr, i);
+    const cdouble ccx = coefC(cr, i);
+    hx = hx + dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
+    hy = hy + dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
+    hz = hz + dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
+  }
+  // Patch sources: the magnetic field of each patch current element with its
+  // image (hintg), from the Cartesian currents in cvec.
+  if (d.npat > 0) patchFieldsMissing("nhfld");
+}
+
+}  // namespace zav
