@@ -279,6 +279,12 @@ void rdpat(State& st) {
     const double t1 = p.th_start * kDegToRad;
     const double t2 = (p.th_start + static_cast<double>(p.n_theta - 1) * p.th_step) * kDegToRad;
     const double omega = std::abs((std::cos(t1) - std::cos(t2)) * dfi * static_cast<double>(p.n_phi - 1));
+    // A theta or phi step of zero spans no solid angle: the average would
+    // be zero divided by zero.
+    if (!(omega > 0.0)) {
+      stopWith(out,
+               "(//,3X,'ERROR - THE AVERAGE POWER GAIN HAS NO SOLID ANGLE - THE THETA',' OR PHI STEP IS ZERO')");
+    }
     pint = pint / omega;
     write(out,
           "(//,3X,19HAVERAGE POWER GAIN=,1P,E12.5,7X, 31HSOLID ANGLE USED IN AVERAGING=(,0P,F7.4,16H)*PI STERADIANS.,//)",
