@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/near_field.hpp"
 #include "state/numbers.hpp"
@@ -39,6 +40,10 @@ void nearFieldPlotRecord(State& st, double xob, double yob, double zob, cdouble 
     }
   }
 }
+
+namespace {
+bool finite(const cdouble& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+}  // namespace
 
 void nfpat(State& st) {
   const Fpat& fp = st.fpat;
@@ -94,6 +99,13 @@ void nfpat(State& st) {
           nefld(st, xob / wavlen, yob / wavlen, zob / wavlen, ex, ey, ez);
         } else {
           nhfld(st, xob / wavlen, yob / wavlen, zob / wavlen, ex, ey, ez);
+        }
+        // A point too far for the field arithmetic (its distance squared
+        // overflows) has no finite field to list.
+        if (!finite(ex) || !finite(ey) || !finite(ez)) {
+          stopWith(listing,
+                   "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')",
+                   xob, yob, zob);
         }
         const double tmp1 = std::abs(ex);
         const double tmp2 = cang(ex);
