@@ -5,6 +5,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/near_field.hpp"
+#include "run/plot_records.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -15,31 +16,6 @@ namespace {
 using cdouble = std::complex<double>;
 
 }  // namespace
-
-void nearFieldPlotRecord(State& st, double xob, double yob, double zob, cdouble ex, cdouble ey,
-                         cdouble ez) {
-  if (!st.io.plot) return;
-  const Plot& p = st.plot;
-  double xxx = xob;
-  if (p.plot_opt3 == 2) xxx = yob;
-  if (p.plot_opt3 == 3) xxx = zob;
-  Sink& out = *st.io.plot;
-  const cdouble comp[3] = {ex, ey, ez};
-  if (p.plot_opt1 == 2) {
-    if (p.plot_opt2 >= 1 && p.plot_opt2 <= 3) {
-      const cdouble e = comp[p.plot_opt2 - 1];
-      writeFree(out, xxx, std::abs(e), cang(e));
-    } else if (p.plot_opt2 == 4) {
-      writeFree(out, xxx, std::abs(ex), cang(ex), std::abs(ey), cang(ey), std::abs(ez), cang(ez));
-    }
-  } else if (p.plot_opt1 == 1) {
-    if (p.plot_opt2 >= 1 && p.plot_opt2 <= 3) {
-      writeFree(out, xxx, comp[p.plot_opt2 - 1]);
-    } else if (p.plot_opt2 == 4) {
-      writeFree(out, xxx, ex, ey, ez);
-    }
-  }
-}
 
 namespace {
 bool finite(const cdouble& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
@@ -115,7 +91,7 @@ void nfpat(State& st) {
         const double tmp6 = cang(ez);
         write(listing, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", xob, yob, zob, tmp1,
               tmp2, tmp3, tmp4, tmp5, tmp6);
-        if (st.plot.plot_kind == 2) nearFieldPlotRecord(st, xob, yob, zob, ex, ey, ez);
+        nearFieldPlotRecord(st, xob, yob, zob, ex, ey, ez);
       }
     }
   }

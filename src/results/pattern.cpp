@@ -15,6 +15,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "results/far_field.hpp"
+#include "run/plot_records.hpp"
 #include "results/ground_field.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -283,8 +284,8 @@ void rdpat(State& st) {
       }
       write(out, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))", thet, phi, g1, g2, gtot,
             el.axrat, el.tilta, el.isens, ethl, ethp, ephl, ephp);
-      // The plot records of the line (plot_kind 3) follow here once the
-      // plot file takes pattern values.
+      patternFieldPlotRecord(st, thet, phi, ethl, ethp, ephl, ephp);
+      patternGainPlotRecord(st, thet, phi, g1, g2, gtot);
     }
   }
 
