@@ -265,7 +265,7 @@ void datagn(State& st) {
         d.posx[s] = d.posx[s] * f;
         d.posy[s] = d.posy[s] * f;
         d.posz[s] = d.posz[s] * f;
-        d.patarea(s) = d.patarea(s) * f * f;
+        d.patarea(s) = d.patarea(s) * (f * f);
       }
       write(st.listing(), "(6X,26HSTRUCTURE SCALED BY FACTOR,F10.5)", f);
     } else if (gm == "SP") {
