@@ -270,7 +270,9 @@ void datagn(State& st) {
       write(st.listing(), "(6X,26HSTRUCTURE SCALED BY FACTOR,F10.5)", f);
     } else if (gm == "SP") {
       if (c.i1 != 0) patchError(st);
-      const int ny = c.i2 + 1;
+      // Every code above 4 is the triangle; 5 stands for them all, so that
+      // I2 + 1 cannot overflow.
+      const int ny = c.i2 >= 4 ? 5 : c.i2 + 1;
       writePatchLine(st, d.npat + 1, patchLetter(ny), {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6});
       c1 = {c.f1, c.f2, c.f3};
       c2 = {c.f4, c.f5, c.f6};

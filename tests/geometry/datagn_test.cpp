@@ -64,6 +64,17 @@ TEST(Datagn, ScaleMultipliesPatchAreaByTheSquareOfTheFactor) {
   EXPECT_EQ(d.posz[s], 3 * 0.3048);
 }
 
+TEST(Datagn, LargestShapeCodeIsATriangle) {
+  // SP's I2 + 1 above 4 is made and listed as the triangle, up to the
+  // largest integer a card can hold.
+  MemoryRun run("SP 0 2147483647 0 0 0 1 0 0\nSC 0 0 1 1 0\nGE 0\n");
+  datagn(*run.st);
+  Data& d = run.st->data;
+  ASSERT_EQ(d.npat, 1);
+  EXPECT_EQ(d.patarea(d.patchSlot(1)), 0.5);
+  EXPECT_GE(findLine(run.lines(), "     1T   0.00000"), 0);
+}
+
 TEST(Datagn, HeaderOnceAndMoveFromRoundedTag) {
   // F7 = 3.4 rounds to tag 3: all three wires move 1 along y.
   MemoryRun run(
