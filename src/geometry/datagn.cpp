@@ -262,12 +262,14 @@ void datagn(State& st) {
         d.posx[s] = d.posx[s] * f;
         d.posy[s] = d.posy[s] * f;
         d.posz[s] = d.posz[s] * f;
-        d.patarea(s) = d.patarea(s) * f * f;
+        d.patarea(s) = d.patarea(s) * (f * f);
       }
       write(st.listing(), "(6X,26HSTRUCTURE SCALED BY FACTOR,F10.5)", f);
     } else if (gm == "SP") {
       if (c.i1 != 0) patchError(st);
-      const int ny = c.i2 + 1;
+      // Every code above 4 is the triangle; 5 stands for them all, so that
+      // I2 + 1 cannot overflow.
+      const int ny = c.i2 >= 4 ? 5 : c.i2 + 1;
       writePatchLine(st, d.npat + 1, patchLetter(ny), {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6});
       c1 = {c.f1, c.f2, c.f3};
       c2 = {c.f4, c.f5, c.f6};

@@ -53,6 +53,28 @@ TEST(Datagn, EndCardConversion) {
   EXPECT_GE(findLine(lines, "     2   5.00000   5.00000  -1.00000   2.00000  -90.00000"), 0);
 }
 
+TEST(Datagn, ScaleMultipliesPatchAreaByTheSquareOfTheFactor) {
+  // Area 0.3 scaled by 0.3048: 0.3 * (0.3048 * 0.3048) is the double
+  // 0.027870912, while (0.3 * 0.3048) * 0.3048 would be 0.027870912000000005.
+  MemoryRun run("SP 0 0 1 2 3 0 0 0.3\nGS 0 0 0.3048\nGE 0\n");
+  datagn(*run.st);
+  Data& d = run.st->data;
+  const int s = d.patchSlot(1);
+  EXPECT_EQ(d.patarea(s), 0.027870912);
+  EXPECT_EQ(d.posz[s], 3 * 0.3048);
+}
+
+TEST(Datagn, LargestShapeCodeIsATriangle) {
+  // SP's I2 + 1 above 4 is made and listed as the triangle, up to the
+  // largest integer a card can hold.
+  MemoryRun run("SP 0 2147483647 0 0 0 1 0 0\nSC 0 0 1 1 0\nGE 0\n");
+  datagn(*run.st);
+  Data& d = run.st->data;
+  ASSERT_EQ(d.npat, 1);
+  EXPECT_EQ(d.patarea(d.patchSlot(1)), 0.5);
+  EXPECT_GE(findLine(run.lines(), "     1T   0.00000"), 0);
+}
+
 TEST(Datagn, HeaderOnceAndMoveFromRoundedTag) {
   // F7 = 3.4 rounds to tag 3: all three wires move 1 along y.
   MemoryRun run(
