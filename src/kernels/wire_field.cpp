@@ -183,7 +183,7 @@ void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, do
       const double cth = zp / r;
       const double px = rh / r;
       const cdouble txk(std::cos(rmag), -std::sin(rmag));
-      const double py = tp * r * r;
+      const double py = tp * (r * r);
       const cdouble tyk = kEta0 * cth * txk * cdouble(1.0, -1.0 / rmag) / py;
       const cdouble tzk = kEta0 * px * txk * cdouble(1.0, rmag - 1.0 / rmag) / (2.0 * py);
       tezk = tyk * cth - tzk * px;
