@@ -150,16 +150,17 @@ void currentListing(State& st) {
     if (loaded && std::abs(zr) >= 1.0e-20) {
       fp.pwr_loss = fp.pwr_loss + zr * 0.5 * d.seglen[i] * cmag * cmag;
     }
-    if (jump < 0) {
-      segmentLine(st, i, curi, cmag, ph);
-      currentPlotRecord(st, curi, cmag, ph);
-      continue;
+    // A current line for every segment (PT -2) or for the selected ones
+    // (PT 0); the other modes print receiving-pattern lines or nothing.
+    bool currentLine = jump < 0;
+    if (!currentLine) {
+      if (jump == 0) continue;
+      if (k.iptag != 0 && d.itag[i] != k.iptag) continue;
+      ++count;
+      if (count < k.iptagf || count > k.iptagt) continue;
+      currentLine = k.iptflg == 0;
     }
-    if (jump == 0) continue;
-    if (k.iptag != 0 && d.itag[i] != k.iptag) continue;
-    ++count;
-    if (count < k.iptagf || count > k.iptagt) continue;
-    if (k.iptflg == 0) {
+    if (currentLine) {
       segmentLine(st, i, curi, cmag, ph);
       currentPlotRecord(st, curi, cmag, ph);
       continue;
