@@ -173,6 +173,13 @@ void cardNetwork(State& st, const ControlCard& c, bool line) {
   n.nettype[j] = line ? 2 : 1;
   n.netseg1[j] = isegno(st, c.i1, c.i2);
   n.netseg2[j] = isegno(st, c.i3, c.i4);
+  // A port placed by absolute number (tag 0) beyond the last segment has
+  // no equation to connect to.
+  for (const int s : {n.netseg1[j], n.netseg2[j]}) {
+    if (s < 1 || s > st.data.nseg) {
+      stopWith(st.listing(), "(///,10X,'ERROR - NETWORK PORT ON SEGMENT',I11,' OUTSIDE THE STRUCTURE')", s);
+    }
+  }
   n.netprm1[j] = c.f1;
   n.netprm2[j] = c.f2;
   n.netprm3[j] = c.f3;
