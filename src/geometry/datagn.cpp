@@ -12,6 +12,7 @@
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "run/plot_records.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -37,15 +38,6 @@ void callPatch(State& st, int nx, int ny, const Pt& c1, const Pt& c2, const Pt& 
   patch(st, nx, ny, c1.x, c1.y, c1.z, c2.x, c2.y, c2.z, c3.x, c3.y, c3.z, c4.x, c4.y, c4.z);
 }
 
-// The record of one segment in the plot-data file, written while the plot
-// request is for currents (the GE card's plot option, or a PL card of the
-// previous structure). The plot-data file is opened by a PL card; while it
-// is not open the record has nowhere to go and is not written.
-void plotSegment(State& st, double x, double y, double z, double len, double alpha, double beta,
-                 double rad, int c1, int i, int c2) {
-  if (st.io.plot) writeFree(*st.io.plot, x, y, z, len, alpha, beta, rad, c1, i, c2);
-}
-
 // The connection code as listed: 10000 + p for an end on patch p.
 int listedCode(int conn, int connpat) { return connpat != 0 ? 10000 + connpat : conn; }
 
@@ -56,6 +48,12 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
   if (c.i2 != 0) {
     st.plot.plot_kind = 1;
     st.plot.plot_opt1 = 1;
+    // A user who asks for the segment table on the plot file gets it: the
+    // file is opened here when no PL card has opened it yet (in the first
+    // geometry section of a run it cannot have been). It then stays open,
+    // and a later PL card keeps it and appends to it rather than replacing
+    // it, so the segment records come first in the file.
+    openPlotFile(st);
   }
   const bool fromNgf = d.nsegngf + d.npatngf != 0;
   if (fromNgf) {
@@ -104,9 +102,8 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
       const int c2 = listedCode(d.conn2[i], d.connpat2[i]);
       write(st.listing(), "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, d.posx[i], d.posy[i],
             d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2, d.itag[i]);
-      if (st.plot.plot_kind == 1) {
-        plotSegment(st, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2);
-      }
+      segmentPlotRecord(st, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i,
+                        c2);
       // A length that is not a number (from a degenerate generator card) is
       // refused like a zero length.
       if (!(len > 1.0e-20) || d.segrad[i] <= 0.0) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "kernels/image_pass.hpp"
 #include "kernels/integration.hpp"
 #include "kernels/kernel_constants.hpp"
 #include "state/numbers.hpp"
@@ -163,14 +164,7 @@ void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, do
   const double yij = yi - dj.srcy;
   cdouble egnd[9];  // image-pass fields: constant x y z, sine x y z, cosine x y z
   for (int ip = 1; ip <= gnd.gndkind; ++ip) {
-    const double sig = ip == 1 ? 1.0 : -1.0;
-    const double zij = zi - sig * dj.srcz;
-    const double salpr = sig * dj.srcdz;
-    const double zp = xij * dj.srcdx + yij * dj.srcdy + zij * salpr;
-    double rhox = xij - dj.srcdx * zp;
-    double rhoy = yij - dj.srcdy * zp;
-    double rhoz = zij - salpr * zp;
-    const double rh = std::sqrt(rhox * rhox + rhoy * rhoy + rhoz * rhoz + ai * ai);
+    auto [zij, salpr, zp, rhox, rhoy, rhoz, rh] = passGeometry(dj, ip, xij, yij, zi, ai);
     if (rh > 1.0e-10) {
       rhox = rhox / rh;
       rhoy = rhoy / rh;
@@ -189,7 +183,7 @@ void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, do
       const double cth = zp / r;
       const double px = rh / r;
       const cdouble txk(std::cos(rmag), -std::sin(rmag));
-      const double py = tp * r * r;
+      const double py = tp * (r * r);
       const cdouble tyk = kEta0 * cth * txk * cdouble(1.0, -1.0 / rmag) / py;
       const cdouble tzk = kEta0 * px * txk * cdouble(1.0, rmag - 1.0 / rmag) / (2.0 * py);
       tezk = tyk * cth - tzk * px;
@@ -233,32 +227,8 @@ void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, do
     if (gnd.gndmethod < 1) {
       // Finite ground by plane-wave reflection coefficients at the specular
       // point, with the radial-screen impedance where the point falls on it.
-      cdouble zratx = gnd.zsurf;
-      if (gnd.nradial != 0) {
-        const double xspec = (xi * dj.srcz + zi * dj.srcx) / (zi + dj.srcz);
-        const double yspec = (yi * dj.srcz + zi * dj.srcy) / (zi + dj.srcz);
-        const double rhospc =
-            std::sqrt(xspec * xspec + yspec * yspec + gnd.scrrn * gnd.scrrn);
-        if (rhospc <= gnd.scrlen) {
-          const cdouble zscrn = gnd.scrfac * rhospc * std::log(rhospc / gnd.scrrn);
-          zratx = zscrn * gnd.zsurf / (kEta0 * gnd.zsurf + zscrn);
-        }
-      }
-      const double rrh = std::sqrt(xij * xij + yij * yij);
-      double px, py, cth;
-      cdouble zrsin;
-      if (rrh > 1.0e-6) {
-        px = -yij / rrh;
-        py = xij / rrh;
-        cth = zij / r;
-        zrsin = std::sqrt(1.0 - zratx * zratx * (1.0 - cth * cth));
-      } else {
-        px = 0.0;
-        py = 0.0;
-        cth = 1.0;
-        zrsin = 1.0;
-      }
-      const cdouble refs = (cth - zratx * zrsin) / (cth + zratx * zrsin);
+      const cdouble zratx = groundImpedanceRatio(gnd, dj, xi, yi, zi);
+      const auto [px, py, cth, zrsin, refs] = groundReflection(zratx, xij, yij, zij, r);
       const cdouble refps = -(zratx * cth - zrsin) / (zratx * cth + zrsin) - refs;
       for (int t = 0; t < 9; t += 3) {
         const cdouble epy = px * egnd[t] + py * egnd[t + 1];

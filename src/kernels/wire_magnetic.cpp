@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernels/image_pass.hpp"
 #include "kernels/integration.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -78,14 +79,7 @@ void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, d
   const double xij = xi - dj.srcx;
   const double yij = yi - dj.srcy;
   for (int ip = 1; ip <= gnd.gndkind; ++ip) {
-    const double sig = ip == 1 ? 1.0 : -1.0;
-    const double zij = zi - sig * dj.srcz;
-    const double salpr = sig * dj.srcdz;
-    const double zp = xij * dj.srcdx + yij * dj.srcdy + zij * salpr;
-    double rhox = xij - dj.srcdx * zp;
-    double rhoy = yij - dj.srcdy * zp;
-    double rhoz = zij - salpr * zp;
-    const double rh = std::sqrt(rhox * rhox + rhoy * rhoy + rhoz * rhoz + ai * ai);
+    auto [zij, salpr, zp, rhox, rhoy, rhoz, rh] = passGeometry(dj, ip, xij, yij, zi, ai);
     if (rh <= 1.0e-10) {
       // On the axis of the segment (or of its image) the azimuthal field
       // vanishes. The direct pass leaves zero fields; an image pass adds
@@ -126,32 +120,9 @@ void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, d
 
     // Finite ground: reflection coefficients at the specular direction, with
     // the radial-screen impedance where the specular point falls on it.
-    cdouble zratx = gnd.zsurf;
-    if (gnd.nradial != 0) {
-      const double xspec = (xi * dj.srcz + zi * dj.srcx) / (zi + dj.srcz);
-      const double yspec = (yi * dj.srcz + zi * dj.srcy) / (zi + dj.srcz);
-      const double rhospc = std::sqrt(xspec * xspec + yspec * yspec + gnd.scrrn * gnd.scrrn);
-      if (rhospc <= gnd.scrlen) {
-        const cdouble zscrn = gnd.scrfac * rhospc * std::log(rhospc / gnd.scrrn);
-        zratx = zscrn * gnd.zsurf / (kEta0 * gnd.zsurf + zscrn);
-      }
-    }
+    const cdouble zratx = groundImpedanceRatio(gnd, dj, xi, yi, zi);
     const double r = std::sqrt(rh * rh + zp * zp);
-    const double rrh = std::sqrt(xij * xij + yij * yij);
-    double px, py, cth;
-    cdouble zrsin;
-    if (rrh > 1.0e-6) {
-      px = -yij / rrh;
-      py = xij / rrh;
-      cth = zij / r;
-      zrsin = std::sqrt(1.0 - zratx * zratx * (1.0 - cth * cth));
-    } else {
-      px = 0.0;
-      py = 0.0;
-      cth = 1.0;
-      zrsin = 1.0;
-    }
-    const cdouble refs = (cth - zratx * zrsin) / (cth + zratx * zrsin);
+    const auto [px, py, cth, zrsin, refs] = groundReflection(zratx, xij, yij, zij, r);
     const cdouble refv = (cth * zratx - zrsin) / (cth * zratx + zrsin);
     // v = -refv phi + (refv + refs) (phi . p) p.
     const cdouble dp = (refv + refs) * (phx * px + phy * py);

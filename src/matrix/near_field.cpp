@@ -52,11 +52,20 @@ double nearObservationRadius(const State& st, double xob, double yob, double zob
   return 0.0;
 }
 
-void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& ey,
-           cdouble& ez) {
-  ex = 0.0;
-  ey = 0.0;
-  ez = 0.0;
+namespace {
+
+// Field at (xob, yob, zob) of the solved wire currents into (fx, fy, fz):
+// for each segment i in order, the segment is loaded as the source,
+// `kernel`(work, ax) leaves the fields of its three current terms in
+// dataj.fa, fb, fc (ax the observation radius of nearObservationRadius), and
+// these are added weighted by the segment's coefficients a, b, c. The same
+// sum serves the electric (efld) and magnetic (hsfld) near field.
+template <class Kernel>
+void sumWireSources(State& st, double xob, double yob, double zob, Kernel kernel, cdouble& fx,
+                    cdouble& fy, cdouble& fz) {
+  fx = 0.0;
+  fy = 0.0;
+  fz = 0.0;
   const Data& d = st.data;
   const Crnt& cr = st.crnt;
   KernelWork& w = st.work;
@@ -64,17 +73,26 @@ void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& 
   const double ax = nearObservationRadius(st, xob, yob, zob);
   for (int i = 1; i <= d.nseg; ++i) {
     loadWireSource(st, w, i);
-    efld(st, w, xob, yob, zob, ax, 1);
+    kernel(w, ax);
     const cdouble acx = coefA(cr, i);
     const cdouble bcx = coefB(cr, i);
     const cdouble ccx = coefC(cr, i);
-    ex = ex + dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
-    ey = ey + dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
-    ez = ez + dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
+    fx = fx + dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
+    fy = fy + dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
+    fz = fz + dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
   }
+}
+
+}  // namespace
+
+void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& ey,
+           cdouble& ez) {
+  sumWireSources(
+      st, xob, yob, zob,
+      [&](KernelWork& w, double ax) { efld(st, w, xob, yob, zob, ax, 1); }, ex, ey, ez);
   // Patch sources: the field of each patch current element (unere), one
   // pass per ground pass, from the Cartesian currents in cvec.
-  if (d.npat > 0) patchFieldsMissing("nefld");
+  if (st.data.npat > 0) patchFieldsMissing("nefld");
 }
 
 void nhfldCurl(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
@@ -108,27 +126,12 @@ void nhfld(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& 
     nhfldCurl(st, xob, yob, zob, hx, hy, hz);
     return;
   }
-  hx = 0.0;
-  hy = 0.0;
-  hz = 0.0;
-  const Data& d = st.data;
-  const Crnt& cr = st.crnt;
-  KernelWork& w = st.work;
-  const Dataj& dj = w.dataj;
-  const double ax = nearObservationRadius(st, xob, yob, zob);
-  for (int i = 1; i <= d.nseg; ++i) {
-    loadWireSource(st, w, i);
-    hsfld(st, w, xob, yob, zob, ax);
-    const cdouble acx = coefA(cr, i);
-    const cdouble bcx = coefB(cr, i);
-    const cdouble ccx = coefC(cr, i);
-    hx = hx + dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
-    hy = hy + dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
-    hz = hz + dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
-  }
+  sumWireSources(
+      st, xob, yob, zob, [&](KernelWork& w, double ax) { hsfld(st, w, xob, yob, zob, ax); },
+      hx, hy, hz);
   // Patch sources: the magnetic field of each patch current element with its
   // image (hintg), from the Cartesian currents in cvec.
-  if (d.npat > 0) patchFieldsMissing("nhfld");
+  if (st.data.npat > 0) patchFieldsMissing("nhfld");
 }
 
 }  // namespace zav

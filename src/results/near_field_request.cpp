@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/near_field.hpp"
+#include "run/plot_records.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -15,30 +17,9 @@ using cdouble = std::complex<double>;
 
 }  // namespace
 
-void nearFieldPlotRecord(State& st, double xob, double yob, double zob, cdouble ex, cdouble ey,
-                         cdouble ez) {
-  if (!st.io.plot) return;
-  const Plot& p = st.plot;
-  double xxx = xob;
-  if (p.plot_opt3 == 2) xxx = yob;
-  if (p.plot_opt3 == 3) xxx = zob;
-  Sink& out = *st.io.plot;
-  const cdouble comp[3] = {ex, ey, ez};
-  if (p.plot_opt1 == 2) {
-    if (p.plot_opt2 >= 1 && p.plot_opt2 <= 3) {
-      const cdouble e = comp[p.plot_opt2 - 1];
-      writeFree(out, xxx, std::abs(e), cang(e));
-    } else if (p.plot_opt2 == 4) {
-      writeFree(out, xxx, std::abs(ex), cang(ex), std::abs(ey), cang(ey), std::abs(ez), cang(ez));
-    }
-  } else if (p.plot_opt1 == 1) {
-    if (p.plot_opt2 >= 1 && p.plot_opt2 <= 3) {
-      writeFree(out, xxx, comp[p.plot_opt2 - 1]);
-    } else if (p.plot_opt2 == 4) {
-      writeFree(out, xxx, ex, ey, ez);
-    }
-  }
-}
+namespace {
+bool finite(const cdouble& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+}  // namespace
 
 void nfpat(State& st) {
   const Fpat& fp = st.fpat;
@@ -95,6 +76,13 @@ void nfpat(State& st) {
         } else {
           nhfld(st, xob / wavlen, yob / wavlen, zob / wavlen, ex, ey, ez);
         }
+        // A point too far for the field arithmetic (its distance squared
+        // overflows) has no finite field to list.
+        if (!finite(ex) || !finite(ey) || !finite(ez)) {
+          stopWith(listing,
+                   "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')",
+                   xob, yob, zob);
+        }
         const double tmp1 = std::abs(ex);
         const double tmp2 = cang(ex);
         const double tmp3 = std::abs(ey);
@@ -103,7 +91,7 @@ void nfpat(State& st) {
         const double tmp6 = cang(ez);
         write(listing, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", xob, yob, zob, tmp1,
               tmp2, tmp3, tmp4, tmp5, tmp6);
-        if (st.plot.plot_kind == 2) nearFieldPlotRecord(st, xob, yob, zob, ex, ey, ez);
+        nearFieldPlotRecord(st, xob, yob, zob, ex, ey, ez);
       }
     }
   }

@@ -17,12 +17,4 @@ struct State;
 // record follows each line.
 void nfpat(State& st);
 
-// The plot-data record of one near-field point (plot_kind 2): the abscissa
-// (the point's x, or y with plot_opt3 2, or z with plot_opt3 3, metres) and
-// the components plot_opt2 selects (1, 2, 3 one of x, y, z; 4 all three), as
-// magnitude and phase (plot_opt1 2) or complex values (plot_opt1 1). Writes
-// nothing for other options or while no plot file is open.
-void nearFieldPlotRecord(State& st, double xob, double yob, double zob, std::complex<double> ex,
-                         std::complex<double> ey, std::complex<double> ez);
-
 }  // namespace zav

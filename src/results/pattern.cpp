@@ -15,6 +15,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "results/far_field.hpp"
+#include "run/plot_records.hpp"
 #include "results/ground_field.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -58,6 +59,12 @@ void groundHeader(State& st) {
   write(out,
         "(40X,A6,6H CLIFF,/,40X,14HEDGE DISTANCE=,F9.2,7H METERS,/,40X,7HHEIGHT=,F8.2,7H METERS,/,40X,15HSECOND MEDIUM -,/,40X,27HRELATIVE DIELECTRIC CONST.=,F7.3,/,40X,13HCONDUCTIVITY=,1P,E10.3,     5H MHOS)",
         hclif, sv.cliff_dist, sv.cliff_hgt, sv.eps_far, sv.sig_far);
+  // A second medium of no dielectric constant and no conductivity has no
+  // surface impedance: its reflected fields would not be finite.
+  if (!std::isfinite(g.zsurf2.real()) || !std::isfinite(g.zsurf2.imag())) {
+    stopWith(out,
+             "(///,10X,'ERROR - THE SECOND GROUND MEDIUM HAS NO SURFACE IMPEDANCE - GIVE ITS',' DIELECTRIC CONSTANT OR CONDUCTIVITY (GN F3, F4 OR GD F1, F2)')");
+  }
 }
 
 // Polarization ellipse of the field (E-theta, E-phi) given by magnitudes,
@@ -152,6 +159,13 @@ void rdpat(State& st) {
     stopWith(out,
              "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') WITHOUT RADIAL',' WIRES OF NONZERO RADIUS ON A FINITE GROUND')",
              g.farmode);
+  }
+
+  // The fields near the ground are those at the range: at a range of zero
+  // (or none given) they are not finite.
+  if (g.farmode == 1 && !(p.pat_range >= kSmall)) {
+    stopWith(out,
+             "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) NEED A RANGE',' (RP F5) ABOVE ZERO')");
   }
 
   // Header.
@@ -270,8 +284,8 @@ void rdpat(State& st) {
       }
       write(out, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))", thet, phi, g1, g2, gtot,
             el.axrat, el.tilta, el.isens, ethl, ethp, ephl, ephp);
-      // The plot records of the line (plot_kind 3) follow here once the
-      // plot file takes pattern values.
+      patternFieldPlotRecord(st, thet, phi, ethl, ethp, ephl, ephp);
+      patternGainPlotRecord(st, thet, phi, g1, g2, gtot);
     }
   }
 
@@ -279,6 +293,12 @@ void rdpat(State& st) {
     const double t1 = p.th_start * kDegToRad;
     const double t2 = (p.th_start + static_cast<double>(p.n_theta - 1) * p.th_step) * kDegToRad;
     const double omega = std::abs((std::cos(t1) - std::cos(t2)) * dfi * static_cast<double>(p.n_phi - 1));
+    // A theta or phi step of zero spans no solid angle: the average would
+    // be zero divided by zero.
+    if (!(omega > 0.0)) {
+      stopWith(out,
+               "(//,3X,'ERROR - THE AVERAGE POWER GAIN HAS NO SOLID ANGLE - THE THETA',' OR PHI STEP IS ZERO')");
+    }
     pint = pint / omega;
     write(out,
           "(//,3X,19HAVERAGE POWER GAIN=,1P,E12.5,7X, 31HSOLID ANGLE USED IN AVERAGING=(,0P,F7.4,16H)*PI STERADIANS.,//)",

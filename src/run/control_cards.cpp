@@ -5,6 +5,7 @@
 #include "geometry/tags.hpp"
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
+#include "run/plot_records.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -342,11 +343,7 @@ void cardPL(State& st, const ControlCard& c) {
   p.plot_opt1 = c.i2;
   p.plot_opt2 = c.i3;
   p.plot_opt3 = c.i4;
-  if (st.io.plot) return;  // a later PL card keeps the open file
-  st.io.plot = FileSink::create("PLTDAT.ZAV");
-  if (!st.io.plot) {
-    stopWith(st.listing(), "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED')");
-  }
+  openPlotFile(st);  // a later PL card keeps the open file
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "run/plot_records.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -151,8 +152,7 @@ void currentListing(State& st) {
     }
     if (jump < 0) {
       segmentLine(st, i, curi, cmag, ph);
-      // The plot record of the current line follows here once the plot
-      // file takes currents.
+      currentPlotRecord(st, curi, cmag, ph);
       continue;
     }
     if (jump == 0) continue;
@@ -161,8 +161,7 @@ void currentListing(State& st) {
     if (count < k.iptagf || count > k.iptagt) continue;
     if (k.iptflg == 0) {
       segmentLine(st, i, curi, cmag, ph);
-      // The plot record of the current line follows here once the plot
-      // file takes currents.
+      currentPlotRecord(st, curi, cmag, ph);
       continue;
     }
     if (k.iptflg >= 2 && q.inc <= kMaxRcvPattern) {
@@ -210,8 +209,7 @@ void patchCurrentListing(State& st) {
     const cx e2 = ex * d.tan2x[s] + ey * d.tan2y[s] + ez * d.tan2z[s];
     write(st.listing(), "(1X,I4,/,1X,3F7.3,2(1P,E11.4,0P,F8.2),1P,6E10.2)", p, d.posx[s], d.posy[s],
           d.posz[s], std::abs(e1), cang(e1), std::abs(e2), cang(e2), ex, ey, ez);
-    // The plot record of the patch follows here once the plot file takes
-    // patch currents.
+    patchPlotRecord(st, ex, ey, ez);
   }
 }
 

@@ -377,7 +377,11 @@ void execute(State& st) {
       at = At::nearField;
       break;
     default:
-      at = At::pattern;
+      // A near-field card entered with igo 5 (after another near-field card
+      // or after RP) starts at the near-field step: started at the pattern
+      // step, as the progress state alone would have it, it would list
+      // nothing and its request would be left for a later card.
+      at = (k.ain == "NE" || k.ain == "NH") ? At::nearField : At::pattern;
       break;
   }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "run/current_listings.hpp"
 #include "state/numbers.hpp"
@@ -68,6 +69,11 @@ void receivingPattern(State& st) {
   double factor = q.rcvmag[1];
   for (int i = 2; i <= n; ++i) {
     if (q.rcvmag[i] > factor) factor = q.rcvmag[i];
+  }
+  // No current in any direction: nothing to normalize by.
+  if (!(factor > 0.0)) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - THE RECEIVED CURRENT IS ZERO IN EVERY DIRECTION - NO NORMALIZED',' RECEIVING PATTERN')");
   }
   write(st.listing(),
         "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X, 'NORMALIZATION FACTOR=',1P,E11.4,/,41X,'ETA=',0P,F7.2,' DEGREES', /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",

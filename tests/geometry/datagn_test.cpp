@@ -126,8 +126,9 @@ TEST(Datagn, PlotOptionWritesOneRecordPerSegment) {
   for (std::size_t k = 0; k < second.size(); ++k) EXPECT_NEAR(r[1][k], second[k], 1e-11) << k;
 
   // Without the option but with a plot request left by the previous
-  // structure, the records are written too; without an open plot file,
-  // nothing is written and the run goes on.
+  // structure, the records are written too. (With the option and no open
+  // plot file the end card opens PLTDAT.ZAV: a whole-run deck test checks
+  // that, in a directory of its own.)
   MemoryRun again("GW 1 1 0 0 0 0 0 1 .001\nGE 0\n");
   auto plot2 = std::make_unique<StringSink>();
   StringSink* p2 = plot2.get();
@@ -135,9 +136,6 @@ TEST(Datagn, PlotOptionWritesOneRecordPerSegment) {
   again.st->plot.plot_kind = 1;
   datagn(*again.st);
   EXPECT_EQ(records(p2->text()).size(), 1u);
-  MemoryRun closed("GW 1 1 0 0 0 0 0 1 .001\nGE 0 1\n");
-  datagn(*closed.st);
-  EXPECT_EQ(closed.st->data.nseg, 1);
 }
 
 TEST(Datagn, EndOfDeckEndsTheGeometry) {

@@ -115,11 +115,12 @@ TEST(Fbar, JumpAtTheBranchSwitchWithinTheBranchErrors) {
 // Field of a current element of moment p (unit vector, unit moment) whose
 // path factor x stands for moment * exp(-jkR), seen in direction n at
 // distance R:
-//   E = eta/(4 pi) x { -jk [p - n(n.p)]/R + [3n(n.p) - p] (1/R^2 + 1/(jkR^3)) }.
-V dipole(const R3& p, const R3& n, double r, C x, bool farOnly = false) {
+//   E = eta/(4 pi) x { -jk [p - n(n.p)]/R + [3n(n.p) - p] (1/R^2 + 1/(jkR^3)) },
+// with 4 pi taken as 2k so that eta k/(4 pi) is exactly gwave's 188.367.
+V dipole(const R3& p, const R3& n, double r, C x) {
   const double np = p[0] * n[0] + p[1] * n[1] + p[2] * n[2];
   const C jk(0.0, kK);
-  const C nearf = farOnly ? C(0.0) : (1.0 / (r * r) + 1.0 / (jk * r * r * r));
+  const C nearf = 1.0 / (r * r) + 1.0 / (jk * r * r * r);
   V e;
   for (int c = 0; c < 3; ++c) {
     e[c] = kEta / (2.0 * kK) * x *

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel_fixtures.hpp"
 #include "listing/stop.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 #include <string>
 
-#include "kernel_fixtures.hpp"
 #include "kernels/kernel_constants.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {

@@ -8,22 +8,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "kernel_fixtures.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using C = std::complex<double>;
-using V = std::array<C, 3>;
-using R3 = std::array<double, 3>;
+using namespace testing;  // C, V, R3 and the vector and source helpers
 
 constexpr double kK = 6.283185308;
 constexpr double kEta = 376.7300109863281;
-
-double norm(const V& v) { return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2])); }
-double dist(const V& a, const V& b) {
-  return norm(V{a[0] - b[0], a[1] - b[1], a[2] - b[2]});
-}
 
 // Field of an elementary current element of moment p (current times length,
 // wavelengths) along the unit vector u at the origin, observed at offset r:
@@ -46,23 +39,6 @@ V dipoleField(double p, const R3& u, const R3& rv) {
     out[c] = er * rh[c] + et * th;
   }
   return out;
-}
-
-void loadSource(KernelWork& w, double len, double rad, const R3& c, const R3& u) {
-  Dataj& dj = w.dataj;
-  dj.srclen = len;
-  dj.srcrad = rad;
-  dj.srcx = c[0];
-  dj.srcy = c[1];
-  dj.srcz = c[2];
-  dj.srcdx = u[0];
-  dj.srcdy = u[1];
-  dj.srcdz = u[2];
-}
-
-R3 unit(double x, double y, double z) {
-  const double n = std::sqrt(x * x + y * y + z * z);
-  return {x / n, y / n, z / n};
 }
 
 // gz and gzp against e^(-jkr)/r and its derivative: d gz / d zz = zz gzp.
@@ -392,6 +368,57 @@ TEST(ExtEndCode, Rule) {
   loadWireSource(s, thin, 8);
   EXPECT_EQ(thin.dataj.kend1, 7);
   EXPECT_EQ(thin.dataj.kend2, 7);
+}
+
+// Beyond rfar the segment is a lumped element; the field is the closed form
+// evaluated step by step as written here (py = k r^2 with r^2 = r r), to the
+// last bit, at points spread over distances and directions.
+TEST(Efld, LumpedElementBitExact) {
+  StringSink out;
+  Gnd gnd;
+  const double pi = 3.141592654;
+  const double len = 0.037;
+  const R3 c{0.1, -0.2, 0.3};
+  const R3 u = unit(0.3, -0.4, 0.866);
+  for (int a = 0; a < 8; ++a) {
+    for (int b = 0; b < 5; ++b) {
+      const double dist0 = 0.3 + 0.71 * a + 0.13 * b;
+      const R3 p{c[0] + dist0 * std::cos(0.7 * b + 0.3 * a), c[1] + dist0 * std::sin(0.7 * b + 0.3 * a),
+                 c[2] + 0.37 * (b - 2) + 0.11 * a};
+      KernelWork w;
+      loadSource(w, len, 1e-3, c, u);
+      w.dataj.rfar = 0.01;
+      efld(gnd, w, out, p[0], p[1], p[2], 0.0, 1);
+      // Transcription of the geometry and the lumped-element step.
+      const double xij = p[0] - c[0], yij = p[1] - c[1], zij = p[2] - c[2];
+      const double zp = xij * u[0] + yij * u[1] + zij * u[2];
+      double rx = xij - zp * u[0], ry = yij - zp * u[1], rz = zij - zp * u[2];
+      const double rh = std::sqrt(rx * rx + ry * ry + rz * rz + 0.0 * 0.0);
+      rx = rx / rh;
+      ry = ry / rh;
+      rz = rz / rh;
+      const double r = std::sqrt(zp * zp + rh * rh);
+      const double rmag = kK * r;
+      const double cth = zp / r;
+      const double px = rh / r;
+      const double py = kK * (r * r);
+      const C e(std::cos(rmag), -std::sin(rmag));
+      const C tyk = kEta * cth * e * C(1.0, -(1.0 / rmag)) / py;
+      const C tzk = kEta * px * e * C(1.0, rmag - 1.0 / rmag) / (2.0 * py);
+      const C tezk = tyk * cth - tzk * px;
+      const C terk = tyk * px + tzk * cth;
+      const C tezc = tezk * std::sin(pi * len) / pi;
+      const C terc = terk * std::sin(pi * len) / pi;
+      const V fa{tezk * len * u[0] + terk * len * rx, tezk * len * u[1] + terk * len * ry,
+                 tezk * len * u[2] + terk * len * rz};
+      const V fc{tezc * u[0] + terc * rx, tezc * u[1] + terc * ry, tezc * u[2] + terc * rz};
+      for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(w.dataj.fa[x], fa[x]) << a << " " << b << " " << x;
+        EXPECT_EQ(w.dataj.fc[x], fc[x]) << a << " " << b << " " << x;
+        EXPECT_EQ(w.dataj.fb[x], C(0.0, 0.0)) << a << " " << b << " " << x;
+      }
+    }
+  }
 }
 
 TEST(Efld, SommerfeldGroundIsRefused) {

@@ -6,19 +6,14 @@
 #include <cmath>
 #include <complex>
 
-#include "kernel_fixtures.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using C = std::complex<double>;
-using V = std::array<C, 3>;
-using R3 = std::array<double, 3>;
+using namespace testing;  // C, V, R3 and the vector and source helpers
 
 constexpr double kK = 6.283185308;
-
-double norm(const V& v) { return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2])); }
-double dist(const V& a, const V& b) { return norm(V{a[0] - b[0], a[1] - b[1], a[2] - b[2]}); }
 
 // The current terms of a segment at distance t from its centre.
 C term(int which, double t) {
@@ -46,23 +41,6 @@ V filamentH(int which, double len, const R3& c, const R3& u, const R3& p) {
         -len / 2.0, len / 2.0, 64);
   }
   return out;
-}
-
-R3 unit(double x, double y, double z) {
-  const double n = std::sqrt(x * x + y * y + z * z);
-  return {x / n, y / n, z / n};
-}
-
-void loadSource(KernelWork& w, double len, double rad, const R3& c, const R3& u) {
-  Dataj& dj = w.dataj;
-  dj.srclen = len;
-  dj.srcrad = rad;
-  dj.srcx = c[0];
-  dj.srcy = c[1];
-  dj.srcz = c[2];
-  dj.srcdx = u[0];
-  dj.srcdy = u[1];
-  dj.srcdz = u[2];
 }
 
 // hsflx against the azimuthal Biot-Savart integral of each current term on

@@ -11,22 +11,22 @@
 #include "kernels/basis.hpp"
 #include "matrix/excitation.hpp"
 #include "matrix/fill.hpp"
-#include "matrix/fixture.hpp"
 #include "solve/lu.hpp"
 #include "solve/symmetric.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using fixture::cx;
+using testing::cx;
 
 cx dipoleImpedance(int nseg, int kind) {
-  auto st = fixture::newState();
+  auto st = testing::newState();
   const double half = 0.25, a = 0.001;
   for (int i = 0; i < nseg; ++i) {
     const double z1 = -half + 2.0 * half * i / nseg, z2 = -half + 2.0 * half * (i + 1) / nseg;
-    fixture::addSegment(*st, 0.0, 0.0, z1, 0.0, 0.0, z2, a);
-    if (i > 0) fixture::join(*st, i, i + 1);
+    testing::addSegment(*st, 0.0, 0.0, z1, 0.0, 0.0, z2, a);
+    if (i > 0) testing::join(*st, i, i + 1);
   }
   const int n = nseg, feed = kind == 0 ? (nseg + 1) / 2 : nseg / 2 + 1;
   st->matpar.matcase = 1;
@@ -87,12 +87,12 @@ TEST(Dipole, SlopeSourceGivesAComparableImpedance) {
 TEST(Dipole, MonopoleOnPerfectGroundCarriesItsImageDipoleCurrent) {
   const int half = 5;
   auto solveCurrents = [&](bool ground) {
-    auto st = fixture::newState();
+    auto st = testing::newState();
     const int nseg = ground ? half : 2 * half;
     const double z0 = ground ? 0.0 : -0.25;
     for (int i = 0; i < nseg; ++i) {
-      fixture::addSegment(*st, 0.0, 0.0, z0 + 0.05 * i, 0.0, 0.0, z0 + 0.05 * (i + 1), 0.001);
-      if (i > 0) fixture::join(*st, i, i + 1);
+      testing::addSegment(*st, 0.0, 0.0, z0 + 0.05 * i, 0.0, 0.0, z0 + 0.05 * (i + 1), 0.001);
+      if (i > 0) testing::join(*st, i, i + 1);
     }
     Vsorc& vs = st->vsorc;
     if (ground) {
@@ -139,19 +139,19 @@ TEST(Dipole, SymmetricSolutionAgreesWithThePlainOne) {
   };
   for (const Case c : {Case{"half turn", -1}, Case{"mirror", 1}}) {
     SCOPED_TRACE(c.name);
-    auto st = fixture::newState();
+    auto st = testing::newState();
     const int cell = 5;
     for (int half = 0; half < 2; ++half) {
       for (int i = 0; i < cell; ++i) {
         if (c.symflag < 0) {
           const double x = half == 0 ? 0.3 : -0.3, y = half == 0 ? 0.1 : -0.1;
-          fixture::addSegment(*st, x, y, -0.25 + 0.1 * i, x, y, -0.25 + 0.1 * (i + 1), 0.001);
+          testing::addSegment(*st, x, y, -0.25 + 0.1 * i, x, y, -0.25 + 0.1 * (i + 1), 0.001);
         } else {
           const double sg = half == 0 ? 1.0 : -1.0;
-          fixture::addSegment(*st, 0.0, 0.0, sg * 0.05 * i, 0.0, 0.0, sg * 0.05 * (i + 1), 0.001);
+          testing::addSegment(*st, 0.0, 0.0, sg * 0.05 * i, 0.0, 0.0, sg * 0.05 * (i + 1), 0.001);
         }
         const int s = st->data.nseg;
-        if (i > 0) fixture::join(*st, s - 1, s);
+        if (i > 0) testing::join(*st, s - 1, s);
       }
     }
     if (c.symflag > 0) {
@@ -169,7 +169,7 @@ TEST(Dipole, SymmetricSolutionAgreesWithThePlainOne) {
     cmset(*st, n, cm.data(), 1e6, 0);
     std::vector<int> ip(static_cast<std::size_t>(n)), ix(static_cast<std::size_t>(n));
     factr(*st, n, cm.data(), ip.data(), n);
-    std::vector<cx> plain = fixture::rhs(*st);
+    std::vector<cx> plain = testing::rhs(*st);
     etmns(*st, 0, 0, 0, 0, 0, 0, 0, plain);
     solve(*st, n, cm.data(), ip.data(), plain.data() + 1, n);
 
@@ -182,7 +182,7 @@ TEST(Dipole, SymmetricSolutionAgreesWithThePlainOne) {
     std::fill(cm.begin(), cm.end(), cx(0.0, 0.0));
     cmset(*st, n, cm.data(), 1e6, 0);
     factrs(*st, cell, n, cm.data(), ip.data(), ix.data(), 11, 12, 13, 14);
-    std::vector<cx> sym = fixture::rhs(*st);
+    std::vector<cx> sym = testing::rhs(*st);
     etmns(*st, 0, 0, 0, 0, 0, 0, 0, sym);
     solves(*st, cm.data(), ip.data(), sym.data() + 1, n, 1, cell, n, 0, 0, 13, 14);
 

@@ -13,16 +13,16 @@
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
 #include "listing/stop.hpp"
-#include "matrix/fixture.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using fixture::addPatch;
-using fixture::addSegment;
-using fixture::cx;
-using fixture::newState;
-using fixture::rhs;
+using testing::addPatch;
+using testing::addSegment;
+using testing::cx;
+using testing::newState;
+using testing::rhs;
 
 using Vec = std::array<double, 3>;
 using CVec = std::array<cx, 3>;
@@ -409,8 +409,8 @@ TEST(Qdsrc, ChainSourceIgnoresEndOneNeighbourAndRestoresIt) {
   addSegment(*st, 0.0, 0.0, 0.0, 0.0, 0.0, 0.1, 0.001);
   addSegment(*st, 0.0, 0.0, 0.1, 0.0, 0.0, 0.2, 0.001);
   addSegment(*st, 0.0, 0.0, 0.2, 0.0, 0.0, 0.3, 0.001);
-  fixture::join(*st, 1, 2);
-  fixture::join(*st, 2, 3);
+  testing::join(*st, 1, 2);
+  testing::join(*st, 2, 3);
   st->zload.load_count = 1;
   const cx z[4] = {{0, 0}, {5.0, 1.0}, {7.0, -2.0}, {11.0, 3.0}};
   for (int i = 1; i <= 3; ++i) st->zload.seg_load_z[i] = z[i];
@@ -448,7 +448,7 @@ TEST(Etmns, MixedVoltageSourcesAddSlopeSourcesToAppliedFields) {
   st->work.dataj.rfar = 1e6;
   addSegment(*st, 0.0, 0.0, 0.0, 0.0, 0.0, 0.1, 0.001);
   addSegment(*st, 0.0, 0.0, 0.1, 0.0, 0.0, 0.2, 0.001);
-  fixture::join(*st, 1, 2);
+  testing::join(*st, 1, 2);
   Vsorc& vs = st->vsorc;
   vs.naf = 1, vs.afseg[1] = 1, vs.afvolt[1] = cx(1.0, 0.0);
   vs.ncsd = 1, vs.csdseg[1] = 2, vs.csdvolt[1] = cx(0.0, 2.0);

@@ -12,15 +12,15 @@
 
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
-#include "matrix/fixture.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using fixture::addSegment;
-using fixture::cx;
-using fixture::join;
-using fixture::newState;
+using testing::addSegment;
+using testing::cx;
+using testing::join;
+using testing::newState;
 
 constexpr double kRad = 0.002;
 
@@ -219,7 +219,7 @@ TEST(Cmset, SymmetricFillHoldsTheModeSumsOfTheFullMatrix) {
   }
   for (int c = 0; c < nop; ++c) {
     const double ang = c * (6.283185308 / nop);
-    fixture::addPatch(*st, 3.0 * std::cos(ang), 3.0 * std::sin(ang), 1.0, 1, 0, 0, 0, 1, 0, 1.0, 0.01);
+    testing::addPatch(*st, 3.0 * std::cos(ang), 3.0 * std::sin(ang), 1.0, 1, 0, 0, 0, 1, 0, 1.0, 0.01);
   }
   st->zload.load_count = 1;
   for (int i = 1; i <= 6; ++i) st->zload.seg_load_z[i] = cx(20.0, 5.0 * ((i - 1) % 2));

@@ -7,30 +7,22 @@
 #include <complex>
 #include <stdexcept>
 
-#include "kernels/kernel_fixtures.hpp"
 #include "results/far_field.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using C = std::complex<double>;
-using V = std::array<C, 3>;
-using R3 = std::array<double, 3>;
+using namespace testing;  // C, V, R3 and the vector and source helpers
 
 constexpr double kK = 6.283185308;
 constexpr double kEta = 376.7300109863281;
 const double kPiRef = std::acos(-1.0);
 
-double norm(const V& v) { return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2])); }
-double dist(const V& a, const V& b) { return norm(V{a[0] - b[0], a[1] - b[1], a[2] - b[2]}); }
 C dot(const V& a, const R3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 C dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 V cross(const V& a, const R3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-R3 unit(double x, double y, double z) {
-  const double n = std::sqrt(x * x + y * y + z * z);
-  return {x / n, y / n, z / n};
 }
 
 V efield(State& st, const R3& p) {

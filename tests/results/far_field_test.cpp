@@ -12,15 +12,15 @@
 #include <complex>
 #include <string>
 
-#include "matrix/fixture.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using fixture::addPatch;
-using fixture::addSegment;
-using fixture::cx;
-using fixture::newState;
+using testing::addPatch;
+using testing::addSegment;
+using testing::cx;
+using testing::newState;
 
 using Vec = std::array<double, 3>;
 

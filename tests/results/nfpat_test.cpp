@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kernels/kernel_fixtures.hpp"
 #include "matrix/near_field.hpp"
 #include "state/numbers.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
