@@ -39,15 +39,14 @@ double& tan2(Data& d, int axis, int s) {
   return axis == 0 ? d.tan2x[s] : axis == 1 ? d.tan2y[s] : d.tan2z[s];
 }
 
-// Reflection in the plane where coordinate `axis` is 0: every new segment
-// and patch gets a mirror image appended in the same order.
-void reflectAxis(State& st, int axis, long long& iti) {
+// No new segment may lie in or cross the plane where coordinate `axis` is
+// 0, and no new patch centre may lie in it. An image keeps the other two
+// coordinates of its original, so checking the elements before any image is
+// made finds the same first fault as checking each plane after the images
+// of the planes before it.
+void checkPlane(State& st, int axis) {
   Data& d = st.data;
-  const bool segs = d.nseg >= d.isegnew;
-  const bool pats = d.npat >= d.ipatnew;
-
-  // Checks first, then the capacity, then the images.
-  if (segs) {
+  if (d.nseg >= d.isegnew) {
     for (int i = d.isegnew; i <= d.nseg; ++i) {
       const double e1 = end1(d, axis, i), e2 = end2(d, axis, i);
       if (!(std::abs(e1) + std::abs(e2) > 1e-5 && e1 * e2 >= -1e-6)) {
@@ -56,7 +55,7 @@ void reflectAxis(State& st, int axis, long long& iti) {
       }
     }
   }
-  if (pats) {
+  if (d.npat >= d.ipatnew) {
     for (int i = d.ipatnew; i <= d.npat; ++i) {
       if (!(std::abs(end1(d, axis, d.patchSlot(i))) > 1e-10)) {
         stopWith(st.listing(), "(27H GEOMETRY DATA ERROR--PATCH,I4,26H LIES IN PLANE OF SYMMETRY)",
@@ -64,6 +63,15 @@ void reflectAxis(State& st, int axis, long long& iti) {
       }
     }
   }
+}
+
+// Reflection in the plane where coordinate `axis` is 0 (checked before by
+// checkPlane): every new segment and patch gets a mirror image appended in
+// the same order, once the room for them is known.
+void reflectAxis(State& st, int axis, long long& iti) {
+  Data& d = st.data;
+  const bool segs = d.nseg >= d.isegnew;
+  const bool pats = d.npat >= d.ipatnew;
   checkSlots(st, (segs ? static_cast<long long>(d.nseg) - d.nsegngf : 0) +
                      (pats ? static_cast<long long>(d.npat) - d.npatngf : 0));
 
@@ -279,6 +287,10 @@ void reflc(State& st, int ix, int iy, int iz, int itx, int nop) {
   }
   if (nop == 0) return;
   d.symflag = 1;
+  // The planes in the order z, y, x, all before the first image.
+  if (iz != 0) checkPlane(st, 2);
+  if (iy != 0) checkPlane(st, 1);
+  if (ix != 0) checkPlane(st, 0);
   long long iti = itx;
   if (iz != 0) {
     d.symflag = 2;

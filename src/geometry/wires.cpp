@@ -88,11 +88,13 @@ void wire(State& st, double xw1, double yw1, double zw1, double xw2, double yw2,
 
 void arc(State& st, int itg, int ns, double arcrad, double angfrom, double angto, double rad) {
   Data& d = st.data;
-  const int ist = appendSegments(st, ns);
-  if (ns <= 0) return;
-  if (!(std::fabs(angto - angfrom) < 360.00001)) {
+  // The angle is checked before the room: an arc that is too long is
+  // refused as such even when its segments would not fit either.
+  if (ns > 0 && !(std::fabs(angto - angfrom) < 360.00001)) {
     stopWith(st.listing(), "(40H ERROR -- ARC ANGLE EXCEEDS 360. DEGREES)");
   }
+  const int ist = appendSegments(st, ns);
+  if (ns <= 0) return;
   double ang = angfrom * kDegToRad;
   double xs1 = arcrad * std::cos(ang);
   double zs1 = arcrad * std::sin(ang);

@@ -169,6 +169,18 @@ TEST_F(Reflection, CapacityBeforeAnyImage) {
   EXPECT_EQ(st.data.npat, 1);
 }
 
+// Every plane of the card is checked before the room for the images: with
+// 15001 segments the z images would not fit, but segment 1 crosses y = 0
+// (as its z image would, at the same y), and that is the message.
+TEST_F(Reflection, PlanesCheckedBeforeTheRoom) {
+  addSeg({1, -1, 1}, {1, 1, 2});
+  for (int i = 0; i < 15000; ++i) addSeg({1, 1, 1.0 + i}, {1, 1, 2.0 + i});
+  EXPECT_EQ(
+      stopLines([&] { reflc(st, 0, 1, 1, 0, 11); }),
+      std::vector<std::string>{" GEOMETRY DATA ERROR--SEGMENT    1 LIES IN PLANE OF SYMMETRY"});
+  EXPECT_EQ(st.data.nseg, 15001);
+}
+
 // GR with I2 = 4 and I1 = 10 on one wire tagged 1: four wires tagged 1, 11,
 // 21, 31, each the previous one turned by 90 degrees about z. The cell angle
 // is 6.283185308 / 4 (2 pi to ten digits), so the turned points are off by

@@ -123,6 +123,12 @@ TEST(Arc, FullCircleClosesAndMoreIsRefused) {
   EXPECT_NEAR(ends(st, 12).z2, ends(st, 1).z1, 1e-10);
   const auto lines = expectStop(run, [&] { arc(st, 2, 4, 0.5, 0.0, 360.00001, 0.001); });
   EXPECT_EQ(lastLine(lines), " ERROR -- ARC ANGLE EXCEEDS 360. DEGREES");
+  // The angle is refused before the count is set against the room left: an
+  // arc that is both too long and too many stops with the arc message.
+  MemoryRun both;
+  const auto bothLines =
+      expectStop(both, [&] { arc(*both.st, 2, 30001, 0.5, 0.0, 400.0, 0.001); });
+  EXPECT_EQ(lastLine(bothLines), " ERROR -- ARC ANGLE EXCEEDS 360. DEGREES");
   // Clockwise: a negative difference runs from +x towards -z.
   MemoryRun cw;
   arc(*cw.st, 1, 1, 1.0, 0.0, -90.0, 0.001);
