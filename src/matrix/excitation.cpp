@@ -114,7 +114,7 @@ void planeWave(State& st, double theta, double phi, double gamma, double axial, 
     rv = cx(-1.0, 0.0);
     rh = cx(-1.0, 0.0);
   } else {
-    const cx zrsin = std::sqrt(1.0 - g.zsurf * g.zsurf * sth * sth);
+    const cx zrsin = std::sqrt(1.0 - g.zsurf * g.zsurf * (sth * sth));
     rh = (g.zsurf * cth - zrsin) / (g.zsurf * cth + zrsin);
     rv = -(cth - g.zsurf * zrsin) / (cth + g.zsurf * zrsin);
   }
