@@ -114,7 +114,7 @@ void planeWave(State& st, double theta, double phi, double gamma, double axial, 
     rv = cx(-1.0, 0.0);
     rh = cx(-1.0, 0.0);
   } else {
-    const cx zrsin = std::sqrt(1.0 - g.zsurf * g.zsurf * sth * sth);
+    const cx zrsin = std::sqrt(1.0 - g.zsurf * g.zsurf * (sth * sth));
     rh = (g.zsurf * cth - zrsin) / (g.zsurf * cth + zrsin);
     rv = -(cth - g.zsurf * zrsin) / (cth + g.zsurf * zrsin);
   }
@@ -143,18 +143,19 @@ void planeWave(State& st, double theta, double phi, double gamma, double axial, 
 
 // Geometry of one observation point relative to the current element.
 struct DipoleView {
-  double r, cps, sps;  // distance, cosine and sine of the angle from the element axis
-  V3 pv;               // unit vector normal to the axis in the plane of axis and point
-  cx x;                // exp(-j k r)
+  double r2, r;    // squared distance |d|^2 and distance
+  double cps, sps;  // cosine (u . d) / r and sine of the angle from the element axis
+  V3 pv;            // unit vector normal to the axis in the plane of axis and point
+  cx x;             // exp(-j k r)
 };
 
 // Returns false when the point coincides with the element (R^2 < 1e-30).
 bool dipoleView(double dx, double dy, double dz, const V3& u, DipoleView& v) {
-  const double r2 = dx * dx + dy * dy + dz * dz;
-  if (r2 < 1e-30) return false;
-  v.r = std::sqrt(r2);
+  v.r2 = dx * dx + dy * dy + dz * dz;
+  if (v.r2 < 1e-30) return false;
+  v.r = std::sqrt(v.r2);
   const V3 rv{dx / v.r, dy / v.r, dz / v.r};
-  v.cps = u.x * rv.x + u.y * rv.y + u.z * rv.z;
+  v.cps = (u.x * dx + u.y * dy + u.z * dz) / v.r;
   // On the axis the rounded cosine may exceed 1 by an ulp: no NaN sine.
   v.sps = std::sqrt(std::max(0.0, 1.0 - v.cps * v.cps));
   const V3 pw{rv.x - v.cps * u.x, rv.y - v.cps * u.y, rv.z - v.cps * u.z};
@@ -188,7 +189,7 @@ void currentSource(State& st, double x0, double y0, double z0, double alpha, dou
       continue;
     }
     const double r = v.r;
-    const double r2 = r * r, r3 = r2 * r;
+    const double r2 = v.r2, r3 = r2 * r;
     const cx er = c * v.cps * (1.0 / r2 - cx(0.0, 1.0 / (k * r3))) * v.x;
     const cx eps = (c / 2.0) * v.sps * (1.0 / r2 + cx(0.0, k / r - 1.0 / (k * r3))) * v.x;
     const cx eu = v.cps * er - v.sps * eps;  // along the element axis
@@ -207,7 +208,7 @@ void currentSource(State& st, double x0, double y0, double z0, double alpha, dou
     }
     const double r = v.r;
     const double s = st.angl.dirz[ks];
-    const cx hph = dd * v.sps * s * (1.0 / (r * r) + cx(0.0, k / r)) * v.x;
+    const cx hph = dd * v.sps * s * (1.0 / v.r2 + cx(0.0, k / r)) * v.x;
     const V3 h{u.y * v.pv.z - u.z * v.pv.y, u.z * v.pv.x - u.x * v.pv.z, u.x * v.pv.y - u.y * v.pv.x};
     e[m - 1] = hph * (d.tan2x[ks] * h.x + d.tan2y[ks] * h.y + d.tan2z[ks] * h.z);
     e[m] = hph * (d.tan1x(ks) * h.x + d.tan1y(ks) * h.y + d.tan1z(ks) * h.z);

@@ -383,7 +383,8 @@ TEST(Efld, LumpedElementBitExact) {
   for (int a = 0; a < 8; ++a) {
     for (int b = 0; b < 5; ++b) {
       const double dist0 = 0.3 + 0.71 * a + 0.13 * b;
-      const R3 p{c[0] + dist0 * std::cos(0.7 * b + 0.3 * a), c[1] + dist0 * std::sin(0.7 * b + 0.3 * a),
+      const double az = 0.7 * b + 0.3 * a;
+      const R3 p{c[0] + dist0 * std::cos(az), c[1] + dist0 * std::sin(az),
                  c[2] + 0.37 * (b - 2) + 0.11 * a};
       KernelWork w;
       loadSource(w, len, 1e-3, c, u);

@@ -278,6 +278,134 @@ TEST(Etmns, PlaneWaveOverFiniteGroundUsesFresnelCoefficients) {
   expectNear(e[1], -tx * (std::exp(kJ * kK * h) + g0 * std::exp(-kJ * kK * h)), 1e-12, "normal");
 }
 
+// The plane wave over finite ground, step by step as written here (the
+// square of sin(theta) formed before it multiplies zsurf^2), to the last bit
+// on every segment and patch entry, for several incidence directions and both
+// polarization senses.
+TEST(Etmns, PlaneWaveOverFiniteGroundBitExact) {
+  auto st = newState();
+  mixedStructure(*st);
+  st->gnd.gndkind = 2;
+  st->gnd.gndmethod = 0;
+  st->gnd.zsurf = 1.0 / std::sqrt(cx(2.0, -0.3));
+  const cx z = st->gnd.zsurf;
+  const double k2pi = 6.283185308, ieta = 0.002654420938;
+  struct Case {
+    double th, ph, ga, ar;
+    int kind;
+  };
+  for (int n = 0; n < 64; ++n) {
+    const Case c{0.01 + 0.0155 * n, -2.9 + 0.123 * n, 0.7 - 0.05 * n, 0.015 * n, 1 + n % 3};
+    auto e = rhs(*st);
+    etmns(*st, c.th, c.ph, c.ga, 0.0, 0.0, c.ar, c.kind, e);
+    const double cth = std::cos(c.th), sth = std::sin(c.th), cph = std::cos(c.ph),
+                 sph = std::sin(c.ph), cga = std::cos(c.ga), sga = std::sin(c.ga);
+    const Vec w{-sth * cph, -sth * sph, -cth};
+    const Vec thv{cth * cph, cth * sph, -sth};
+    const Vec phv{-sph, cph, 0.0};
+    const Vec ev{cga * thv[0] + sga * phv[0], cga * thv[1] + sga * phv[1],
+                 cga * thv[2] + sga * phv[2]};
+    const Vec q = cross(w, ev);
+    const double tau = c.kind == 1 ? 0.0 : (c.kind == 2 ? -c.ar : c.ar);
+    const cx jt(0.0, tau);
+    CVec et, ht;
+    for (std::size_t x = 0; x < 3; ++x) {
+      et[x] = ev[x] + jt * q[x];
+      ht[x] = q[x] - jt * ev[x];
+    }
+    const cx zrsin = std::sqrt(1.0 - z * z * (sth * sth));
+    const cx rh = (z * cth - zrsin) / (z * cth + zrsin);
+    const cx rv = -(cth - z * zrsin) / (cth + z * zrsin);
+    const cx edp = et[0] * phv[0] + et[1] * phv[1] + et[2] * phv[2];
+    const cx hdp = ht[0] * phv[0] + ht[1] * phv[1] + ht[2] * phv[2];
+    const CVec er{rv * et[0] + (rh - rv) * edp * phv[0], rv * et[1] + (rh - rv) * edp * phv[1],
+                  rv * -et[2] + (rh - rv) * edp * phv[2]};
+    const CVec hr{-(rh * ht[0] + (rv - rh) * hdp * phv[0]),
+                  -(rh * ht[1] + (rv - rh) * hdp * phv[1]),
+                  -(rh * -ht[2] + (rv - rh) * hdp * phv[2])};
+    auto ph = [&](const Vec& r, double zs) {
+      const double arg = k2pi * (w[0] * r[0] + w[1] * r[1] + zs * w[2] * r[2]);
+      return cx(std::cos(arg), -std::sin(arg));
+    };
+    for (int i = 1; i <= st->data.nseg; ++i) {
+      const Vec t = segDir(*st, i), r = segCentre(*st, i);
+      cx want = -dot(t, et) * ph(r, 1.0);
+      want -= dot(t, er) * ph(r, -1.0);
+      EXPECT_EQ(e[static_cast<std::size_t>(i)], want) << c.th << " segment " << i;
+    }
+    for (int p = 1; p <= st->data.npat; ++p) {
+      const Vec r = patCentre(*st, p), t1 = patT1(*st, p), t2 = patT2(*st, p);
+      const double s = patSign(*st, p);
+      const std::size_t m = static_cast<std::size_t>(st->data.nseg + 2 * p);
+      cx w1 = s * dot(t2, ht) * ph(r, 1.0) * ieta;
+      cx w2 = s * dot(t1, ht) * ph(r, 1.0) * ieta;
+      w1 += s * dot(t2, hr) * ph(r, -1.0) * ieta;
+      w2 += s * dot(t1, hr) * ph(r, -1.0) * ieta;
+      EXPECT_EQ(e[m - 1], w1) << c.th << " patch " << p;
+      EXPECT_EQ(e[m], w2) << c.th << " patch " << p;
+    }
+  }
+}
+
+// The elementary current source, step by step as written here (R^2 the
+// squared distance itself, the direction cosine (u . d) / R), to the last bit
+// on segments and patches spread around the element.
+TEST(Etmns, CurrentSourceBitExact) {
+  auto st = newState();
+  for (int n = 0; n < 24; ++n) {
+    const double x = -0.9 + 0.077 * n, y = 0.6 - 0.053 * n, z = 0.31 * std::sin(1.3 * n);
+    const Vec t = unit({std::cos(0.9 * n), std::sin(0.9 * n), 0.4 - 0.03 * n});
+    addSegment(*st, x - 0.02 * t[0], y - 0.02 * t[1], z - 0.02 * t[2], x + 0.02 * t[0],
+               y + 0.02 * t[1], z + 0.02 * t[2], 0.001);
+  }
+  for (int n = 0; n < 12; ++n) {
+    const Vec t1 = unit({std::cos(0.5 * n), std::sin(0.5 * n), 0.0});
+    const Vec t2 = unit(cross({0.2 * n - 1.0, 0.3, 1.0}, t1));
+    addPatch(*st, 0.4 - 0.11 * n, -0.7 + 0.13 * n, 0.05 * n - 0.2, t1[0], t1[1], t1[2], t2[0], t2[1],
+             t2[2], n % 2 ? -1.0 : 1.0, 0.01);
+  }
+  const double x0 = 0.05, y0 = -0.1, z0 = 0.2, alpha = 0.4, beta = -0.8, a6 = 0.37;
+  auto e = rhs(*st);
+  etmns(*st, x0, y0, z0, alpha, beta, a6, 4, e);
+  const Vec u{std::cos(alpha) * std::cos(beta), std::cos(alpha) * std::sin(beta), std::sin(alpha)};
+  const double c = 59.95800018310547 * a6, dd = a6 * 0.07957747153555701;
+  struct View {
+    double r2, r, cps, sps;
+    Vec pv;
+    cx x;
+  };
+  auto view = [&](const Vec& r) {
+    View v;
+    const Vec d{r[0] - x0, r[1] - y0, r[2] - z0};
+    v.r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    v.r = std::sqrt(v.r2);
+    v.cps = (u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / v.r;
+    v.sps = std::sqrt(1.0 - v.cps * v.cps);
+    const Vec pw{d[0] / v.r - v.cps * u[0], d[1] / v.r - v.cps * u[1], d[2] / v.r - v.cps * u[2]};
+    const double pl = std::sqrt(pw[0] * pw[0] + pw[1] * pw[1] + pw[2] * pw[2]);
+    v.pv = {pw[0] / pl, pw[1] / pl, pw[2] / pl};
+    v.x = cx(std::cos(kK * v.r), -std::sin(kK * v.r));
+    return v;
+  };
+  for (int i = 1; i <= st->data.nseg; ++i) {
+    const View v = view(segCentre(*st, i));
+    const double r3 = v.r2 * v.r;
+    const cx er = c * v.cps * (1.0 / v.r2 - cx(0.0, 1.0 / (kK * r3))) * v.x;
+    const cx eps = (c / 2.0) * v.sps * (1.0 / v.r2 + cx(0.0, kK / v.r - 1.0 / (kK * r3))) * v.x;
+    const cx eu = v.cps * er - v.sps * eps, ep = v.sps * er + v.cps * eps;
+    const CVec ev{eu * u[0] + ep * v.pv[0], eu * u[1] + ep * v.pv[1], eu * u[2] + ep * v.pv[2]};
+    EXPECT_EQ(e[static_cast<std::size_t>(i)], -dot(segDir(*st, i), ev)) << "segment " << i;
+  }
+  for (int p = 1; p <= st->data.npat; ++p) {
+    const View v = view(patCentre(*st, p));
+    const cx hph = dd * v.sps * patSign(*st, p) * (1.0 / v.r2 + cx(0.0, kK / v.r)) * v.x;
+    const Vec h = cross(u, v.pv);
+    const std::size_t m = static_cast<std::size_t>(st->data.nseg + 2 * p);
+    EXPECT_EQ(e[m - 1], hph * dot(patT2(*st, p), h)) << "patch " << p;
+    EXPECT_EQ(e[m], hph * dot(patT1(*st, p), h)) << "patch " << p;
+  }
+}
+
 // Field of a short current element of moment m (per wavelength squared) in
 // spherical coordinates about its axis, the classic form with 1/(jkr). The
 // element's field constant eta/(2 pi) is the rounded 59.958.
