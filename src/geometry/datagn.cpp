@@ -12,7 +12,7 @@
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
-#include "run/plot_records.hpp"
+#include "listing/plot_records.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 

@@ -5,7 +5,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/near_field.hpp"
-#include "run/plot_records.hpp"
+#include "listing/plot_records.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 

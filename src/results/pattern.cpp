@@ -15,7 +15,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "results/far_field.hpp"
-#include "run/plot_records.hpp"
+#include "listing/plot_records.hpp"
 #include "results/ground_field.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"

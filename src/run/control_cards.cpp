@@ -5,7 +5,7 @@
 #include "geometry/tags.hpp"
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
-#include "run/plot_records.hpp"
+#include "listing/plot_records.hpp"
 #include "state/state.hpp"
 
 namespace zav {

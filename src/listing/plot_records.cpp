@@ -1,4 +1,4 @@
-#include "run/plot_records.hpp"
+#include "listing/plot_records.hpp"
 
 #include <cmath>
 
