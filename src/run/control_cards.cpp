@@ -20,10 +20,28 @@ void lowerIgo(State& st, int n) { st.ctl.igo = std::min(st.ctl.igo, n); }
   stopWith(st.listing(), "(/,9H ERROR - ,A2,32H CARD IS NOT ALLOWED WITH N.G.F.)", mnemonic);
 }
 
+// The largest number of frequencies, incidence directions, near-field
+// points or pattern points one card may ask for. Beyond it a run would go
+// on for days (a pattern that is only averaged lists nothing meanwhile):
+// such a count is a slip of the pen, refused with its card.
+constexpr double kMaxRequest = 1.0e8;
+
+void refuseHugeRequest(State& st, const ControlCard& c, double count) {
+  if (count > kMaxRequest) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - THE ',A2,' CARD ASKS FOR',1P,E12.5,' FREQUENCIES, DIRECTIONS',' OR POINTS - MORE THAN',E12.5)",
+             c.mnemonic, count, kMaxRequest);
+  }
+}
+
+// A count from a card as the loops run it: at least once.
+double runs(int n) { return n < 1 ? 1.0 : static_cast<double>(n); }
+
 void cardFR(State& st, const ControlCard& c) {
   Control& k = st.ctl;
   if (ngfInUse(st)) refuseWithNgf(st, c.mnemonic);
   k.ifrq = c.i1;
+  refuseHugeRequest(st, c, runs(c.i2));
   k.nfrq = c.i2 == 0 ? 1 : c.i2;
   st.save.freq_mhz = c.f1;
   k.delfrq = c.f2;
@@ -137,6 +155,7 @@ void cardEX(State& st, const ControlCard& c) {
     return;
   }
   // Plane wave (1 linear, 2 right, 3 left elliptic) or current source (4).
+  if (c.i1 != 4) refuseHugeRequest(st, c, runs(c.i2) * runs(c.i3));
   if (k.exc_type == 0 || k.exc_type == 5) st.netcx.netfact = 0;
   k.exc_type = c.i1;
   k.nthi = c.i2;
@@ -174,6 +193,13 @@ void cardNetwork(State& st, const ControlCard& c, bool line) {
   n.nettype[j] = line ? 2 : 1;
   n.netseg1[j] = isegno(st, c.i1, c.i2);
   n.netseg2[j] = isegno(st, c.i3, c.i4);
+  // A port placed by absolute number (tag 0) beyond the last segment has
+  // no equation to connect to.
+  for (const int s : {n.netseg1[j], n.netseg2[j]}) {
+    if (s < 1 || s > st.data.nseg) {
+      stopWith(st.listing(), "(///,10X,'ERROR - NETWORK PORT ON SEGMENT',I11,' OUTSIDE THE STRUCTURE')", s);
+    }
+  }
   n.netprm1[j] = c.f1;
   n.netprm2[j] = c.f2;
   n.netprm3[j] = c.f3;
@@ -249,6 +275,7 @@ CardAction cardNearField(State& st, const ControlCard& c, bool magnetic) {
     write(st.listing(),
           "(///,10X,'WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ON','E NEAR FIELD CARD CAN BE USED -',/,10X,'LAST CARD READ IS USED')");
   }
+  refuseHugeRequest(st, c, runs(c.i2) * runs(c.i3) * runs(c.i4));
   p.nf_mode = c.i1;
   p.nf_nx = c.i2;
   p.nf_ny = c.i3;
@@ -274,6 +301,7 @@ void cardGD(State& st, const ControlCard& c) {
 
 void cardRP(State& st, const ControlCard& c) {
   Fpat& p = st.fpat;
+  refuseHugeRequest(st, c, runs(c.i2) * runs(c.i3));
   st.gnd.farmode = c.i1;
   p.n_theta = c.i2 == 0 ? 1 : c.i2;
   p.n_phi = c.i3 == 0 ? 1 : c.i3;
