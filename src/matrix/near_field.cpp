@@ -65,12 +65,13 @@ void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& 
   for (int i = 1; i <= d.nseg; ++i) {
     loadWireSource(st, w, i);
     efld(st, w, xob, yob, zob, ax, 1);
+    // The segment's three terms are summed before they join the total.
     const cdouble acx = coefA(cr, i);
     const cdouble bcx = coefB(cr, i);
     const cdouble ccx = coefC(cr, i);
-    ex = ex + dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
-    ey = ey + dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
-    ez = ez + dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
+    ex += dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
+    ey += dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
+    ez += dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
   }
   // Patch sources: the field of each patch current element (unere), one
   // pass per ground pass, from the Cartesian currents in cvec.
@@ -119,12 +120,13 @@ void nhfld(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& 
   for (int i = 1; i <= d.nseg; ++i) {
     loadWireSource(st, w, i);
     hsfld(st, w, xob, yob, zob, ax);
+    // The segment's three terms are summed before they join the total.
     const cdouble acx = coefA(cr, i);
     const cdouble bcx = coefB(cr, i);
     const cdouble ccx = coefC(cr, i);
-    hx = hx + dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
-    hy = hy + dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
-    hz = hz + dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
+    hx += dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
+    hy += dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
+    hz += dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
   }
   // Patch sources: the magnetic field of each patch current element with its
   // image (hintg), from the Cartesian currents in cvec.
