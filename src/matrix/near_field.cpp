@@ -46,7 +46,7 @@ double nearObservationRadius(const State& st, double xob, double yob, double zob
     const double ax = xi * d.dirx[i] + yi * d.diry[i] + zi * st.angl.dirz[i];
     if (std::fabs(ax) > kHalfLengthFactor * d.seglen[i]) continue;
     const double zr = xi * xi + yi * yi + zi * zi - ax * ax;
-    if (zr > kRadiusSquaredFactor * d.segrad[i] * d.segrad[i]) continue;
+    if (zr > kRadiusSquaredFactor * (d.segrad[i] * d.segrad[i])) continue;
     return d.segrad[i];
   }
   return 0.0;

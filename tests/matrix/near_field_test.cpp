@@ -397,6 +397,20 @@ TEST(NearField, ObservationRadiusInsideAWire) {
   }
 }
 
+// The radial bound is 0.9 times the squared radius, the square formed first:
+// with a = 0.0130013 the point at x = 0.012334115999572898 has x^2 equal to
+// 0.9 (a a) = 0.00015213041749092014, on the bound and so inside, while
+// (0.9 a) a is one unit lower in the last digit.
+TEST(NearField, ObservationRadiusBoundIsTheSquaredRadius) {
+  auto st = testing::makeState();
+  const double a = 0.0130013;
+  testing::addSegment(*st, 0.0, 0.0, -0.05, 0.0, 0.0, 0.05, a);
+  const double x = 0.012334115999572898;
+  ASSERT_EQ(x * x, 0.8999999761581421 * (a * a));
+  ASSERT_LT(0.8999999761581421 * a * a, x * x);
+  EXPECT_EQ(nearObservationRadius(*st, x, 0.0, 0.0), a);
+}
+
 // A point on the axis inside a wire uses the wire's radius, so the kernel
 // stays finite there (no integration step-size failure); the magnetic field
 // on the axis is zero, off the axis inside the wire finite.
