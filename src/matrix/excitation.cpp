@@ -12,6 +12,7 @@
 
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
+#include "kernels/wire_magnetic.hpp"
 #include "listing/stop.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -239,8 +240,8 @@ void qdsrc(State& st, int is, cx v, std::vector<cx>& e) {
   vs.actvolt[vs.nact] = v;
   vs.actseg[vs.nact] = is;
 
-  // Its field moves to the right-hand side. The field at patch centres
-  // belongs to the patch kernels and is added with them.
+  // Its field moves to the right-hand side: the electric field at the
+  // segment centres, the magnetic field at the patch centres.
   KernelWork& w = st.work;
   const Dataj& dj = w.dataj;
   const bool loaded = st.zload.load_count > 0 || st.zload.ngf_loaded > 0;
@@ -255,6 +256,17 @@ void qdsrc(State& st, int is, cx v, std::vector<cx>& e) {
       const cx ets = tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];
       const cx etc = tx * dj.fc[0] + ty * dj.fc[1] + tz * dj.fc[2];
       e[static_cast<std::size_t>(i)] -= x * (a * etk + b * ets + c * etc);
+    }
+    for (int p = 1; p <= d.npat; ++p) {
+      const int q = d.patchSlot(p);
+      hsfld(st, w, d.posx[q], d.posy[q], d.posz[q], 0.0);
+      const cx fx = a * dj.fa[0] + b * dj.fb[0] + c * dj.fc[0];
+      const cx fy = a * dj.fa[1] + b * dj.fb[1] + c * dj.fc[1];
+      const cx fz = a * dj.fa[2] + b * dj.fb[2] + c * dj.fc[2];
+      const cx xs = x * st.angl.normsign(q);
+      const std::size_t m = static_cast<std::size_t>(d.nseg + 2 * p);
+      e[m - 1] += xs * (d.tan2x[q] * fx + d.tan2y[q] * fy + d.tan2z[q] * fz);
+      e[m] += xs * (d.tan1x(q) * fx + d.tan1y(q) * fy + d.tan1z(q) * fz);
     }
     if (loaded) e[static_cast<std::size_t>(j)] += x * (a + c) * st.zload.seg_load_z[j];
   }

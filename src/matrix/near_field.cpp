@@ -46,7 +46,7 @@ double nearObservationRadius(const State& st, double xob, double yob, double zob
     const double ax = xi * d.dirx[i] + yi * d.diry[i] + zi * st.angl.dirz[i];
     if (std::fabs(ax) > kHalfLengthFactor * d.seglen[i]) continue;
     const double zr = xi * xi + yi * yi + zi * zi - ax * ax;
-    if (zr > kRadiusSquaredFactor * d.segrad[i] * d.segrad[i]) continue;
+    if (zr > kRadiusSquaredFactor * (d.segrad[i] * d.segrad[i])) continue;
     return d.segrad[i];
   }
   return 0.0;
@@ -74,12 +74,13 @@ void sumWireSources(State& st, double xob, double yob, double zob, Kernel kernel
   for (int i = 1; i <= d.nseg; ++i) {
     loadWireSource(st, w, i);
     kernel(w, ax);
+    // The segment's three terms are summed before they join the total.
     const cdouble acx = coefA(cr, i);
     const cdouble bcx = coefB(cr, i);
     const cdouble ccx = coefC(cr, i);
-    fx = fx + dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
-    fy = fy + dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
-    fz = fz + dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
+    fx += dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
+    fy += dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
+    fz += dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
   }
 }
 

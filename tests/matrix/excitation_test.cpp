@@ -12,6 +12,7 @@
 
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
+#include "kernels/wire_magnetic.hpp"
 #include "listing/stop.hpp"
 #include "support/structure_fixture.hpp"
 
@@ -567,6 +568,50 @@ TEST(Qdsrc, ChainSourceIgnoresEndOneNeighbourAndRestoresIt) {
     const double tol = 1e-9 * std::abs(want);
     EXPECT_NEAR(e[static_cast<std::size_t>(i)].real(), want.real(), tol) << i;
     EXPECT_NEAR(e[static_cast<std::size_t>(i)].imag(), want.imag(), tol) << i;
+  }
+}
+
+// The slope source's current also excites the patch equations through its
+// magnetic field at the patch centres: x s (t2 . F) and x s (t1 . F) with
+// F = bfa fa + bfb fb + bfc fc from hsfld of each part, to the last bit.
+TEST(Qdsrc, PatchEntriesTakeTheMagneticFieldOfTheSourceCurrent) {
+  auto st = newState();
+  st->work.dataj.rfar = 1e6;
+  mixedStructure(*st);
+  testing::join(*st, 1, 2);  // a part of the source on segment 2 as well
+  const cx v(1.5, -0.5);
+  auto e = rhs(*st);
+  qdsrc(*st, 1, v, e);
+
+  st->data.conn1[1] = 0;
+  Segj sj;
+  tbf(*st, sj, 1, 0);
+  const Data& d = st->data;
+  const double len = d.seglen[1], rad = d.segrad[1];
+  const cx x = cx(0.0, -0.01666666667) * v /
+               ((std::log(len / rad) - 1.0) * d.wavlen *
+                (sj.bfb[sj.nbf] * std::cos(3.141592654 * len) +
+                 sj.bfc[sj.nbf] * std::sin(3.141592654 * len)));
+  ASSERT_EQ(sj.nbf, 2);
+  for (int p = 1; p <= d.npat; ++p) {
+    cx w1(0.0, 0.0), w2(0.0, 0.0);
+    for (int k = 1; k <= sj.nbf; ++k) {
+      KernelWork w;
+      w.dataj.rfar = 1e6;
+      loadWireSource(*st, w, sj.bfseg[k]);
+      const Vec r = patCentre(*st, p);
+      hsfld(*st, w, r[0], r[1], r[2], 0.0);
+      CVec f;
+      for (std::size_t q = 0; q < 3; ++q) {
+        f[q] = sj.bfa[k] * w.dataj.fa[q] + sj.bfb[k] * w.dataj.fb[q] + sj.bfc[k] * w.dataj.fc[q];
+      }
+      w1 += x * patSign(*st, p) * dot(patT2(*st, p), f);
+      w2 += x * patSign(*st, p) * dot(patT1(*st, p), f);
+    }
+    const std::size_t m = static_cast<std::size_t>(d.nseg + 2 * p);
+    EXPECT_EQ(e[m - 1], w1) << p;
+    EXPECT_EQ(e[m], w2) << p;
+    EXPECT_GT(std::abs(w1) + std::abs(w2), 0.0) << p;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <complex>
 #include <stdexcept>
 
+#include "kernels/wire_field.hpp"
+#include "kernels/wire_magnetic.hpp"
 #include "results/far_field.hpp"
 #include "support/structure_fixture.hpp"
 
@@ -387,6 +389,20 @@ TEST(NearField, ObservationRadiusInsideAWire) {
   }
 }
 
+// The radial bound is 0.9 times the squared radius, the square formed first:
+// with a = 0.0130013 the point at x = 0.012334115999572898 has x^2 equal to
+// 0.9 (a a) = 0.00015213041749092014, on the bound and so inside, while
+// (0.9 a) a is one unit lower in the last digit.
+TEST(NearField, ObservationRadiusBoundIsTheSquaredRadius) {
+  auto st = testing::makeState();
+  const double a = 0.0130013;
+  testing::addSegment(*st, 0.0, 0.0, -0.05, 0.0, 0.0, 0.05, a);
+  const double x = 0.012334115999572898;
+  ASSERT_EQ(x * x, 0.8999999761581421 * (a * a));
+  ASSERT_LT(0.8999999761581421 * a * a, x * x);
+  EXPECT_EQ(nearObservationRadius(*st, x, 0.0, 0.0), a);
+}
+
 // A point on the axis inside a wire uses the wire's radius, so the kernel
 // stays finite there (no integration step-size failure); the magnetic field
 // on the axis is zero, off the axis inside the wire finite.
@@ -414,6 +430,42 @@ TEST(NearField, LumpedSegmentDropsTheSineTerm) {
   EXPECT_GT(norm(hfield(*st, p)), 0.0);
   st->work.dataj.rfar = 1.0;
   EXPECT_GT(norm(efield(*st, p)), 0.0);
+}
+
+// The total fields are the kernel fields of each segment summed as written
+// here: E += (fa A + fb B + fc C), segment by segment, each segment's three
+// terms added first. Compared to the last bit with the kernels called
+// directly, for electric and magnetic fields, beside and far from the wires.
+TEST(NearField, SegmentSumsBitExact) {
+  auto st = testing::makeState();
+  st->work.dataj.rfar = 0.3;  // some segments lumped for the electric field
+  for (int n = 0; n < 9; ++n) {
+    addSource(*st, {0.1 * n - 0.4, 0.05 * n * n - 0.2, 0.13 * std::sin(n)},
+              unit(std::cos(0.8 * n), std::sin(0.8 * n), 0.5 - 0.1 * n), 0.04 + 0.005 * n, 0.001,
+              C(0.3 - 0.07 * n, 0.11 * n), C(-0.2 + 0.05 * n, 0.4), C(1.0 / (n + 1.0), -0.3 * n));
+  }
+  const R3 pts[] = {{0.05, 0.02, 0.3}, {-0.3, 0.4, -0.1}, {1.2, -0.7, 0.5}, {0.0, 0.0, 0.0}};
+  for (const R3& p : pts) {
+    const V e = efield(*st, p);
+    const V h = hfield(*st, p);
+    const double ax = nearObservationRadius(*st, p[0], p[1], p[2]);
+    V we{}, wh{};
+    for (int i = 1; i <= st->data.nseg; ++i) {
+      const C a(st->crnt.ca_re[i], st->crnt.ca_im[i]), b(st->crnt.cb_re[i], st->crnt.cb_im[i]),
+          c(st->crnt.cc_re[i], st->crnt.cc_im[i]);
+      KernelWork& w = st->work;
+      loadWireSource(*st, w, i);
+      efld(*st, w, p[0], p[1], p[2], ax, 1);
+      const Dataj& dj = w.dataj;
+      for (int x = 0; x < 3; ++x) we[x] += dj.fa[x] * a + dj.fb[x] * b + dj.fc[x] * c;
+      hsfld(*st, w, p[0], p[1], p[2], ax);
+      for (int x = 0; x < 3; ++x) wh[x] += dj.fa[x] * a + dj.fb[x] * b + dj.fc[x] * c;
+    }
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(e[x], we[x]) << p[0] << " " << x;
+      EXPECT_EQ(h[x], wh[x]) << p[0] << " " << x;
+    }
+  }
 }
 
 TEST(NearField, PatchesAreRefused) {
