@@ -56,12 +56,10 @@ void symmetryTransform(const State& st, cx* cm, int nrow, int npeq, int nop, int
       cx sum = x[1];
       for (int l = 2; l <= nop; ++l) sum += x[static_cast<std::size_t>(l)];
       at(cm, r, e, nrow) = sum;
-      // Mode k: x(1) plus the sum over the other sections, that sum formed
-      // first.
       for (int k = 2; k <= nop; ++k) {
-        cx s = symtab[k][2] * x[2];
-        for (int l = 3; l <= nop; ++l) s += symtab[k][l] * x[static_cast<std::size_t>(l)];
-        at(cm, r + (k - 1) * npeq, e, nrow) = x[1] + s;
+        cx s = x[1];
+        for (int l = 2; l <= nop; ++l) s += symtab[k][l] * x[static_cast<std::size_t>(l)];
+        at(cm, r + (k - 1) * npeq, e, nrow) = s;
       }
     }
   }

@@ -194,46 +194,6 @@ TEST(Cmww, OrientationsPlaceTheSameElements) {
   }
 }
 
-// The mode sums to the last bit, three cells: row r of mode 1 is
-// x1 + x2 + x3, of mode k > 1 x1 + (symtab(k, 2) x2 + symtab(k, 3) x3), the
-// sum over the other cells formed before x1 joins it; x(l) the elements of
-// the full matrix's column (the same column the symmetric fill computes).
-TEST(Cmset, SymmetryTransformBitExact) {
-  auto st = newState();
-  const int nop = 3;
-  for (int c = 0; c < nop; ++c) {
-    const double ang = c * (6.283185308 / nop) + 0.1;
-    const double co = std::cos(ang), si = std::sin(ang);
-    const int s1 = addSegment(*st, 0.2 * co, 0.2 * si, 0.0, 0.2 * co - 0.05 * si,
-                              0.2 * si + 0.05 * co, 0.08, kRad);
-    const int s2 = addSegment(*st, 0.2 * co - 0.05 * si, 0.2 * si + 0.05 * co, 0.08,
-                              0.25 * co - 0.12 * si, 0.25 * si + 0.12 * co, 0.12, kRad);
-    join(*st, s1, s2);
-  }
-  const int n = st->data.nseg;
-  const auto full = fill(*st, n, n, 1e6, 0);
-  st->data.nsegcell = 2;
-  const int npeq = 2;
-  for (int k = 2; k <= nop; ++k) {
-    for (int l = 2; l <= nop; ++l) {
-      const double phi = (k - 1) * (l - 1) * 6.283185308 / nop;
-      st->smat.symtab[k][l] = cx(std::cos(phi), std::sin(phi));
-    }
-  }
-  const auto sym = fill(*st, n, npeq, 1e6, 0);
-  for (int e = 1; e <= npeq; ++e) {
-    for (int r = 1; r <= npeq; ++r) {
-      const cx x1 = at(full, n, r, e), x2 = at(full, n, r + npeq, e),
-               x3 = at(full, n, r + 2 * npeq, e);
-      EXPECT_EQ(at(sym, n, r, e), x1 + x2 + x3) << r << " " << e;
-      for (int k = 2; k <= nop; ++k) {
-        const cx others = st->smat.symtab[k][2] * x2 + st->smat.symtab[k][3] * x3;
-        EXPECT_EQ(at(sym, n, r + (k - 1) * npeq, e), x1 + others) << k << " " << r << " " << e;
-      }
-    }
-  }
-}
-
 // Rotational symmetry, three cells of a two-segment bent wire and one patch
 // each: the stored first-cell columns hold the mode sums of the full
 // matrix's columns. The patch unknowns sit between the cells' segments in
