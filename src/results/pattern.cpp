@@ -161,13 +161,6 @@ void rdpat(State& st) {
              g.farmode);
   }
 
-  // The fields near the ground are those at the range: at a range of zero
-  // (or none given) they are not finite.
-  if (g.farmode == 1 && !(p.pat_range >= kSmall)) {
-    stopWith(out,
-             "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) NEED A RANGE',' (RP F5) ABOVE ZERO')");
-  }
-
   // Header.
   if (g.farmode > 1) groundHeader(st);
   const bool ranged = p.pat_range >= kSmall;
@@ -232,6 +225,12 @@ void rdpat(State& st) {
       if (g.farmode == 1) {
         // The field near the ground at range pat_range, azimuth phi and
         // height thet (metres), listed in volts per metre as gfld gives it.
+        // At range and height zero the point is the origin, where the field
+        // has neither a direction nor a distance.
+        if (p.pat_range == 0.0 && thet == 0.0) {
+          stopWith(out,
+                   "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) AT RANGE AND HEIGHT',' ZERO ARE NOT FINITE')");
+        }
         cx eth, eph, erd;
         gfld(st, p.pat_range / wavlen, pha, thet / wavlen, eth, eph, erd, g.zsurf, g.gndkind);
         write(out, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.pat_range, phi, thet,
@@ -293,11 +292,11 @@ void rdpat(State& st) {
     const double t1 = p.th_start * kDegToRad;
     const double t2 = (p.th_start + static_cast<double>(p.n_theta - 1) * p.th_step) * kDegToRad;
     const double omega = std::abs((std::cos(t1) - std::cos(t2)) * dfi * static_cast<double>(p.n_phi - 1));
-    // A theta or phi step of zero spans no solid angle: the average would
-    // be zero divided by zero.
+    // A request that spans no solid angle (first and last theta with equal
+    // cosines, or a phi step of zero) would average zero divided by zero.
     if (!(omega > 0.0)) {
       stopWith(out,
-               "(//,3X,'ERROR - THE AVERAGE POWER GAIN HAS NO SOLID ANGLE - THE THETA',' OR PHI STEP IS ZERO')");
+               "(//,3X,'ERROR - THE AVERAGE POWER GAIN HAS NO SOLID ANGLE - FIRST AND',' LAST THETA HAVE EQUAL COSINES OR THE PHI STEP IS ZERO')");
     }
     pint = pint / omega;
     write(out,

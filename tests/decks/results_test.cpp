@@ -623,3 +623,35 @@ TEST_F(Results, ReceivingPatternIsTheTransmittingPattern) {
 
 }  // namespace
 }  // namespace zav::testing::reader
+
+namespace zav::testing::reader {
+namespace {
+
+// At range zero the fields near the ground are those straight above the
+// origin: finite, all of it radial (along z) for a vertical wire, listed at
+// each height; only the origin itself has no field.
+TEST_F(Results, FieldsNearGroundAtRangeZeroAreListedStraightAbove) {
+  const Listing l = deck("near_ground_range_zero.deck");
+  const auto at = l.find("- - - RADIATED FIELDS NEAR GROUND - - -");
+  ASSERT_EQ(at.size(), 1u);
+  std::vector<std::vector<double>> rows;
+  for (std::size_t i = at[0] + 6; i < l.lines.size() && !l.lines[i].empty(); ++i) {
+    std::istringstream in(l.lines[i]);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    rows.push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  const double heights[] = {0.5, 1.5};
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(rows[k].size(), 9u);
+    EXPECT_EQ(rows[k][0], 0.0);
+    EXPECT_EQ(rows[k][2], heights[k]);
+    EXPECT_TRUE(std::isfinite(rows[k][7]) && rows[k][7] > 0.0);
+    EXPECT_LT(rows[k][3], 1e-6 * rows[k][7]);  // E-theta
+    EXPECT_EQ(rows[k][5], 0.0);                // E-phi
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing::reader
