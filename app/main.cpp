@@ -1,11 +1,12 @@
 // zav2d: run a deck, write its listing.
 //
-//   zav2d [DECK [LISTING]]    prompts on the console for what is missing
+//   zav2d [--threads N] [DECK [LISTING]]    prompts on the console for what is missing
 //   zav2d --help | --version
 //
 // Exit status: 0 after a normal end of the run; 1 after an error stop (the
 // message is in the listing), after a program fault, or when console input
-// ends at the input-file prompt (no deck was run); 2 for an unknown option.
+// ends at the input-file prompt (no deck was run); 2 for an unknown or
+// malformed option.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -21,20 +22,39 @@
 namespace {
 
 const char* const kUsage =
-    "usage: zav2d [DECK [LISTING]]\n"
+    "usage: zav2d [--threads N] [DECK [LISTING]]\n"
     "       zav2d --help | --version\n"
     "\n"
     "Runs the card deck DECK and writes its run listing to LISTING (created or\n"
     "replaced). A name that is missing or cannot be opened is asked for on the\n"
     "console. A PL card writes PLTDAT.ZAV in the working directory.\n"
     "\n"
+    "  --threads N   fill the interaction matrix with N threads (1 to 256,\n"
+    "                default 1); the listing is the same for every N\n"
+    "\n"
     "Exit status: 0 normal end; 1 error stop (message in the listing), program\n"
-    "fault, or end of console input at the deck prompt; 2 unknown option.\n";
+    "fault, or end of console input at the deck prompt; 2 unknown or malformed\n"
+    "option.\n";
+
+constexpr int kMaxThreads = 256;
+
+// The thread count of --threads: a whole number 1..kMaxThreads, digits only;
+// 0 for anything else.
+int threadCount(std::string_view text) {
+  if (text.empty() || text.size() > 3) return 0;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kMaxThreads ? n : 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
+  int fillThreads = 1;
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a(argv[i]);
@@ -47,6 +67,16 @@ int main(int argc, char** argv) {
       } else if (a == "--version") {
         std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
         return 0;
+      } else if (a == "--threads") {
+        fillThreads = i + 1 < argc ? threadCount(argv[i + 1]) : 0;
+        if (fillThreads == 0) {
+          std::fprintf(stderr,
+                       "zav2d: --threads needs a number of threads from 1 to %d, got %s"
+                       " (zav2d --help lists the options)\n",
+                       kMaxThreads, i + 1 < argc ? argv[i + 1] : "nothing");
+          return 2;
+        }
+        ++i;
       } else {
         std::fprintf(stderr, "zav2d: unknown option %s (zav2d --help lists the options)\n",
                      argv[i]);
@@ -58,6 +88,7 @@ int main(int argc, char** argv) {
   }
 
   auto st = std::make_unique<zav::State>();  // far too large for the stack
+  st->options.fill_threads = fillThreads;
   st->io.console = std::make_unique<zav::StreamSink>(stdout);
   st->io.errors = std::make_unique<zav::StreamSink>(stderr);
   auto flushAll = [&st] {

@@ -12,9 +12,15 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
+#include "listing/sink.hpp"
 #include "solve/storage.hpp"
 #include "state/state.hpp"
 
@@ -65,6 +71,75 @@ void symmetryTransform(const State& st, cx* cm, int nrow, int npeq, int nop, int
   }
 }
 
+// Whether trio walks every source segment without a stop. Run on the calling
+// thread before a parallel fill, with the listing set aside, so that no fill
+// thread ever writes a stop into the listing: when a walk fails, the serial
+// fill runs instead and stops exactly where it always does.
+bool triosWalk(State& st) {
+  std::unique_ptr<Sink> aside = std::make_unique<StringSink>();
+  std::swap(st.io.listing, aside);
+  bool ok = true;
+  try {
+    Segj sj;
+    for (int j = 1; j <= st.data.nseg; ++j) trio(st, sj, j);
+  } catch (...) {
+    ok = false;
+  }
+  std::swap(st.io.listing, aside);
+  return ok;
+}
+
+// One block of stored columns filled by `threads` threads, each taking a
+// contiguous run of the block's tiles with its own workspace and its own
+// sink for the kernels' diagnostic lines. The threads write disjoint columns
+// of cm and only read st. Their lines go to the listing afterwards in range
+// order, which is the serial order tile by tile; a range that failed adds the
+// lines it wrote before its fault, and the first fault in range order is
+// raised then, as the serial fill would have raised it.
+void fillBlockParallel(State& st, int nrow, cx* cm, int isv, int it, int threads) {
+  const int tiles = (it + kColumnTile - 1) / kColumnTile;
+  const int ranges = std::min(threads, tiles);
+  struct Range {
+    KernelWork w;
+    StringSink diag;
+    std::exception_ptr fault;
+  };
+  std::vector<std::unique_ptr<Range>> work;
+  work.reserve(static_cast<std::size_t>(ranges));
+  for (int r = 0; r < ranges; ++r) {
+    auto rg = std::make_unique<Range>();
+    rg->w.dataj.rfar = st.work.dataj.rfar;
+    rg->w.dataj.extk = st.work.dataj.extk;
+    rg->w.diag = &rg->diag;
+    work.push_back(std::move(rg));
+  }
+  {
+    std::vector<std::jthread> pool;
+    pool.reserve(static_cast<std::size_t>(ranges));
+    for (int r = 0; r < ranges; ++r) {
+      // Tiles t1 .. t2 - 1 (0-based) of this range.
+      const int t1 = static_cast<int>(static_cast<long long>(r) * tiles / ranges);
+      const int t2 = static_cast<int>(static_cast<long long>(r + 1) * tiles / ranges);
+      Range& rg = *work[static_cast<std::size_t>(r)];
+      pool.emplace_back([&st, &rg, nrow, cm, isv, it, t1, t2] {
+        try {
+          for (int t = t1; t < t2; ++t) {
+            const int c1 = t * kColumnTile + 1;
+            cmsetColumns(st, rg.w, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+          }
+        } catch (...) {
+          rg.fault = std::current_exception();
+        }
+      });
+    }
+  }  // joined here
+  Sink& out = st.listing();
+  for (const auto& rg : work) {
+    if (!rg->diag.text().empty()) out.put(rg->diag.text());
+    if (rg->fault) std::rethrow_exception(rg->fault);
+  }
+}
+
 }  // namespace
 
 void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw,
@@ -75,9 +150,10 @@ void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx*
   loadWireSource(st, w, j);
   const Dataj& dj = w.dataj;
   const int nbf = sj.nbf;
+  Sink& diag = w.diag != nullptr ? *w.diag : st.listing();
   for (int i = is1; i <= isf; ++i) {
     const int e = i - is1 + 1;
-    efld(st, w, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
+    efld(st.gnd, w, diag, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
     const double tx = d.dirx[i], ty = d.diry[i], tz = a.dirz[i];
     const cx etk = tx * dj.fa[0] + ty * dj.fa[1] + tz * dj.fa[2];
     const cx ets = tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];
@@ -138,6 +214,7 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   KernelWork& w = st.work;
   w.dataj.rfar = rkhx;
   w.dataj.extk = iexkx;
+  const bool parallel = st.options.fill_threads > 1 && triosWalk(st);
   for (int b = 1; b <= mp.nblocks; ++b) {
     const int isv = (b - 1) * mp.colsblk;
     const int it = b == mp.nblocks ? mp.colslast : mp.colsblk;
@@ -146,6 +223,10 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
     // and in the address translation buffers while every source segment
     // passes over them. Each element still receives its source segments in
     // ascending order, so the sums are those of one pass over the block.
+    if (parallel) {
+      fillBlockParallel(st, nrow, cm, isv, it, st.options.fill_threads);
+      continue;
+    }
     for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
       cmsetColumns(st, w, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
     }

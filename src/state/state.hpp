@@ -9,6 +9,7 @@
 #include "state/loads.hpp"
 #include "state/matrix.hpp"
 #include "state/network.hpp"
+#include "state/options.hpp"
 #include "state/pattern.hpp"
 #include "state/reader.hpp"
 #include "state/sequence.hpp"
@@ -54,6 +55,7 @@ struct State {
   Patstore patstore;  // gains of the pattern for its normalized table
 
   RunLimits limits;  // work bounds of test harnesses; none by default
+  RunOptions options;  // command-line options of the run
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }

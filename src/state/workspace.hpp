@@ -12,6 +12,8 @@
 
 namespace zav {
 
+class Sink;
+
 // Record `dataj`: the source element handed to the field kernels and the
 // nine field values they return.
 struct Dataj {
@@ -53,6 +55,9 @@ struct KernelWork {
   // The basis-function parts a fill thread works with (trio of the source
   // segment). The serial record with the NGF lists is State::segj.
   Segj segj;
+  // Where the kernels called through the fill write their diagnostic lines;
+  // null: the run listing. A fill thread points it at a sink of its own.
+  Sink* diag = nullptr;
 };
 
 }  // namespace zav

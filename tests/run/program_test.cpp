@@ -179,7 +179,9 @@ TEST_F(Program, EmptyDeckListsOnlyTheRunTime) {
 TEST_F(Program, Options) {
   const auto help = run({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: zav2d [DECK [LISTING]]"), std::string::npos);
+  EXPECT_NE(help.out.find("usage: zav2d [--threads N] [DECK [LISTING]]"), std::string::npos);
+  EXPECT_NE(help.out.find("--threads N   fill the interaction matrix with N threads"),
+            std::string::npos);
   const auto version = run({"--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find(ZAV_VERSION), std::string::npos);
@@ -187,6 +189,29 @@ TEST_F(Program, Options) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--frobnicate"), std::string::npos);
   EXPECT_EQ(bad.out, "");
+}
+
+// A thread count must be a whole number 1..256 right after --threads; any
+// other is refused like an unknown option, before a deck is asked for.
+TEST_F(Program, ThreadCountMustBeAWholeNumberFromOneTo256) {
+  for (const char* n : {"0", "257", "-2", "4x", "", "1.5", "99999999999", "--help"}) {
+    SCOPED_TRACE(n);
+    const auto bad = run({"--threads", n, "deck.dat", "out.lst"}, "");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("zav2d: --threads needs a number of threads from 1 to 256, got " +
+                           std::string(n)),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(bad.out, "");
+    EXPECT_FALSE(std::filesystem::exists(path("out.lst")));
+  }
+  const auto missing = run({"--threads"}, "");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("got nothing"), std::string::npos) << missing.err;
+  writeFile(path("deck.dat"), "");
+  for (const char* n : {"1", "256"}) {
+    EXPECT_EQ(run({"--threads", n, "deck.dat", "out.lst"}, "").status, 0) << n;
+  }
 }
 
 }  // namespace

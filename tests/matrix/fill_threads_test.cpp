@@ -1,0 +1,127 @@
+// The parallel fill against the serial one: every element bit for bit, for
+// thread counts that divide the tiles evenly, unevenly and exceed them, on
+// structures large enough for several tiles of stored columns.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/datagn.hpp"
+#include "matrix/fill.hpp"
+#include "solve/storage.hpp"
+#include "state/state.hpp"
+#include "support/state_fixture.hpp"
+
+namespace zav {
+namespace {
+
+using cx = std::complex<double>;
+
+// A fence: a rail of eight wires end to end (3-way junctions where posts
+// stand on it, free ends at its ends), nine posts, and a slanted brace
+// meeting two posts at their tops (a bent 2-way joint each); 400 segments.
+std::string fenceDeck(int ge) {
+  std::ostringstream d;
+  int tag = 1;
+  const double z0 = 0.1;
+  for (int k = 0; k < 8; ++k) {
+    d << "GW " << tag++ << " 25 " << 0.5 * k << " 0 " << z0 << " " << 0.5 * (k + 1) << " 0 " << z0
+      << " 0.003\n";
+  }
+  for (int k = 0; k <= 8; ++k) {
+    d << "GW " << tag++ << " 20 " << 0.5 * k << " 0 " << z0 << " " << 0.5 * k << " 0.1 " << z0 + 1.2
+      << " 0.002\n";
+  }
+  d << "GW " << tag << " 20 1 0.1 " << z0 + 1.2 << " 2.5 0.1 " << z0 + 1.2 << " 0.002\n";
+  d << "GE " << ge << "\n";
+  return d.str();
+}
+
+// Three identical bent arms with a junction each, under rotational symmetry
+// (GR): the stored columns are those of one section, mode-transformed.
+const char* const kSymmetricDeck =
+    "GW 1 40 0.2 0 0 0.2 0 1.5 0.002\n"
+    "GW 2 35 0.2 0 1.5 1.4 0.3 1.9 0.002\n"
+    "GW 3 30 0.2 0 1.5 0.1 0.5 2.4 0.001\n"
+    "GR 3 3\n"
+    "GE 0\n";
+
+struct Fixture {
+  testing::MemoryRun run;
+  int neq = 0, npeq = 0;
+
+  explicit Fixture(const std::string& deck) : run(deck) {
+    State& st = *run.st;
+    datagn(st);
+    st.data.wavlen = 1.0;
+    neq = st.data.nseg + 2 * st.data.npat;
+    npeq = st.data.nsegcell + 2 * st.data.npatcell;
+    fblock(st, npeq, neq, kIresrv, 0, st.data.symflag);
+    run.listing->clear();
+    // Loads on every seventh segment.
+    st.zload.load_count = 1;
+    for (int i = 1; i <= st.data.nseg; i += 7) st.zload.seg_load_z[i] = cx(10.0 + i, -0.5 * i);
+  }
+
+  std::vector<cx> fill(int threads, double rkh, int iexk) {
+    State& st = *run.st;
+    st.options.fill_threads = threads;
+    std::vector<cx> cm(static_cast<std::size_t>(neq) * npeq, cx(-3.0, 5.0));
+    cmset(st, neq, cm.data(), rkh, iexk);
+    return cm;
+  }
+};
+
+void expectSameBits(const std::vector<cx>& a, const std::vector<cx>& b, int threads) {
+  ASSERT_EQ(a.size(), b.size());
+  std::size_t differ = 0, first = a.size();
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (std::memcmp(&a[k], &b[k], sizeof(cx)) != 0) {
+      if (differ++ == 0) first = k;
+    }
+  }
+  EXPECT_EQ(differ, 0u) << threads << " threads; first at word " << first;
+}
+
+TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
+  struct Case {
+    const char* name;
+    bool symmetric;
+    int ge;
+    int gndmethod;  // -1 free space, 1 perfect ground, 0 reflection coefficients
+    double rkh;
+    int iexk;
+  };
+  for (const Case c : {Case{"free space", false, 0, -1, 1.0, 0},
+                       Case{"perfect ground, extended kernel", false, 1, 1, 1e6, 1},
+                       Case{"finite ground", false, 1, 0, 1.5, 0},
+                       Case{"symmetric, extended kernel", true, 0, -1, 1.0, 1}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.symmetric ? std::string(kSymmetricDeck) : fenceDeck(c.ge));
+    State& st = *f.run.st;
+    if (c.symmetric) {
+      ASSERT_EQ(st.data.nseg, 315);
+      ASSERT_EQ(f.npeq, 105);
+    } else {
+      ASSERT_EQ(st.data.nseg, 400);
+    }
+    if (c.gndmethod >= 0) {
+      st.gnd.gndkind = 2;
+      st.gnd.gndmethod = c.gndmethod;
+      if (c.gndmethod == 0) {
+        st.gnd.zsurf = 1.0 / std::sqrt(cx(10.0, -4.0));
+        st.gnd.epsratio = cx(9.0, -4.0) / cx(11.0, -4.0);
+      }
+    }
+    const auto serial = f.fill(1, c.rkh, c.iexk);
+    for (const int n : {2, 3, 7}) expectSameBits(f.fill(n, c.rkh, c.iexk), serial, n);
+    // The fill parameters of the serial path are left as it leaves them.
+    EXPECT_EQ(st.work.dataj.extk, c.iexk);
+    EXPECT_TRUE(f.run.listing->text().empty());
+  }
+}
+
+}  // namespace
+}  // namespace zav
