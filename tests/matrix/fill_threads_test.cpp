@@ -11,8 +11,10 @@
 #include "geometry/datagn.hpp"
 #include "matrix/fill.hpp"
 #include "solve/storage.hpp"
+#include "listing/stop.hpp"
 #include "state/state.hpp"
 #include "support/state_fixture.hpp"
+#include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
@@ -121,6 +123,58 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
     EXPECT_EQ(st.work.dataj.extk, c.iexk);
     EXPECT_TRUE(f.run.listing->text().empty());
   }
+}
+
+// A fault inside the kernels (here the ground correction this build lacks)
+// reaches the caller of a parallel fill as it reaches the caller of the
+// serial one, after every thread has ended.
+TEST(ParallelFill, KernelFaultReachesTheCaller) {
+  Fixture f(fenceDeck(1));
+  State& st = *f.run.st;
+  st.gnd.gndkind = 2;
+  st.gnd.gndmethod = 2;
+  std::string serial;
+  try {
+    f.fill(1, 1e6, 0);
+  } catch (const std::logic_error& e) {
+    serial = e.what();
+  }
+  ASSERT_FALSE(serial.empty());
+  for (const int n : {2, 7}) {
+    std::string threaded;
+    try {
+      f.fill(n, 1e6, 0);
+    } catch (const std::logic_error& e) {
+      threaded = e.what();
+    }
+    EXPECT_EQ(threaded, serial) << n << " threads";
+  }
+}
+
+// A broken junction ring (end 2 of segment 100 names 101, which does not
+// name it back) stops the basis-function walk. With threads the fill first
+// walks every source on the calling thread with the listing set aside; on a
+// failure it fills serially, so the stop and its listing are the serial ones
+// and the listing is the run's own again.
+TEST(ParallelFill, BrokenRingStopsAsTheSerialFillStops) {
+  auto listingAfterFill = [](int threads) {
+    auto st = testing::newState();
+    for (int i = 0; i < 150; ++i) {
+      const int j = testing::addSegment(*st, 0, 0, 0.01 * i, 0, 0, 0.01 * (i + 1), 0.001);
+      if (j > 1 && j != 101) testing::join(*st, j - 1, j);
+    }
+    st->data.conn2[100] = 101;
+    st->matpar.matcase = 1;
+    st->matpar.nblocks = 1;
+    st->matpar.colsblk = st->matpar.colslast = 150;
+    st->options.fill_threads = threads;
+    std::vector<cx> cm(150 * 150);
+    EXPECT_THROW(cmset(*st, 150, cm.data(), 1e6, 0), RunStop) << threads << " threads";
+    return testing::listingOf(*st).text();
+  };
+  const std::string serial = listingAfterFill(1);
+  EXPECT_NE(serial.find("SEGMENT CONNECTION ERROR FOR SEGMENT  100"), std::string::npos) << serial;
+  EXPECT_EQ(listingAfterFill(3), serial);
 }
 
 }  // namespace
