@@ -1,7 +1,9 @@
 // zav_bench: fill and factor times of growing wire structures, and the same
 // factorization by OpenBLAS zgetrf on a copy of the same matrix.
 //
-//   zav_bench [--grid | --dipoles] [SEGMENTS ...]   default: both, 250 500 1000 2000
+//   zav_bench [--grid | --dipoles] [--threads N ...] [SEGMENTS ...]
+//       default: both structures, 250 500 1000 2000 segments, one fill thread;
+//       each --threads N adds a fill thread count; every size runs with each
 //
 // Each size runs in a child process of its own, so that its peak resident
 // memory (VmHWM) is its own. A child:
@@ -78,6 +80,7 @@ constexpr double kDipoleRadius = 0.001;  // dipoles: wire radius, metres
 struct Result {
   int ok = 0;
   int nseg = 0;
+  int threads = 1;  // fill threads
   int neq = 0;
   double fill_s = 0.0;
   double factor_s = 0.0;
@@ -238,9 +241,11 @@ double factorResidual(const std::vector<cx>& s, int neq, const cx* lu, const std
   return dmax / zmax;
 }
 
-void runOne(Kind kind, int nseg, Result& r) {
+void runOne(Kind kind, int nseg, int threads, Result& r) {
   r.nseg = nseg;
+  r.threads = threads;
   auto st = std::make_unique<zav::State>();
+  st->options.fill_threads = threads;
   const std::string deck = kind == Kind::grid ? gridDeck(nseg) : dipoleDeck(nseg);
   st->io.deck = std::make_unique<std::istringstream>(deck);
   st->io.listing = std::make_unique<zav::StringSink>();
@@ -377,9 +382,10 @@ void runOne(Kind kind, int nseg, Result& r) {
 }
 
 // Runs one size in a child process and returns its result.
-Result runChild(Kind kind, int nseg) {
+Result runChild(Kind kind, int nseg, int threads) {
   Result r;
   r.nseg = nseg;
+  r.threads = threads;
   int fd[2];
   if (pipe(fd) != 0) {
     fail(r, "pipe failed");
@@ -395,7 +401,7 @@ Result runChild(Kind kind, int nseg) {
     close(fd[0]);
     Result c;
     try {
-      runOne(kind, nseg, c);
+      runOne(kind, nseg, threads, c);
     } catch (const zav::RunStop&) {
       fail(c, "the run stopped (error stop in the library)");
     } catch (const std::exception& e) {
@@ -425,6 +431,7 @@ Result runChild(Kind kind, int nseg) {
   if (got != sizeof r) {
     r = Result{};
     r.nseg = nseg;
+    r.threads = threads;
     fail(r, "the child process ended without a result");
   }
   return r;
@@ -432,24 +439,24 @@ Result runChild(Kind kind, int nseg) {
 
 void printTables(const char* title, const std::vector<Result>& results) {
   std::printf("%s\n", title);
-  std::printf("%6s %6s %9s %9s %9s %8s %10s %12s\n", "segs", "unkn", "fill s", "factor s", "zgetrf s",
-              "ours/ob", "peak MiB", "+copies MiB");
+  std::printf("%6s %4s %6s %9s %9s %9s %8s %10s %12s\n", "segs", "thr", "unkn", "fill s", "factor s",
+              "zgetrf s", "ours/ob", "peak MiB", "+copies MiB");
   for (const Result& r : results) {
     if (!r.ok) {
-      std::printf("%6d  failed: %s\n", r.nseg, r.error);
+      std::printf("%6d %4d  failed: %s\n", r.nseg, r.threads, r.error);
       continue;
     }
-    std::printf("%6d %6d %9.3f %9.3f %9.3f %8.2f %10.1f %12.1f\n", r.nseg, r.neq, r.fill_s, r.factor_s,
-                r.zgetrf_s, r.factor_s / r.zgetrf_s, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
+    std::printf("%6d %4d %6d %9.3f %9.3f %9.3f %8.2f %10.1f %12.1f\n", r.nseg, r.threads, r.neq, r.fill_s,
+                r.factor_s, r.zgetrf_s, r.factor_s / r.zgetrf_s, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
   }
   std::printf("  same work:\n");
-  std::printf("%6s %4s %8s %5s %8s %8s %6s %10s %9s %9s %9s %9s %9s %9s\n", "segs", "info", "piv.diff",
+  std::printf("%6s %4s %4s %8s %5s %8s %8s %6s %10s %9s %9s %9s %9s %9s %9s\n", "segs", "thr", "info", "piv.diff",
               "first", "|p|/|q|", "|p|1/|q|1", "equal", "|dLU|/|LU|", "LU ours", "LU ob", "rcond", "res ours",
               "res ob", "|dx|/|x|");
   for (const Result& r : results) {
     if (!r.ok) continue;
-    std::printf("%6d %4d %8d %5d %8.5f %8.5f %6d %10.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", r.nseg,
-                r.zgetrf_info, r.pivots_differ, r.first_differ, r.pivot_ratio, r.pivot_ratio1, r.steps_compared,
+    std::printf("%6d %4d %4d %8d %5d %8.5f %8.5f %6d %10.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", r.nseg,
+                r.threads, r.zgetrf_info, r.pivots_differ, r.first_differ, r.pivot_ratio, r.pivot_ratio1, r.steps_compared,
                 r.factor_diff, r.lu_resid_ours, r.lu_resid_lapack, r.rcond, r.resid_ours, r.resid_lapack,
                 r.solution_diff);
   }
@@ -467,6 +474,7 @@ bool allOk(const std::vector<Result>& results) {
 int main(int argc, char** argv) {
   bool grid = true, dipoles = true;
   std::vector<int> sizes;
+  std::vector<int> threadCounts;
   for (int i = 1; i < argc; ++i) {
     const std::string a(argv[i]);
     if (a == "--grid") {
@@ -477,11 +485,22 @@ int main(int argc, char** argv) {
       grid = false;
       continue;
     }
+    if (a == "--threads") {
+      char* end = nullptr;
+      const long t = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+      if (end == nullptr || *end != '\0' || t < 1 || t > 256) {
+        std::fprintf(stderr, "zav_bench: --threads needs a number of fill threads from 1 to 256\n");
+        return 2;
+      }
+      threadCounts.push_back(static_cast<int>(t));
+      ++i;
+      continue;
+    }
     char* end = nullptr;
     const long v = std::strtol(argv[i], &end, 10);
     if (*end != '\0' || v < kSegsPerDipole || v % kSegsPerDipole != 0 || v > 7500) {
       std::fprintf(stderr,
-                   "usage: zav_bench [--grid | --dipoles] [SEGMENTS ...]\n"
+                   "usage: zav_bench [--grid | --dipoles] [--threads N ...] [SEGMENTS ...]\n"
                    "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
                    kSegsPerDipole);
       return 2;
@@ -490,6 +509,7 @@ int main(int argc, char** argv) {
   }
   if (!grid && !dipoles) grid = dipoles = true;
   if (sizes.empty()) sizes = {250, 500, 1000, 2000};
+  if (threadCounts.empty()) threadCounts = {1};
 
   const char* env = std::getenv("OPENBLAS_NUM_THREADS");
   std::printf("OpenBLAS: OPENBLAS_NUM_THREADS=%s, threads in use %d, core %s\n", env ? env : "(unset)",
@@ -502,7 +522,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   if (grid) {
     std::vector<Result> results;
-    for (int n : sizes) results.push_back(runChild(Kind::grid, n));
+    for (int n : sizes)
+      for (int t : threadCounts) results.push_back(runChild(Kind::grid, n, t));
     char title[160];
     std::snprintf(title, sizeof title,
                   "Wire grid: square-ish mesh of %.1f m cells in the x-y plane, one segment per side, radius %.3f m",
@@ -512,7 +533,8 @@ int main(int argc, char** argv) {
   }
   if (dipoles) {
     std::vector<Result> results;
-    for (int n : sizes) results.push_back(runChild(Kind::dipoles, n));
+    for (int n : sizes)
+      for (int t : threadCounts) results.push_back(runChild(Kind::dipoles, n, t));
     char title[160];
     std::snprintf(title, sizeof title,
                   "Dipole array: z-directed dipoles of %d segments, about 0.5 m long, %.1f m apart, radius %.3f m",
