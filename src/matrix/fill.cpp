@@ -223,7 +223,7 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
     // and in the address translation buffers while every source segment
     // passes over them. Each element still receives its source segments in
     // ascending order, so the sums are those of one pass over the block.
-    if (parallel) {
+    if (parallel && it > kColumnTile) {  // one tile: nothing to share out
       fillBlockParallel(st, nrow, cm, isv, it, st.options.fill_threads);
       continue;
     }
