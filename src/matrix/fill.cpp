@@ -138,6 +138,17 @@ void fillBlockParallel(State& st, int nrow, cx* cm, int isv, int it, int threads
     if (!rg->diag.text().empty()) out.put(rg->diag.text());
     if (rg->fault) std::rethrow_exception(rg->fault);
   }
+  // The last range ended on the block's last tile, where the serial fill
+  // ends: the serial workspace is left as that fill leaves it.
+  const KernelWork& last = work.back()->w;
+  st.work.dataj = last.dataj;
+  st.work.tmi = last.tmi;
+  st.work.tmh = last.tmh;
+  st.work.segj.bfa = last.segj.bfa;
+  st.work.segj.bfb = last.segj.bfb;
+  st.work.segj.bfc = last.segj.bfc;
+  st.work.segj.bfseg = last.segj.bfseg;
+  st.work.segj.nbf = last.segj.nbf;
 }
 
 }  // namespace

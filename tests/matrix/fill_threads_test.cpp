@@ -118,9 +118,27 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
       }
     }
     const auto serial = f.fill(1, c.rkh, c.iexk);
-    for (const int n : {2, 3, 7}) expectSameBits(f.fill(n, c.rkh, c.iexk), serial, n);
-    // The fill parameters of the serial path are left as it leaves them.
-    EXPECT_EQ(st.work.dataj.extk, c.iexk);
+    const KernelWork after = st.work;
+    for (const int n : {2, 3, 7}) {
+      st.work = KernelWork{};
+      expectSameBits(f.fill(n, c.rkh, c.iexk), serial, n);
+      // The serial workspace is left as the serial fill leaves it.
+      const Dataj& a = after.dataj;
+      const Dataj& b = st.work.dataj;
+      EXPECT_EQ(b.rfar, a.rfar);
+      EXPECT_EQ(b.extk, a.extk);
+      EXPECT_EQ(b.srcx, a.srcx);
+      EXPECT_EQ(b.kend2, a.kend2);
+      EXPECT_EQ(b.fa, a.fa);
+      EXPECT_EQ(b.fc, a.fc);
+      EXPECT_EQ(st.work.tmi.tzobs, after.tmi.tzobs);
+      ASSERT_EQ(st.work.segj.nbf, after.segj.nbf);
+      for (int k = 1; k <= after.segj.nbf; ++k) {
+        EXPECT_EQ(st.work.segj.bfseg[k], after.segj.bfseg[k]);
+        EXPECT_EQ(st.work.segj.bfb[k], after.segj.bfb[k]);
+      }
+      EXPECT_EQ(st.work.diag, nullptr);
+    }
     EXPECT_TRUE(f.run.listing->text().empty());
   }
 }
