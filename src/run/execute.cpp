@@ -266,15 +266,7 @@ void matrixStep(State& st) {
     refuseNonFiniteMatrix(st, cm, st.matpar.imat);
     q.tim2 = cpuSeconds();
     q.tim = q.tim2 - q.tim1;
-    st.scratm.zero_pivot = 0;
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
-    // A pivot of exactly zero (a singular matrix: segments that overlap or
-    // coincide) leaves every solution after it NaN.
-    if (st.scratm.zero_pivot != 0) {
-      stopWith(st.listing(),
-               "(///,10X,'ERROR - PIVOT',I6,' IS ZERO - THE MATRIX IS SINGULAR (CHECK FOR',' SEGMENTS THAT OVERLAP OR COINCIDE)')",
-               st.scratm.zero_pivot);
-    }
   } else {
     // With an NGF file in use the new blocks are filled (cmngf) and
     // factored (facgf) here, none at all when neq2 is 0. A structure read

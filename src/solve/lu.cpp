@@ -176,7 +176,6 @@ void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
       c[2 * (k - 1) + 1] = (di * ar - dr * ai) / mag;
     }
     if (small) write(st.listing(), "(1H ,6HPIVOT(,I3,2H)=,1P,E16.8)", static_cast<int>(r), dmax);
-    if (dmax == 0.0 && st.scratm.zero_pivot == 0) st.scratm.zero_pivot = static_cast<int>(r);
   }
 }
 

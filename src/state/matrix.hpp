@@ -75,11 +75,6 @@ struct Scratm {
   // where the processor offers AVX (both give the same results; the tests
   // run both).
   bool portableKernels = false;
-  // Column of the first pivot of exactly zero factr met since this was last
-  // cleared, 0 for none. factr goes on past such a pivot; the run driver
-  // clears this before the factorization of the interaction matrix and
-  // stops the run when it is set afterwards.
-  int zero_pivot = 0;
 };
 
 }  // namespace zav
