@@ -482,7 +482,7 @@ TEST_P(ExampleDecks, RunToTheEndAndPrintEveryTable) {
   ASSERT_FALSE(l.lines.empty());
   EXPECT_EQ(l.lines.back().rfind(" RUN TIME =", 0), 0u) << l.lines.back();
   const Heading common[] = {
-      {"- - - STRUCTURE SPECIFICATION - - -", 1}, {"- - - - SEGMENTATION DATA - - - -", 1},
+      {"COORDINATES MUST BE INPUT IN", 1}, {"- - - - SEGMENTATION DATA - - - -", 1},
       {"- - - - - - FREQUENCY - - - - - -", 1},   {"- - - STRUCTURE IMPEDANCE LOADING - - -", 1},
       {"- - - ANTENNA ENVIRONMENT - - -", 1},     {"- - - MATRIX TIMING - - -", 1},
   };

@@ -87,9 +87,9 @@ TEST(Datagn, HeaderOnceAndMoveFromRoundedTag) {
   EXPECT_EQ(d.nsegcell, 3);
   const auto lines = run.lines();
   int count = 0;
-  for (const auto& l : lines) count += l.find("STRUCTURE SPECIFICATION") != std::string::npos;
+  for (const auto& l : lines) count += l.find("COORDINATES MUST BE INPUT IN") != std::string::npos;
   EXPECT_EQ(count, 1);
-  EXPECT_LT(findLine(lines, "STRUCTURE SPECIFICATION"), findLine(lines, "     1    1.00000"));
+  EXPECT_LT(findLine(lines, "COORDINATES MUST BE INPUT IN"), findLine(lines, "     1    1.00000"));
 }
 
 std::vector<std::vector<double>> records(const std::string& text) {

@@ -130,7 +130,7 @@ std::size_t checkStructure(const std::vector<std::string>& l, std::size_t at,
   const std::vector<std::string> geometry(l.begin() + static_cast<long>(at + head.size()), first);
   EXPECT_NE(std::find_if(geometry.begin(), geometry.end(),
                          [](const std::string& s) {
-                           return s.find("- - - STRUCTURE SPECIFICATION - - -") != std::string::npos;
+                           return s.find("COORDINATES MUST BE INPUT IN") != std::string::npos;
                          }),
             geometry.end());
   EXPECT_GE(geometry.size(), 6u);

@@ -241,7 +241,7 @@ TEST(GeometryDecks, TwelveThousandConnectedSegmentsOnAPatch) {
 TEST(GeometryDecks, OnlyGe) {
   const DeckResult r = runDeckText("CM nothing\nCE\nGE 0\nEN\n", "only_ge");
   EXPECT_EQ(r.status, 0);
-  EXPECT_GE(lineIndex(r.lines, "- - - STRUCTURE SPECIFICATION - - -"), 0);
+  EXPECT_GE(lineIndex(r.lines, "COORDINATES MUST BE INPUT IN"), 0);
   EXPECT_GE(lineIndex(r.lines, "TOTAL SEGMENTS USED=    0"), 0);
   EXPECT_EQ(lineIndex(r.lines, "SEGMENTATION DATA"), -1);
   EXPECT_EQ(lineIndex(r.lines, "SURFACE PATCH DATA"), -1);
