@@ -183,7 +183,8 @@ void datagn(State& st) {
     if (!iphd) {
       write(
           st.listing(),
-          "(////,33X,35H- - - STRUCTURE SPECIFICATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
+          "(////,33X,35H- - - STRUCTURE SPECIFI"
+          "CATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
           "IN,/,37X,29HMETERS OR BE SCALED TO METERS,/,37X,31HBEFORE STRUCTURE INPUT IS ENDED,//)");
       write(st.listing(),
             "(2X,4HWIRE,79X,6HNO. OF,4X,5HFIRST,2X,4HLAST,5X,3HTAG,/,2X,3HNO.,8X,2HX1,9X,2HY1,9X,"
