@@ -20,7 +20,7 @@ namespace zav {
 namespace {
 
 using testing::budgets;
-using testing::inputRow;
+using testing::portRow;
 using testing::Listing;
 using testing::segmentRow;
 using testing::tableRows;
@@ -58,7 +58,7 @@ TEST_F(Solution, SweepsStepAdditivelyAndMultiplicatively) {
   // A short dipole (0.5 m) is capacitive, less so as the frequency rises.
   std::vector<double> x;
   for (std::size_t h : l.find("- - - ANTENNA INPUT PARAMETERS - - -")) {
-    x.push_back(inputRow(l.lines[h + 4]).z.imag());
+    x.push_back(portRow(l.lines[h + 4]).z.imag());
   }
   ASSERT_EQ(x.size(), 6u);
   EXPECT_LT(x[0], x[1]);
@@ -94,7 +94,7 @@ TEST_F(Solution, CardsMakeTheNextExecutionRedoOnlyWhatTheyChanged) {
 
   const auto rows = l.find("- - - ANTENNA INPUT PARAMETERS - - -");
   ASSERT_EQ(rows.size(), 3u);
-  const auto z1 = inputRow(l.lines[rows[0] + 4]), z2 = inputRow(l.lines[rows[1] + 4]);
+  const auto z1 = portRow(l.lines[rows[0] + 4]), z2 = portRow(l.lines[rows[1] + 4]);
   EXPECT_EQ(z1.seg, 5);
   EXPECT_EQ(z2.seg, 4);  // the EX after XQ starts a new set: segment 4 alone
   // Off-centre feed of the same dipole: a higher resistance than at the centre.
@@ -153,7 +153,7 @@ TEST_F(Solution, HalfWaveDipoleImpedanceSymmetryAndConvergence) {
   std::complex<double> z[3];
   for (int k = 0; k < 3; ++k) {
     const int n = nseg[k], feed = (n + 1) / 2;
-    const auto in = inputRow(l.lines[params[k] + 4]);
+    const auto in = portRow(l.lines[params[k] + 4]);
     EXPECT_EQ(in.seg, feed);
     z[k] = in.z;
     // Input resistance of a half-wave dipole of this thickness.
@@ -208,9 +208,9 @@ TEST_F(Solution, LoopSummariesComeAtTheEndsOfTheirLoops) {
   for (std::size_t k = 0; k < 3; ++k) {
     const std::string& row = l.lines[summary[0] + 8 + k];
     EXPECT_EQ(row.substr(0, 12), mhz[k]) << row;
-    const auto z = inputRow(l.lines[params[k] + 4]).z;
-    EXPECT_NEAR(testing::num(row, 14, 14), z.real(), 1e-4 * std::abs(z));
-    EXPECT_NEAR(testing::num(row, 28, 14), z.imag(), 1e-4 * std::abs(z));
+    const auto z = portRow(l.lines[params[k] + 4]).z;
+    EXPECT_NEAR(testing::field(row, 14, 14), z.real(), 1e-4 * std::abs(z));
+    EXPECT_NEAR(testing::field(row, 28, 14), z.imag(), 1e-4 * std::abs(z));
   }
   EXPECT_EQ(l.slice(pw - 6, pw), std::vector<std::string>(6, ""));
   // The normalized receiving pattern after the last of the four directions.
@@ -237,7 +237,7 @@ TEST_F(Solution, SymmetricStructureSolvesAsThePlainOne) {
   ASSERT_EQ(params.size(), 2u);
   ASSERT_EQ(currents.size(), 2u);
   for (std::size_t r = 4; r <= 5; ++r) {
-    const auto a = inputRow(l.lines[params[0] + r]), b = inputRow(l.lines[params[1] + r]);
+    const auto a = portRow(l.lines[params[0] + r]), b = portRow(l.lines[params[1] + r]);
     EXPECT_EQ(a.seg, b.seg);
     EXPECT_NEAR(std::abs(a.z - b.z), 0.0, 1e-5 * std::abs(b.z));
   }

@@ -174,6 +174,7 @@ inline std::vector<std::vector<CurrentRow>> currentTables(const Listing& l) {
 // and efficiency (percent).
 struct Budget {
   double in = 0, rad = 0, loss = 0, net = 0, eff = 0;
+  std::size_t at = 0;  // line of the heading
 };
 inline std::vector<Budget> budgets(const Listing& l) {
   std::vector<Budget> out;
@@ -183,6 +184,7 @@ inline std::vector<Budget> budgets(const Listing& l) {
       break;
     }
     Budget b;
+    b.at = h;
     b.in = field(l.lines[h + 2], 58, 11);
     b.rad = field(l.lines[h + 3], 58, 11);
     b.loss = field(l.lines[h + 4], 58, 11);
