@@ -17,7 +17,6 @@ using reader::Budget;
 using reader::budgets;
 using reader::field;
 using reader::portRow;
-using InputRow = reader::PortRow;
 
 // A listing with the lookups of the sequence tests: card echo lines and
 // slices.
