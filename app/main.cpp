@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
         }
         ++i;
       } else {
-        std::fprintf(stderr, "zav2d: unknown option %s (zav2d --help lists the options)\n",
-                     argv[i]);
+        std::fprintf(stderr, "zav2d: unknown option %s (zav2d --help lists the options)\n", argv[i]);
         return 2;
       }
       continue;

@@ -50,15 +50,13 @@
 
 extern "C" {
 void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
-void zgetrs_(const char* trans, const int* n, const int* nrhs, const std::complex<double>* a,
-             const int* lda, const int* ipiv, std::complex<double>* b, const int* ldb, int* info,
-             std::size_t trans_len);
-void zgecon_(const char* norm, const int* n, const std::complex<double>* a, const int* lda,
-             const double* anorm, double* rcond, std::complex<double>* work, double* rwork, int* info,
-             std::size_t norm_len);
-void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
-            const int* n, const std::complex<double>* alpha, const std::complex<double>* a, const int* lda,
-            std::complex<double>* b, const int* ldb, std::size_t, std::size_t, std::size_t, std::size_t);
+void zgetrs_(const char* trans, const int* n, const int* nrhs, const std::complex<double>* a, const int* lda,
+             const int* ipiv, std::complex<double>* b, const int* ldb, int* info, std::size_t trans_len);
+void zgecon_(const char* norm, const int* n, const std::complex<double>* a, const int* lda, const double* anorm,
+             double* rcond, std::complex<double>* work, double* rwork, int* info, std::size_t norm_len);
+void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
+            const std::complex<double>* alpha, const std::complex<double>* a, const int* lda, std::complex<double>* b,
+            const int* ldb, std::size_t, std::size_t, std::size_t, std::size_t);
 int openblas_get_num_threads(void);
 char* openblas_get_corename(void);
 char* openblas_get_config(void);
@@ -88,24 +86,22 @@ struct Result {
   long peak_ours_kib = 0;  // after geometry, fill and factor
   long peak_all_kib = 0;   // after zgetrf, with its matrix and the copy read back
   int zgetrf_info = 0;
-  int pivots_differ = 0;   // steps whose pivot row differs
-  int first_differ = 0;    // first such step (0: none)
-  double pivot_ratio = 0.0;  // there: |our pivot| / |zgetrf's pivot| (>= 1: ours is larger in modulus)
-  double pivot_ratio1 = 0.0; // the same in |re| + |im| (<= 1: zgetrf's is larger in that measure)
-  int steps_compared = 0;    // steps 1..steps_compared of the factors compared
-  double factor_diff = 0.0;  // max |ours - zgetrf| / max |zgetrf| over those steps
-  double rcond = 0.0;        // zgecon's estimate of 1 / cond1(Z)
+  int pivots_differ = 0;         // steps whose pivot row differs
+  int first_differ = 0;          // first such step (0: none)
+  double pivot_ratio = 0.0;      // there: |our pivot| / |zgetrf's pivot| (>= 1: ours is larger in modulus)
+  double pivot_ratio1 = 0.0;     // the same in |re| + |im| (<= 1: zgetrf's is larger in that measure)
+  int steps_compared = 0;        // steps 1..steps_compared of the factors compared
+  double factor_diff = 0.0;      // max |ours - zgetrf| / max |zgetrf| over those steps
+  double rcond = 0.0;            // zgecon's estimate of 1 / cond1(Z)
   double lu_resid_ours = 0.0;    // max |P'Z - L U| / max |Z| of our factors
   double lu_resid_lapack = 0.0;  // the same for zgetrf's
-  double resid_ours = 0.0;   // ||Z x - b|| / (||Z|| ||x||), infinity norms
+  double resid_ours = 0.0;       // ||Z x - b|| / (||Z|| ||x||), infinity norms
   double resid_lapack = 0.0;
   double solution_diff = 0.0;  // ||x_ours - x_zgetrf|| / ||x_zgetrf||
   char error[160] = {};
 };
 
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // Peak resident memory of this process in KiB: VmHWM, or ru_maxrss.
 long peakKib() {
@@ -141,8 +137,7 @@ std::string gridDeck(int nseg) {
   auto side = [&](double x1, double y1, double x2, double y2) {
     if (made == nseg) return;
     ++made;
-    std::snprintf(card, sizeof card, "GW %d 1 %.5f %.5f 0 %.5f %.5f 0 %.5f\n", made, x1, y1, x2, y2,
-                  kGridRadius);
+    std::snprintf(card, sizeof card, "GW %d 1 %.5f %.5f 0 %.5f %.5f 0 %.5f\n", made, x1, y1, x2, y2, kGridRadius);
     deck += card;
   };
   for (int i = 0; made < nseg; ++i) {
@@ -167,8 +162,8 @@ std::string dipoleDeck(int nseg) {
     const double y = kSpacing * (d / cols);
     const double half = 0.25 * (1.0 + 0.04 * std::sin(1.7 * (d + 1)));
     const double zc = 0.05 * std::cos(2.3 * (d + 1));
-    std::snprintf(card, sizeof card, "GW %d %d %.5f %.5f %.5f %.5f %.5f %.5f %.5f\n", d + 1,
-                  kSegsPerDipole, x, y, zc - half, x, y, zc + half, kDipoleRadius);
+    std::snprintf(card, sizeof card, "GW %d %d %.5f %.5f %.5f %.5f %.5f %.5f %.5f\n", d + 1, kSegsPerDipole, x, y,
+                  zc - half, x, y, zc + half, kDipoleRadius);
     deck += card;
   }
   deck += "GE 0\n";
@@ -439,24 +434,24 @@ Result runChild(Kind kind, int nseg, int threads) {
 
 void printTables(const char* title, const std::vector<Result>& results) {
   std::printf("%s\n", title);
-  std::printf("%6s %4s %6s %9s %9s %9s %8s %10s %12s\n", "segs", "thr", "unkn", "fill s", "factor s",
-              "zgetrf s", "ours/ob", "peak MiB", "+copies MiB");
+  std::printf("%6s %4s %6s %9s %9s %9s %8s %10s %12s\n", "segs", "thr", "unkn", "fill s", "factor s", "zgetrf s",
+              "ours/ob", "peak MiB", "+copies MiB");
   for (const Result& r : results) {
     if (!r.ok) {
       std::printf("%6d %4d  failed: %s\n", r.nseg, r.threads, r.error);
       continue;
     }
-    std::printf("%6d %4d %6d %9.3f %9.3f %9.3f %8.2f %10.1f %12.1f\n", r.nseg, r.threads, r.neq, r.fill_s,
-                r.factor_s, r.zgetrf_s, r.factor_s / r.zgetrf_s, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
+    std::printf("%6d %4d %6d %9.3f %9.3f %9.3f %8.2f %10.1f %12.1f\n", r.nseg, r.threads, r.neq, r.fill_s, r.factor_s,
+                r.zgetrf_s, r.factor_s / r.zgetrf_s, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
   }
   std::printf("  same work:\n");
   std::printf("%6s %4s %4s %8s %5s %8s %8s %6s %10s %9s %9s %9s %9s %9s %9s\n", "segs", "thr", "info", "piv.diff",
-              "first", "|p|/|q|", "|p|1/|q|1", "equal", "|dLU|/|LU|", "LU ours", "LU ob", "rcond", "res ours",
-              "res ob", "|dx|/|x|");
+              "first", "|p|/|q|", "|p|1/|q|1", "equal", "|dLU|/|LU|", "LU ours", "LU ob", "rcond", "res ours", "res ob",
+              "|dx|/|x|");
   for (const Result& r : results) {
     if (!r.ok) continue;
-    std::printf("%6d %4d %4d %8d %5d %8.5f %8.5f %6d %10.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", r.nseg,
-                r.threads, r.zgetrf_info, r.pivots_differ, r.first_differ, r.pivot_ratio, r.pivot_ratio1, r.steps_compared,
+    std::printf("%6d %4d %4d %8d %5d %8.5f %8.5f %6d %10.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", r.nseg, r.threads,
+                r.zgetrf_info, r.pivots_differ, r.first_differ, r.pivot_ratio, r.pivot_ratio1, r.steps_compared,
                 r.factor_diff, r.lu_resid_ours, r.lu_resid_lapack, r.rcond, r.resid_ours, r.resid_lapack,
                 r.solution_diff);
   }
@@ -515,9 +510,10 @@ int main(int argc, char** argv) {
   std::printf("OpenBLAS: OPENBLAS_NUM_THREADS=%s, threads in use %d, core %s\n", env ? env : "(unset)",
               openblas_get_num_threads(), openblas_get_corename());
   std::printf("OpenBLAS config: %s\n", openblas_get_config());
-  std::printf("Frequency %.1f MHz (wavelength 1 m). Times: wall-clock seconds. Peak: VmHWM of the size's own\n"
-              "process, after our geometry, fill and factor (peak MiB) and after zgetrf (+copies MiB).\n\n",
-              kFreqMhz);
+  std::printf(
+      "Frequency %.1f MHz (wavelength 1 m). Times: wall-clock seconds. Peak: VmHWM of the size's own\n"
+      "process, after our geometry, fill and factor (peak MiB) and after zgetrf (+copies MiB).\n\n",
+      kFreqMhz);
 
   bool ok = true;
   if (grid) {

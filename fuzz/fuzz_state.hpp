@@ -39,9 +39,7 @@ class CountingSink : public Sink {
   }
   // The last line with more than blanks ended so far, or the open line when
   // it has more than blanks.
-  std::string lastLine() const {
-    return line_.find_first_not_of(' ') == std::string::npos ? last_ : line_;
-  }
+  std::string lastLine() const { return line_.find_first_not_of(' ') == std::string::npos ? last_ : line_; }
   std::size_t bytes() const { return bytes_; }
 
  private:
@@ -59,8 +57,7 @@ class NullSink : public Sink {
 // nothing. Returns the listing sink.
 inline CountingSink* attachInput(State& st, const std::uint8_t* data, std::size_t size,
                                  std::unique_ptr<CountingSink> listing) {
-  st.io.deck = std::make_unique<std::istringstream>(
-      std::string(reinterpret_cast<const char*>(data), size));
+  st.io.deck = std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size));
   CountingSink* l = listing.get();
   st.io.listing = std::move(listing);
   st.io.console = std::make_unique<NullSink>();
@@ -82,7 +79,7 @@ class FreshState {
 
  private:
   static void* storage() {
-    static void* p = ::operator new(sizeof(State), std::align_val_t{alignof(State)});
+    static void* p = ::operator new (sizeof(State), std::align_val_t{alignof(State)});
     return p;
   }
 };

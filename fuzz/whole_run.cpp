@@ -50,8 +50,7 @@ class CheckingSink : public zav::fuzz::CountingSink {
   void put(std::string_view text) override {
     // An exactly singular matrix is reported by its PIVOT( line of zero and
     // the run goes on: the solutions after it are not finite by definition.
-    if (text.find(" PIVOT(") != std::string_view::npos &&
-        text.find("0.00000000E+00") != std::string_view::npos) {
+    if (text.find(" PIVOT(") != std::string_view::npos && text.find("0.00000000E+00") != std::string_view::npos) {
       check = false;
     }
     if (check && nonFinite.empty() && (holdsWord(text, "nan") || holdsWord(text, "inf"))) {

@@ -24,11 +24,10 @@ namespace {
 }
 
 [[noreturn]] void ngfLimit(State& st, int limit) {
-  stopWith(
-      st.listing(),
-      "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
-      "I5)",
-      limit);
+  stopWith(st.listing(),
+           "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
+           "I5)",
+           limit);
 }
 
 [[noreturn]] void belowGround(State& st, int seg) {
@@ -100,8 +99,7 @@ class EndGrid {
       lo[k] = index(a);
       hi[k] = index(b);
     }
-    const double cells = (static_cast<double>(hi[0] - lo[0]) + 1.0) *
-                         (static_cast<double>(hi[1] - lo[1]) + 1.0) *
+    const double cells = (static_cast<double>(hi[0] - lo[0]) + 1.0) * (static_cast<double>(hi[1] - lo[1]) + 1.0) *
                          (static_cast<double>(hi[2] - lo[2]) + 1.0);
     if (cells > static_cast<double>(maxCells_)) return false;
     for (std::int64_t ix = lo[0]; ix <= hi[0]; ++ix) {
@@ -197,8 +195,8 @@ int partner(const Data& d, const EndGrid& grid, int j, const P3& p, double tol) 
 // The tolerance of a segment end against a patch centre: 0.001 of the sum of
 // the absolute components of the segment's end-to-end vector.
 double patchTolerance(const Data& d, int s) {
-  return 0.001 * (std::fabs(d.seglen[s] - d.posx[s]) + std::fabs(d.dirx[s] - d.posy[s]) +
-                  std::fabs(d.diry[s] - d.posz[s]));
+  return 0.001 *
+         (std::fabs(d.seglen[s] - d.posx[s]) + std::fabs(d.dirx[s] - d.posy[s]) + std::fabs(d.diry[s] - d.posz[s]));
 }
 
 }  // namespace
@@ -284,8 +282,7 @@ void conect(State& st, int iflg) {
       }
       if (d.diry[j] <= tol) {
         if (d.conn1[j] == j) {
-          stopWith(st.listing(),
-                   "(29H GEOMETRY DATA ERROR--SEGMENT,I5,16H LIES IN GROUND ,6HPLANE.)", j);
+          stopWith(st.listing(), "(29H GEOMETRY DATA ERROR--SEGMENT,I5,16H LIES IN GROUND ,6HPLANE.)", j);
         }
         d.conn2[j] = j;
         d.connpat2[j] = 0;
@@ -373,16 +370,14 @@ void conect(State& st, int iflg) {
         "14HSYMMETRY FLAG=,I3)",
         d.nseg, d.nsegcell, d.symflag);
   if (d.npat > 0) {
-    write(st.listing(), "(3X,19HTOTAL PATCHES USED=,I5,6X,32HNO. PATCHES IN A SYMMETRIC CELL=,I5)",
-          d.npat, d.npatcell);
+    write(st.listing(), "(3X,19HTOTAL PATCHES USED=,I5,6X,32HNO. PATCHES IN A SYMMETRIC CELL=,I5)", d.npat, d.npatcell);
   }
   // An empty structure is one cell.
   const int cellSize = d.nsegcell + d.npatcell;
   const int cells = cellSize != 0 ? (d.nseg + d.npat) / cellSize : 1;
   if (cells != 1) {
     if (d.symflag > 0) {
-      write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)",
-            cells == 8 ? 3 : cells / 2);
+      write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)", cells == 8 ? 3 : cells / 2);
     } else if (d.symflag < 0) {
       write(st.listing(), "(14H STRUCTURE HAS,I4,25H FOLD ROTATIONAL SYMMETRY,/)", cells);
     } else {

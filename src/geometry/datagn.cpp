@@ -10,9 +10,9 @@
 #include "geometry/transform.hpp"
 #include "geometry/wires.hpp"
 #include "input/cards.hpp"
+#include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
-#include "listing/plot_records.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -26,8 +26,7 @@ using Pt = Corner;
 [[noreturn]] void patchError(State& st) { stopWith(st.listing(), "(17H PATCH DATA ERROR)"); }
 
 void writePatchLine(State& st, int num, const char* letter, const Pt& a, const Pt& b) {
-  write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5)", num, letter, a.x, a.y, a.z, b.x, b.y,
-        b.z);
+  write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5)", num, letter, a.x, a.y, a.z, b.x, b.y, b.z);
 }
 
 void writeCornerLine(State& st, const Pt& c3, const Pt& c4) {
@@ -100,10 +99,9 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
       const double beta = atgn2(yd, xd) * kRadToDeg;
       const int c1 = listedCode(d.conn1[i], d.connpat1[i]);
       const int c2 = listedCode(d.conn2[i], d.connpat2[i]);
-      write(st.listing(), "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, d.posx[i], d.posy[i],
-            d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2, d.itag[i]);
-      segmentPlotRecord(st, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i,
-                        c2);
+      write(st.listing(), "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta,
+            d.segrad[i], c1, i, c2, d.itag[i]);
+      segmentPlotRecord(st, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2);
       // A length that is not a number (from a degenerate generator card) is
       // refused like a zero length.
       if (!(len > 1.0e-20) || d.segrad[i] <= 0.0) {
@@ -113,12 +111,11 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
   }
 
   if (d.npat > 0) {
-    write(
-        st.listing(),
-        "(////,44X,30H- - - SURFACE PATCH DATA - - -,//,49X,21HCOORDINATES IN METERS,//,1X,"
-        "5HPATCH,5X,22HCOORD. OF PATCH CENTER,7X,18HUNIT NORMAL VECTOR,6X,5HPATCH,12X,34HCOMPONENTS "
-        "OF UNIT TANGENT VECTORS,/,2X,3HNO.,6X,1HX,9X,1HY,9X,1HZ,9X,1HX,7X,1HY,7X,1HZ,7X,4HAREA,7X,"
-        "2HX1,6X,2HY1,6X,2HZ1,7X,2HX2,6X,2HY2,6X,2HZ2)");
+    write(st.listing(),
+          "(////,44X,30H- - - SURFACE PATCH DATA - - -,//,49X,21HCOORDINATES IN METERS,//,1X,"
+          "5HPATCH,5X,22HCOORD. OF PATCH CENTER,7X,18HUNIT NORMAL VECTOR,6X,5HPATCH,12X,34HCOMPONENTS "
+          "OF UNIT TANGENT VECTORS,/,2X,3HNO.,6X,1HX,9X,1HY,9X,1HZ,9X,1HX,7X,1HY,7X,1HZ,7X,4HAREA,7X,"
+          "2HX1,6X,2HY1,6X,2HZ1,7X,2HX2,6X,2HY2,6X,2HZ2)");
     for (int j = 1; j <= d.npat; ++j) {
       const int s = d.patchSlot(j);
       const double t1x = d.tan1x(s), t1y = d.tan1y(s), t1z = d.tan1z(s);
@@ -127,8 +124,8 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
       const double xnv = sg * (t1y * t2z - t1z * t2y);
       const double ynv = sg * (t1z * t2x - t1x * t2z);
       const double znv = sg * (t1x * t2y - t1y * t2x);
-      write(st.listing(), "(1X,I4,3F10.5,1X,3F8.4,F10.5,1X,3F8.4,1X,3F8.4)", j, d.posx[s],
-            d.posy[s], d.posz[s], xnv, ynv, znv, d.patarea(s), t1x, t1y, t1z, t2x, t2y, t2z);
+      write(st.listing(), "(1X,I4,3F10.5,1X,3F8.4,F10.5,1X,3F8.4,1X,3F8.4)", j, d.posx[s], d.posy[s], d.posz[s], xnv,
+            ynv, znv, d.patarea(s), t1x, t1y, t1z, t2x, t2y, t2z);
     }
   }
 }
@@ -136,8 +133,7 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
 // The last segment number a card of ns segments will take, as listed.
 int lastSegment(const Data& d, int ns) {
   const long long last = static_cast<long long>(d.nseg) + ns;
-  return last > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                : static_cast<int>(last);
+  return last > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(last);
 }
 
 // F7 + 0.5 truncated towards zero, as the tag of the first segment to move.
@@ -176,16 +172,14 @@ void datagn(State& st) {
       }
       // Reading a saved structure (the NGF file) is not available yet; the
       // reader will load it here and keep its symmetry in npsav, mpsav, ipsav.
-      stopWith(st.listing(),
-               "(' ERROR - GF CARD: READING A STRUCTURE FROM THE N.G.F. FILE IS NOT AVAILABLE')");
+      stopWith(st.listing(), "(' ERROR - GF CARD: READING A STRUCTURE FROM THE N.G.F. FILE IS NOT AVAILABLE')");
     }
 
     if (!iphd) {
-      write(
-          st.listing(),
-          "(////,33X,35H- - - STRUCTURE SPECIFI"
-          "CATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
-          "IN,/,37X,29HMETERS OR BE SCALED TO METERS,/,37X,31HBEFORE STRUCTURE INPUT IS ENDED,//)");
+      write(st.listing(),
+            "(////,33X,35H- - - STRUCTURE SPECIFI"
+            "CATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
+            "IN,/,37X,29HMETERS OR BE SCALED TO METERS,/,37X,31HBEFORE STRUCTURE INPUT IS ENDED,//)");
       write(st.listing(),
             "(2X,4HWIRE,79X,6HNO. OF,4X,5HFIRST,2X,4HLAST,5X,3HTAG,/,2X,3HNO.,8X,2HX1,9X,2HY1,9X,"
             "2HZ1,10X,2HX2,9X,2HY2,9X,2HZ2,6X,6HRADIUS,3X,4HSEG.,5X,4HSEG.,3X,4HSEG.,5X,3HNO.)");
@@ -211,8 +205,8 @@ void datagn(State& st) {
 
     if (gm == "GW") {
       nwire += 1;
-      write(st.listing(), "(1X,I5,3F11.5,1X,4F11.5,2X,I5,4X,I5,1X,I5,3X,I5)", nwire, c.f1, c.f2,
-            c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
+      write(st.listing(), "(1X,I5,3F11.5,1X,4F11.5,2X,I5,4X,I5,1X,I5,3X,I5)", nwire, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6,
+            c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
       double rad = c.f7;
       double lenratio = 1.0;
       double radratio = 1.0;
@@ -238,14 +232,11 @@ void datagn(State& st) {
       ix = ix != 0 ? 1 : 0;
       iy = iy != 0 ? 1 : 0;
       iz = iz != 0 ? 1 : 0;
-      write(st.listing(),
-            "(6X,34HSTRUCTURE REFLECTED ALONG THE AXES,3(1X,A1),22H.  TAGS INCREMENTED BY,I5)",
+      write(st.listing(), "(6X,34HSTRUCTURE REFLECTED ALONG THE AXES,3(1X,A1),22H.  TAGS INCREMENTED BY,I5)",
             ix ? "X" : " ", iy ? "Y" : " ", iz ? "Z" : " ", c.i1);
       reflc(st, ix, iy, iz, c.i1, c.i2);
     } else if (gm == "GR") {
-      write(st.listing(),
-            "(6X,30HSTRUCTURE ROTATED ABOUT Z-AXIS,I3,30H TIMES.  LABELS INCREMENTED BY,I5)", c.i2,
-            c.i1);
+      write(st.listing(), "(6X,30HSTRUCTURE ROTATED ABOUT Z-AXIS,I3,30H TIMES.  LABELS INCREMENTED BY,I5)", c.i2, c.i1);
       reflc(st, -1, 0, 0, c.i1, c.i2);
     } else if (gm == "GS") {
       const double f = c.f1;
@@ -275,8 +266,7 @@ void datagn(State& st) {
       c1 = {c.f1, c.f2, c.f3};
       c2 = {c.f4, c.f5, c.f6};
       if (ny <= 1) {
-        patch(st, 0, 1, c.f1, c.f2, c.f3, c.f4 * kDegToRad, c.f5 * kDegToRad, c.f6, 0.0, 0.0, 0.0,
-              0.0, 0.0, 0.0);
+        patch(st, 0, 1, c.f1, c.f2, c.f3, c.f4 * kDegToRad, c.f5 * kDegToRad, c.f6, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
       } else {
         const GeometryCard sc = readgm(st);
         c3 = {sc.f1, sc.f2, sc.f3};
@@ -287,8 +277,8 @@ void datagn(State& st) {
         isct = ny == 2 || ny == 4;
       }
     } else if (gm == "SM") {
-      write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5,5X,9HSURFACE -,I4,3H BY,I3,8H PATCHES)",
-            d.npat + 1, "R", c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.i1, c.i2);
+      write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5,5X,9HSURFACE -,I4,3H BY,I3,8H PATCHES)", d.npat + 1, "R",
+            c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.i1, c.i2);
       if (c.i1 <= 0 || c.i2 <= 0) patchError(st);
       c1 = {c.f1, c.f2, c.f3};
       c2 = {c.f4, c.f5, c.f6};
@@ -302,9 +292,8 @@ void datagn(State& st) {
       geometryEnd(st, c, npsav, mpsav, ipsav);
       return;
     } else if (gm == "GM") {
-      write(st.listing(),
-            "(6X,49HTHE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -/6X,I3,I5,7F10.5)", c.i1, c.i2,
-            c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
+      write(st.listing(), "(6X,49HTHE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -/6X,I3,I5,7F10.5)", c.i1, c.i2, c.f1,
+            c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
       const double rox = c.f1 * kDegToRad;
       const double roy = c.f2 * kDegToRad;
       const double roz = c.f3 * kDegToRad;
@@ -312,19 +301,17 @@ void datagn(State& st) {
       move(st, rox, roy, roz, c.f4, c.f5, c.f6, its, c.i2, c.i1);
     } else if (gm == "GA") {
       nwire += 1;
-      write(
-          st.listing(),
-          "(1X,I5,2X,12HARC RADIUS =,F9.5,2X,4HFROM,F8.3,3H TO,F8.3,8H DEGREES,11X,F11.5,2X,I5,4X,"
-          "I5,1X,I5,3X,I5)",
-          nwire, c.f1, c.f2, c.f3, c.f4, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
+      write(st.listing(),
+            "(1X,I5,2X,12HARC RADIUS =,F9.5,2X,4HFROM,F8.3,3H TO,F8.3,8H DEGREES,11X,F11.5,2X,I5,4X,"
+            "I5,1X,I5,3X,I5)",
+            nwire, c.f1, c.f2, c.f3, c.f4, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
       arc(st, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4);
     } else if (gm == "GH") {
       nwire += 1;
       write(st.listing(),
             "(5X,'HELIX STRUCTURE-   AXIAL SPACING BETWEEN TURNS =',F8.3,' TOTAL AXIAL LENGTH =',"
             "F8.3/1X,I5,2X,'RADIUS OF HELIX =',4(2X,   F8.3),7X,F11.5,I8,4X,I5,1X,I5,3X,I5)",
-            c.f1, c.f2, nwire, c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2),
-            c.i1);
+            c.f1, c.f2, nwire, c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
       double yrad1 = c.f4;
       double yrad2 = c.f6;
       helix(st, c.f1, c.f2, c.f3, yrad1, c.f5, yrad2, c.f7, c.i2, c.i1);
@@ -332,8 +319,7 @@ void datagn(State& st) {
       write(st.listing(), "(25H GEOMETRY DATA CARD ERROR)");
       std::string m = gm;
       m.resize(2, ' ');
-      stopWith(st.listing(), "(1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4, c.f5,
-               c.f6, c.f7);
+      stopWith(st.listing(), "(1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
     }
   }
 }

@@ -70,8 +70,8 @@ const char* patchLetter(int ny) {
   return "T";
 }
 
-void patch(State& st, int nx, int ny, double x1, double y1, double z1, double x2, double y2,
-           double z2, double x3, double y3, double z3, double x4, double y4, double z4) {
+void patch(State& st, int nx, int ny, double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+           double y3, double z3, double x4, double y4, double z4) {
   Data& d = st.data;
   PatchValues v{};
 
@@ -165,8 +165,7 @@ void patch(State& st, int nx, int ny, double x1, double y1, double z1, double x2
       // Cosine between the two triangle normals against 0.9998 (single).
       const double cosn = (xnv * xn2 + ynv * yn2 + znv * zn2) / xm2;
       if (!(cosn > 0.9998000264167786)) {
-        stopWith(st.listing(),
-                 "(62H ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE)");
+        stopWith(st.listing(), "(62H ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE)");
       }
       checkSlots(st, 1);
       d.npat += 1;

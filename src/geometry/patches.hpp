@@ -19,8 +19,8 @@ struct State;
 // patches would not fit, with the quadrilateral message for a warped
 // quadrilateral, and with a message of ours when corners 1, 2, 3 span no area
 // (the normal would be undefined).
-void patch(State& st, int nx, int ny, double x1, double y1, double z1, double x2, double y2,
-           double z2, double x3, double y3, double z3, double x4, double y4, double z4);
+void patch(State& st, int nx, int ny, double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+           double y3, double z3, double x4, double y4, double z4);
 
 // Divides patch p (1..npat) into four of a quarter of its area each.
 //  mode 0: a patch made in this run; the pieces are patches p..p+3 and every

@@ -19,25 +19,16 @@ int raiseTag(State& st, int tag, long long inc) {
   if (tag == 0) return 0;
   const long long t = tag + inc;
   if (t > INT_MAX || t < INT_MIN) {
-    stopWith(st.listing(),
-             "(63H GEOMETRY DATA ERROR--TAG NUMBER EXCEEDS THE INTEGER RANGE, TAG,I11)", tag);
+    stopWith(st.listing(), "(63H GEOMETRY DATA ERROR--TAG NUMBER EXCEEDS THE INTEGER RANGE, TAG,I11)", tag);
   }
   return static_cast<int>(t);
 }
 
 // Coordinate views of one axis (0 x, 1 y, 2 z) of segment ends and patches.
-double& end1(Data& d, int axis, int i) {
-  return axis == 0 ? d.posx[i] : axis == 1 ? d.posy[i] : d.posz[i];
-}
-double& end2(Data& d, int axis, int i) {
-  return axis == 0 ? d.seglen[i] : axis == 1 ? d.dirx[i] : d.diry[i];
-}
-double& tan1(Data& d, int axis, int s) {
-  return axis == 0 ? d.tan1x(s) : axis == 1 ? d.tan1y(s) : d.tan1z(s);
-}
-double& tan2(Data& d, int axis, int s) {
-  return axis == 0 ? d.tan2x[s] : axis == 1 ? d.tan2y[s] : d.tan2z[s];
-}
+double& end1(Data& d, int axis, int i) { return axis == 0 ? d.posx[i] : axis == 1 ? d.posy[i] : d.posz[i]; }
+double& end2(Data& d, int axis, int i) { return axis == 0 ? d.seglen[i] : axis == 1 ? d.dirx[i] : d.diry[i]; }
+double& tan1(Data& d, int axis, int s) { return axis == 0 ? d.tan1x(s) : axis == 1 ? d.tan1y(s) : d.tan1z(s); }
+double& tan2(Data& d, int axis, int s) { return axis == 0 ? d.tan2x[s] : axis == 1 ? d.tan2y[s] : d.tan2z[s]; }
 
 // No new segment may lie in or cross the plane where coordinate `axis` is
 // 0, and no new patch centre may lie in it. An image keeps the other two
@@ -50,16 +41,14 @@ void checkPlane(State& st, int axis) {
     for (int i = d.isegnew; i <= d.nseg; ++i) {
       const double e1 = end1(d, axis, i), e2 = end2(d, axis, i);
       if (!(std::abs(e1) + std::abs(e2) > 1e-5 && e1 * e2 >= -1e-6)) {
-        stopWith(st.listing(),
-                 "(29H GEOMETRY DATA ERROR--SEGMENT,I5,26H LIES IN PLANE OF SYMMETRY)", i);
+        stopWith(st.listing(), "(29H GEOMETRY DATA ERROR--SEGMENT,I5,26H LIES IN PLANE OF SYMMETRY)", i);
       }
     }
   }
   if (d.npat >= d.ipatnew) {
     for (int i = d.ipatnew; i <= d.npat; ++i) {
       if (!(std::abs(end1(d, axis, d.patchSlot(i))) > 1e-10)) {
-        stopWith(st.listing(), "(27H GEOMETRY DATA ERROR--PATCH,I4,26H LIES IN PLANE OF SYMMETRY)",
-                 i);
+        stopWith(st.listing(), "(27H GEOMETRY DATA ERROR--PATCH,I4,26H LIES IN PLANE OF SYMMETRY)", i);
       }
     }
   }
@@ -123,8 +112,7 @@ void rotateCells(State& st, int itx, int nop) {
   // A cell count of 0 or below leaves the cell angle undefined (a division
   // by zero); such a card is refused.
   if (nop <= 0) {
-    stopWith(st.listing(),
-             "(67H GEOMETRY DATA ERROR--NUMBER OF ROTATED CELLS MUST BE POSITIVE, NOT,I5)", nop);
+    stopWith(st.listing(), "(67H GEOMETRY DATA ERROR--NUMBER OF ROTATED CELLS MUST BE POSITIVE, NOT,I5)", nop);
   }
   d.symflag = -1;
   const double fnop = nop;
@@ -180,8 +168,7 @@ void rotateCells(State& st, int itx, int nop) {
 
 }  // namespace
 
-void move(State& st, double rox, double roy, double roz, double xs, double ys, double zs, int its,
-          int nrpt, int itgi) {
+void move(State& st, double rox, double roy, double roz, double xs, double ys, double zs, int its, int nrpt, int itgi) {
   Data& d = st.data;
   if (std::abs(rox) + std::abs(roy) > 1e-10) d.symflag = d.symflag * 3;
 

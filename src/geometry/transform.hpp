@@ -15,8 +15,7 @@ struct State;
 // multiplies symflag by 3. Stops with the isegno message when no segment
 // carries its, and with the dimension message before any copy that would
 // not fit is stored.
-void move(State& st, double rox, double roy, double roz, double xs, double ys, double zs, int its,
-          int nrpt, int itgi);
+void move(State& st, double rox, double roy, double roz, double xs, double ys, double zs, int its, int nrpt, int itgi);
 // GX (ix >= 0): reflection in the planes x = 0 (ix = 1), y = 0 (iy = 1),
 // z = 0 (iz = 1), done in the order z, y, x, each doubling the structure;
 // nop is GX's raw I2 (0 reflects nothing). GR (ix = -1): nop cells rotated

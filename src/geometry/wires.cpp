@@ -35,8 +35,8 @@ int appendSegments(State& st, int ns) {
 
 }  // namespace
 
-void wire(State& st, double xw1, double yw1, double zw1, double xw2, double yw2, double zw2,
-          double rad, double lenratio, double radratio, int ns, int itg) {
+void wire(State& st, double xw1, double yw1, double zw1, double xw2, double yw2, double zw2, double rad,
+          double lenratio, double radratio, int ns, int itg) {
   Data& d = st.data;
   const int ist = appendSegments(st, ns);
   if (ns <= 0) return;
@@ -116,8 +116,8 @@ void arc(State& st, int itg, int ns, double arcrad, double angfrom, double angto
   }
 }
 
-void helix(State& st, double turnsp, double hlen, double xrad1, double& yrad1, double xrad2,
-           double& yrad2, double rad, int ns, int itg) {
+void helix(State& st, double turnsp, double hlen, double xrad1, double& yrad1, double xrad2, double& yrad2, double rad,
+           int ns, int itg) {
   Data& d = st.data;
   if (ns > 0 && turnsp == 0.0) {
     // The turn angle z * 2 pi / turnsp would divide by zero.
@@ -183,12 +183,11 @@ void helix(State& st, double turnsp, double hlen, double xrad1, double& yrad1, d
     const double hmin = std::min(a2, b2);
     const double q = (hmaj - hmin) / (hmaj + hmin);
     const double h = q * q;
-    perim = kHelixTwoPi * 0.5 * (hmaj + hmin) * 0.5 *
-            (1.0 + 3.0 * h / (10.0 + std::sqrt(4.0 - 3.0 * h)));
+    perim = kHelixTwoPi * 0.5 * (hmaj + hmin) * 0.5 * (1.0 + 3.0 * h / (10.0 + std::sqrt(4.0 - 3.0 * h)));
   }
   const double pitch = std::atan(turnsp / perim);
-  write(st.listing(), "(5X,'THE PITCH ANGLE IS',F10.4/5X,'THE LENGTH OF WIRE/TURN IS',F10.4)",
-        pitch * kHelixRadToDeg, perim / std::cos(pitch));
+  write(st.listing(), "(5X,'THE PITCH ANGLE IS',F10.4/5X,'THE LENGTH OF WIRE/TURN IS',F10.4)", pitch * kHelixRadToDeg,
+        perim / std::cos(pitch));
 }
 
 }  // namespace zav

@@ -57,9 +57,8 @@ void gwave(const Gwav& gw, cdouble& erv, cdouble& ezv, cdouble& erh, cdouble& ez
   const cdouble xr1 = x1 / r1;
   const cdouble xr2 = x2 / r2;
 
-  ezv = econ * (cs1sq * xr1 + rv * cs2sq * xr2 + omr * cs2sq * f * xr2 -
-                2.0 * u * t2 * sn2 * xr2 / k2 - t3 * (1.0 - 3.0 * (sn1 * sn1)) * xr1 -
-                t4 * (1.0 - 3.0 * (sn2 * sn2)) * xr2);
+  ezv = econ * (cs1sq * xr1 + rv * cs2sq * xr2 + omr * cs2sq * f * xr2 - 2.0 * u * t2 * sn2 * xr2 / k2 -
+                t3 * (1.0 - 3.0 * (sn1 * sn1)) * xr1 - t4 * (1.0 - 3.0 * (sn2 * sn2)) * xr2);
 
   const cdouble xx1 = sn1 * cs1 * xr1;
   const cdouble xx2 = rv * sn2 * cs2 * xr2;
@@ -73,12 +72,10 @@ void gwave(const Gwav& gw, cdouble& erv, cdouble& ezv, cdouble& erh, cdouble& ez
 
   const cdouble d = 1.0 - u2 * (1.0 + rv) - u2 * omr * f;
   const cdouble w = f * (u2 * t1 - sn2 * sn2 - 1.0 / k2) + 1.0 / k2;
-  erh = econ * (sn1 * sn1 * xr1 - rv * (sn2 * sn2) * xr2 - u2 * t1 * omr * f * xr2 -
-                t3 * (1.0 - 3.0 * cs1sq) * xr1 + t4 * (1.0 - 3.0 * cs2sq) * d * xr2 +
-                u2 * cs2sq * omr * (1.0 - 1.0 / k2) * w * xr2);
+  erh = econ * (sn1 * sn1 * xr1 - rv * (sn2 * sn2) * xr2 - u2 * t1 * omr * f * xr2 - t3 * (1.0 - 3.0 * cs1sq) * xr1 +
+                t4 * (1.0 - 3.0 * cs2sq) * d * xr2 + u2 * cs2sq * omr * (1.0 - 1.0 / k2) * w * xr2);
 
-  eph = -econ * (xr1 - rh * xr2 + (rh + 1.0) * g * xr2 - t3 * xr1 + t4 * d * xr2 +
-                 0.5 * u2 * omr * w * xr2 / k2);
+  eph = -econ * (xr1 - rh * xr2 + (rh + 1.0) * g * xr2 - t3 * xr1 + t4 * d * xr2 + 0.5 * u2 * omr * w * xr2 / k2);
 }
 
 void gwave(State& st, cdouble& erv, cdouble& ezv, cdouble& erh, cdouble& ezh, cdouble& eph) {

@@ -32,11 +32,11 @@ inline constexpr double kFbarTwoSqrtPi = 3.544907702;
 // Fields of the element described by gw: the direct path (gw_x1, gw_r1,
 // gw_zd) and the image path over the ground (gw_x2, gw_r2, gw_zi), ground
 // gw_u, gw_u2. Grazing angles are clamped (cosines squared at least 1e-20).
-void gwave(const Gwav& gw, std::complex<double>& erv, std::complex<double>& ezv,
-           std::complex<double>& erh, std::complex<double>& ezh, std::complex<double>& eph);
+void gwave(const Gwav& gw, std::complex<double>& erv, std::complex<double>& ezv, std::complex<double>& erh,
+           std::complex<double>& ezh, std::complex<double>& eph);
 // The same, reading st.gwav.
-void gwave(State& st, std::complex<double>& erv, std::complex<double>& ezv,
-           std::complex<double>& erh, std::complex<double>& ezh, std::complex<double>& eph);
+void gwave(State& st, std::complex<double>& erv, std::complex<double>& ezv, std::complex<double>& erh,
+           std::complex<double>& ezh, std::complex<double>& eph);
 
 // Attenuation function of the numerical distance p:
 //   fbar(p) = 1 - sqrt(pi) z exp(z^2) erfc(z),  z = j sqrt(p) (principal root),

@@ -1,8 +1,9 @@
 // The two entry points of the card reader and the card-image reader.
+#include "input/cards.hpp"
+
 #include <stdexcept>
 #include <streambuf>
 
-#include "input/cards.hpp"
 #include "state/state.hpp"
 
 namespace zav {

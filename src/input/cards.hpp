@@ -36,8 +36,8 @@ ControlCard readmn(State& st);
 // card are 0). ieof is -1 at the end of the deck (no card read, values zero),
 // 0 otherwise. A malformed card writes its two-line message to the listing
 // and stops the run with the stop text "CARD ERROR".
-void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mnemonic,
-            std::span<int> intval, std::span<double> reaval, int& ieof);
+void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mnemonic, std::span<int> intval,
+            std::span<double> reaval, int& ieof);
 
 // Copies length characters of in to out, every code of 96 or more (taken as
 // unsigned) made 32 smaller: lower-case letters become capitals.

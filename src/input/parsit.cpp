@@ -16,8 +16,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Writes the second line of every card error and stops the run.
 [[noreturn]] void cardError(State& st) {
-  write(st.listing(), "(' ***** TEXT -->  ',A80)",
-        std::string_view(st.reader.rec.data(), kCardColumns));
+  write(st.listing(), "(' ***** TEXT -->  ',A80)", std::string_view(st.reader.rec.data(), kCardColumns));
   throw RunStop{1, "CARD ERROR"};
 }
 
@@ -108,8 +107,7 @@ bool convertReal(const char* text, int n, double& value) {
   auto r = std::from_chars(t.data() + mantissa, t.data() + m, v);
   if (r.ec == std::errc::result_out_of_range) {
     // Decimal position of the leading digit: above zero the value overflowed.
-    const long lead = intDigits - leadZeros > 0 ? exponent + (intDigits - leadZeros)
-                                                : exponent - fracLeadZeros;
+    const long lead = intDigits - leadZeros > 0 ? exponent + (intDigits - leadZeros) : exponent - fracLeadZeros;
     if (lead > 0) return false;
     v = 0.0;
   } else if (r.ec != std::errc() || r.ptr != t.data() + m) {
@@ -128,8 +126,8 @@ void upcase(const char* in, char* out, int length) {
   }
 }
 
-void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mnemonic,
-            std::span<int> intval, std::span<double> reaval, int& ieof) {
+void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mnemonic, std::span<int> intval,
+            std::span<double> reaval, int& ieof) {
   Reader& rd = st.reader;
   for (int k = 0; k < nint; ++k) intval[static_cast<std::size_t>(k)] = 0;
   for (int k = 0; k < nreal; ++k) reaval[static_cast<std::size_t>(k)] = 0.0;
@@ -207,9 +205,7 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
     }
     int v = 0;
     if (!convertInteger(rd.buffer.data(), rd.length, v)) {
-      write(st.listing(),
-            "(//,' ***** CARD ERROR - INVALID NUMBER AT INTEGER',               ' POSITION ',I1)",
-            i);
+      write(st.listing(), "(//,' ***** CARD ERROR - INVALID NUMBER AT INTEGER',               ' POSITION ',I1)", i);
       cardError(st);
     }
     intval[static_cast<std::size_t>(i - 1)] = v;
@@ -220,8 +216,7 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
     field(i);
     double v = 0.0;
     if (!convertReal(rd.buffer.data(), rd.length, v)) {
-      write(st.listing(),
-            "(//,' ***** CARD ERROR - INVALID NUMBER AT REAL',                  ' POSITION ',I1)",
+      write(st.listing(), "(//,' ***** CARD ERROR - INVALID NUMBER AT REAL',                  ' POSITION ',I1)",
             i - nint);
       cardError(st);
     }

@@ -79,8 +79,7 @@ bool endOnPatch(const Data& d, int i, int e) {
 // (with images = false such an end has no members). `total` counts members
 // and images on both sides; false means a broken ring or too many parts.
 template <class Member, class Image>
-bool walkJunction(const Data& d, int i, int e, bool images, int& total, Member visitMember,
-                  Image visitImage) {
+bool walkJunction(const Data& d, int i, int e, bool images, int& total, Member visitMember, Image visitImage) {
   int c = e == 1 ? d.conn1[i] : d.conn2[i];
   if (endOnPatch(d, i, e)) c = i;
   if (c == 0) return true;  // free end
@@ -109,8 +108,7 @@ struct Centre {
   double b, c, qm, qp;
 };
 
-Centre centrePart(const Data& d, int i, bool endcap, int njun1, int njun2, double p1,
-                  double p2) {
+Centre centrePart(const Data& d, int i, bool endcap, int njun1, int njun2, double p1, double p2) {
   const double pp = kPi * d.seglen[i];
   const double sdh = std::sin(pp);
   const double cdh = std::cos(pp);
@@ -147,8 +145,7 @@ Centre centrePart(const Data& d, int i, bool endcap, int njun1, int njun2, doubl
 
 void checkSegment(const Data& d, int i, const char* op) {
   if (i < 1 || i > d.nseg) {
-    throw std::logic_error(std::string(op) + ": segment " + std::to_string(i) +
-                           " outside 1..nseg");
+    throw std::logic_error(std::string(op) + ": segment " + std::to_string(i) + " outside 1..nseg");
   }
 }
 
@@ -301,15 +298,12 @@ void cabc(State& st, std::span<std::complex<double>> cvec) {
       const double rad = d.segrad[i];
       const double bc = sj.bfb[sj.nbf];
       const double cc = sj.bfc[sj.nbf];
-      const double den = (std::log(len / rad) - 1.0) * d.wavlen *
-                         (bc * std::cos(kPi * len) + cc * std::sin(kPi * len));
-      const std::complex<double> x =
-          std::complex<double>(0.0, -kSourceCurrentFactor) * vs.actvolt[s] / den;
+      const double den = (std::log(len / rad) - 1.0) * d.wavlen * (bc * std::cos(kPi * len) + cc * std::sin(kPi * len));
+      const std::complex<double> x = std::complex<double>(0.0, -kSourceCurrentFactor) * vs.actvolt[s] / den;
       accumulate(x);
     }
     for (int i = 1; i <= d.nseg; ++i) {
-      cvec[static_cast<std::size_t>(i)] =
-          std::complex<double>(cr.ca_re[i] + cr.cc_re[i], cr.ca_im[i] + cr.cc_im[i]);
+      cvec[static_cast<std::size_t>(i)] = std::complex<double>(cr.ca_re[i] + cr.cc_re[i], cr.ca_im[i] + cr.cc_im[i]);
     }
   }
   // Patch currents along t1, t2 to Cartesian components, from the last

@@ -24,8 +24,7 @@ struct PassGeometry {
   double zij, salpr, zp, rhox, rhoy, rhoz, rh;
 };
 
-inline PassGeometry passGeometry(const Dataj &dj, int ip, double xij, double yij, double zi,
-                                 double ai) {
+inline PassGeometry passGeometry(const Dataj &dj, int ip, double xij, double yij, double zi, double ai) {
   PassGeometry g;
   const double sig = ip == 1 ? 1.0 : -1.0;
   g.zij = zi - sig * dj.srcz;
@@ -43,8 +42,7 @@ inline PassGeometry passGeometry(const Dataj &dj, int ip, double xij, double yij
 // (rhospc <= scrlen), the screen impedance zscrn = scrfac rhospc
 // ln(rhospc / scrrn) in parallel with the ground: zscrn zsurf / (eta zsurf +
 // zscrn).
-inline std::complex<double> groundImpedanceRatio(const Gnd &gnd, const Dataj &dj, double xi,
-                                                 double yi, double zi) {
+inline std::complex<double> groundImpedanceRatio(const Gnd &gnd, const Dataj &dj, double xi, double yi, double zi) {
   std::complex<double> zratx = gnd.zsurf;
   if (gnd.nradial != 0) {
     const double xspec = (xi * dj.srcz + zi * dj.srcx) / (zi + dj.srcz);
@@ -69,8 +67,7 @@ struct GroundReflection {
   std::complex<double> zrsin, refs;
 };
 
-inline GroundReflection groundReflection(std::complex<double> zratx, double xij, double yij,
-                                         double zij, double r) {
+inline GroundReflection groundReflection(std::complex<double> zratx, double xij, double yij, double zij, double r) {
   GroundReflection g;
   const double rrh = std::sqrt(xij * xij + yij * yij);
   if (rrh > 1.0e-6) {

@@ -48,12 +48,9 @@ void gh(const Tmh& tmh, double zk, double& hr, double& hi) {
   hi = cr / rs - sr / rr;
 }
 
-void reportStepLimit(Sink& listing, double z) {
-  write(listing, "(24H STEP SIZE LIMITED AT Z=,F10.5)", z);
-}
+void reportStepLimit(Sink& listing, double z) { write(listing, "(24H STEP SIZE LIMITED AT Z=,F10.5)", z); }
 
-void intx(KernelWork& w, Sink& listing, double el1, double el2, double b, int ij, double& sgr,
-          double& sgi) {
+void intx(KernelWork& w, Sink& listing, double el1, double el2, double b, int ij, double& sgr, double& sgi) {
   const Tmi& tmi = w.tmi;
   auto integrand = [&tmi](double zk, double& re, double& im) { gf(tmi, zk, re, im); };
   // At the source centre the integrand is symmetric about the observation
@@ -66,8 +63,7 @@ void intx(KernelWork& w, Sink& listing, double el1, double el2, double b, int ij
   sgi = 2.0 * sgi;
 }
 
-void hfk(KernelWork& w, Sink& listing, double el1, double el2, double rhk, double zpkx,
-         double& sgr, double& sgi) {
+void hfk(KernelWork& w, Sink& listing, double el1, double el2, double rhk, double zpkx, double& sgr, double& sgi) {
   w.tmh.hzobs = zpkx;
   w.tmh.hrho2 = rhk * rhk;
   const Tmh& tmh = w.tmh;

@@ -38,8 +38,7 @@ void reportStepLimit(Sink& listing, double z);
 // agree to 1e-4, refined by halving otherwise, and the step doubles again
 // after four easy steps. Integrand values are reused on halving.
 template <class F>
-void integrateAdaptive(F&& f, Sink& listing, double start, double end, double& sumr,
-                       double& sumi) {
+void integrateAdaptive(F&& f, Sink& listing, double start, double end, double& sumr, double& sumi) {
   constexpr int kMaxSteps = 65536;
   constexpr double kTol = 1.0e-4;
   sumr = 0.0;
@@ -131,12 +130,10 @@ void integrateAdaptive(F&& f, Sink& listing, double start, double end, double& s
 // sgi = int si. With ij = 0 (observation at the source centre, b = k times
 // the radius) only el1..0 is integrated and doubled, with the analytic
 // integral of the removed 1/R added.
-void intx(KernelWork& w, Sink& listing, double el1, double el2, double b, int ij, double& sgr,
-          double& sgi);
+void intx(KernelWork& w, Sink& listing, double el1, double el2, double b, int ij, double& sgr, double& sgi);
 
 // Sets tmh (hzobs = zpkx, hrho2 = rhk^2), integrates gh from el1 to el2 and
 // returns 0.5 rhk times the two sums.
-void hfk(KernelWork& w, Sink& listing, double el1, double el2, double rhk, double zpkx,
-         double& sgr, double& sgi);
+void hfk(KernelWork& w, Sink& listing, double el1, double el2, double rhk, double zpkx, double& sgr, double& sgi);
 
 }  // namespace zav

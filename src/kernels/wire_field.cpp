@@ -25,8 +25,8 @@ void gx(double zz, double rh, double xk, cdouble& gz, cdouble& gzp) {
   gzp = -cdouble(1.0, rkz) * gz / r2;
 }
 
-void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble& g1,
-         cdouble& g1p, cdouble& g2, cdouble& g2p, cdouble& g3, cdouble& gzp) {
+void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble& g1, cdouble& g1p, cdouble& g2,
+         cdouble& g2p, cdouble& g3, cdouble& gzp) {
   const double r2 = zz * zz + rh * rh;
   const double r = std::sqrt(r2);
   const double r4 = r2 * r2;
@@ -35,8 +35,8 @@ void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble&
   const double rh2 = rh * rh;
   const double t1 = a2 * rh2 / (4.0 * r4);
   const double t2 = a2 / (2.0 * r2);
-  const cdouble c1(1.0, rk);                  // 1 + j rk
-  const cdouble p(3.0 - rk2, 3.0 * rk);       // (3 - rk^2) + j 3 rk
+  const cdouble c1(1.0, rk);             // 1 + j rk
+  const cdouble p(3.0 - rk2, 3.0 * rk);  // (3 - rk^2) + j 3 rk
   const cdouble g = cdouble(std::cos(rk), -std::sin(rk)) / r;
   const cdouble gr = g / r2;
   g2 = g * (1.0 + t1 * p);
@@ -63,8 +63,8 @@ void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble&
   gzp = -zz * c1 * gr;
 }
 
-void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k, int ij,
-          cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
+void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k, int ij, cdouble& ezs, cdouble& ers,
+          cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
   const double sh = 0.5 * s;
   const double ss = std::sin(k * sh);
   const double cs = std::cos(k * sh);
@@ -99,9 +99,8 @@ void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k
 namespace {
 
 // End terms of one end of the extended kernel at axial position ze.
-void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2, double k,
-                 int ira, cdouble& gz, cdouble& gzp, cdouble& gr, cdouble& grp, cdouble& grk,
-                 cdouble& gzz) {
+void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2, double k, int ira, cdouble& gz,
+                 cdouble& gzp, cdouble& gr, cdouble& grp, cdouble& grk, cdouble& gzz) {
   if (inx == 2) {
     cdouble g;
     gx(ze, rho, k, gz, g);
@@ -117,9 +116,8 @@ void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2
 
 }  // namespace
 
-void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rho, double k,
-           int ij, int inx1, int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc,
-           cdouble& ezk, cdouble& erk) {
+void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rho, double k, int ij, int inx1, int inx2,
+           cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
   // Inside the source radius the roles of the two radii swap.
   double rh, bp;
   int ira;
@@ -156,8 +154,7 @@ void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rh
   ezk = -kCon * (gzp2 - gzp1 + k * k * (1.0 - q) * cdouble(cint, -sint) - q * (gzz2 - gzz1));
 }
 
-void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi,
-          double ai, int ij) {
+void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi, double ai, int ij) {
   constexpr double tp = kTwoPi;
   Dataj& dj = w.dataj;
   const double xij = xi - dj.srcx;
@@ -196,20 +193,16 @@ void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, do
       tezs = 0.0;
       ters = 0.0;
     } else if (dj.extk == 1) {
-      ekscx(w, listing, dj.srcrad, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, dj.kend1, dj.kend2,
-            tezs, ters, tezc, terc, tezk, terk);
+      ekscx(w, listing, dj.srcrad, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, dj.kend1, dj.kend2, tezs, ters, tezc, terc,
+            tezk, terk);
     } else {
-      eksc(w, listing, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, tezs, ters, tezc, terc, tezk,
-           terk);
+      eksc(w, listing, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, tezs, ters, tezc, terc, tezk, terk);
     }
 
     // Axial field along the source direction, radial field along rho.
-    const cdouble fk[3] = {tezk * dj.srcdx + terk * rhox, tezk * dj.srcdy + terk * rhoy,
-                           tezk * salpr + terk * rhoz};
-    const cdouble fs[3] = {tezs * dj.srcdx + ters * rhox, tezs * dj.srcdy + ters * rhoy,
-                           tezs * salpr + ters * rhoz};
-    const cdouble fc[3] = {tezc * dj.srcdx + terc * rhox, tezc * dj.srcdy + terc * rhoy,
-                           tezc * salpr + terc * rhoz};
+    const cdouble fk[3] = {tezk * dj.srcdx + terk * rhox, tezk * dj.srcdy + terk * rhoy, tezk * salpr + terk * rhoz};
+    const cdouble fs[3] = {tezs * dj.srcdx + ters * rhox, tezs * dj.srcdy + ters * rhoy, tezs * salpr + ters * rhoz};
+    const cdouble fc[3] = {tezc * dj.srcdx + terc * rhox, tezc * dj.srcdy + terc * rhoy, tezc * salpr + terc * rhoz};
     if (ip == 1) {
       for (int c = 0; c < 3; ++c) {
         dj.fa[c] = fk[c];

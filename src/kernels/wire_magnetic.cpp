@@ -19,8 +19,7 @@ constexpr double kInvEightPi = 0.03978873577094479;
 
 }  // namespace
 
-void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdouble& hpk,
-           cdouble& hps, cdouble& hpc) {
+void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdouble& hpk, cdouble& hps, cdouble& hpc) {
   constexpr double tp = kTwoPi;
   if (rh < 1.0e-10) {
     hpk = 0.0;
@@ -73,8 +72,7 @@ void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdoubl
   hpc = -q * ((e1 + e2) * sdk + j * cdk * (t2 - t1));
 }
 
-void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi,
-           double ai) {
+void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi, double ai) {
   Dataj& dj = w.dataj;
   const double xij = xi - dj.srcx;
   const double yij = yi - dj.srcy;

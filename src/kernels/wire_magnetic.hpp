@@ -28,8 +28,7 @@ class Sink;
 // Sommerfeld ground, gndmethod 2, has no separate magnetic correction and is
 // treated like gndmethod 0). The listing receives the integrator's
 // step-size line, if any.
-void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi,
-           double ai);
+void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi, double ai);
 void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai);
 
 // Azimuthal magnetic field of a segment of length s centred at the origin of
@@ -38,7 +37,7 @@ void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai)
 // and hpc for cos(k s) (closed forms in the end values of e^(-jkr); near the
 // axis beyond an end, rh / (axial distance to the nearer end) < 0.001, their
 // small-rh limits). All three are zero when rh < 1e-10. Sets w.tmh.
-void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx,
-           std::complex<double>& hpk, std::complex<double>& hps, std::complex<double>& hpc);
+void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, std::complex<double>& hpk,
+           std::complex<double>& hps, std::complex<double>& hpc);
 
 }  // namespace zav

@@ -167,8 +167,8 @@ class LayoutParser {
   static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
   [[noreturn]] void fail(const char* why) const {
-    throw std::logic_error(std::string("malformed layout (") + why + ", at column " +
-                           std::to_string(pos_ + 1) + "): " + std::string(s_));
+    throw std::logic_error(std::string("malformed layout (") + why + ", at column " + std::to_string(pos_ + 1) +
+                           "): " + std::string(s_));
   }
 
   void skipBlanks() {
@@ -213,8 +213,7 @@ class LayoutParser {
   }
 
   void addLiteral(std::string_view t) {
-    out_.ops.push_back({EditOp::Code::Text, 1, static_cast<int>(out_.text.size()),
-                        static_cast<int>(t.size()), 0});
+    out_.ops.push_back({EditOp::Code::Text, 1, static_cast<int>(out_.text.size()), static_cast<int>(t.size()), 0});
     out_.text.append(t);
   }
 

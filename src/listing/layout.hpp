@@ -31,18 +31,16 @@ struct EditOp {
   int d = 0;
   int link = 0;
 
-  bool isData() const {
-    return code == Code::Int || code == Code::Fixed || code == Code::Exp || code == Code::Chars;
-  }
+  bool isData() const { return code == Code::Int || code == Code::Fixed || code == Code::Exp || code == Code::Chars; }
 };
 
 // Deepest nesting of parentheses, the outermost pair included.
 inline constexpr int kMaxLayoutDepth = 16;
 
 struct ParsedLayout {
-  std::string text;          // the characters of all literals, end to end
-  std::vector<EditOp> ops;   // ops.front() opens and ops.back() closes the whole string
-  int reversion = 0;         // index of the Open item where writing resumes
+  std::string text;               // the characters of all literals, end to end
+  std::vector<EditOp> ops;        // ops.front() opens and ops.back() closes the whole string
+  int reversion = 0;              // index of the Open item where writing resumes
   bool reversionHasData = false;  // whether the part resumed at holds a data item
 };
 

@@ -43,8 +43,8 @@ void openPlotFile(State& st) {
   }
 }
 
-void segmentPlotRecord(State& st, double x, double y, double z, double len, double alpha,
-                       double beta, double rad, int c1, int i, int c2) {
+void segmentPlotRecord(State& st, double x, double y, double z, double len, double alpha, double beta, double rad,
+                       int c1, int i, int c2) {
   Sink* out = plotFor(st, 1);
   if (out == nullptr) return;
   writeFree(*out, x, y, z, len, alpha, beta, rad, c1, i, c2);
@@ -96,8 +96,8 @@ void nearFieldPlotRecord(State& st, double xob, double yob, double zob, cx ex, c
   }
 }
 
-void patternFieldPlotRecord(State& st, double theta, double phi, double ethMag, double ethPhase,
-                            double ephMag, double ephPhase) {
+void patternFieldPlotRecord(State& st, double theta, double phi, double ethMag, double ethPhase, double ephMag,
+                            double ephPhase) {
   Sink* out = plotFor(st, 3);
   double x = 0.0;
   if (out == nullptr || !patternAbscissa(st, theta, phi, x)) return;
@@ -108,8 +108,7 @@ void patternFieldPlotRecord(State& st, double theta, double phi, double ethMag, 
   }
 }
 
-void patternGainPlotRecord(State& st, double theta, double phi, double g1, double g2,
-                           double gtot) {
+void patternGainPlotRecord(State& st, double theta, double phi, double g1, double g2, double gtot) {
   Sink* out = plotFor(st, 3);
   double x = 0.0;
   if (out == nullptr || !patternAbscissa(st, theta, phi, x)) return;

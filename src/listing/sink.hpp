@@ -26,7 +26,7 @@ class Sink {
   virtual void flush() {}
 
   const ParsedLayout& layout(std::string_view text);  // parsed on first use
-  std::string& lineBuffer();  // the writer's working line, reused between records
+  std::string& lineBuffer();                          // the writer's working line, reused between records
 
  private:
   struct Cache;

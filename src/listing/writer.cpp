@@ -38,8 +38,8 @@ class ItemCursor {
 };
 
 [[noreturn]] void mismatch(std::string_view layout, std::size_t index, const char* want) {
-  throw std::logic_error("item " + std::to_string(index + 1) + " is not " + want +
-                         " under layout " + std::string(layout));
+  throw std::logic_error("item " + std::to_string(index + 1) + " is not " + want + " under layout " +
+                         std::string(layout));
 }
 
 // A working line: characters written so far and the blank columns of X
@@ -98,8 +98,7 @@ void writeItems(Sink& sink, std::string_view layoutText, const ItemList& list) {
         // The closing parenthesis of the whole string.
         if (items.done()) goto finish;
         if (!lay.reversionHasData) {
-          throw std::logic_error("items left over with no data item to take them: " +
-                                 std::string(layoutText));
+          throw std::logic_error("items left over with no data item to take them: " + std::string(layoutText));
         }
         // The line is ended, except after a $: then the resumed items go on
         // in the same line, as in the Fortran runtime.

@@ -70,8 +70,7 @@ void voltageSources(State& st, std::vector<cx>& e) {
 
 // Kinds 1 to 3: a plane wave arriving from (theta, phi), with its reflection
 // from the ground plane when there is one.
-void planeWave(State& st, double theta, double phi, double gamma, double axial, int kind,
-               std::vector<cx>& e) {
+void planeWave(State& st, double theta, double phi, double gamma, double axial, int kind, std::vector<cx>& e) {
   const Data& d = st.data;
   const Gnd& g = st.gnd;
   const double cth = std::cos(theta), sth = std::sin(theta);
@@ -144,7 +143,7 @@ void planeWave(State& st, double theta, double phi, double gamma, double axial, 
 
 // Geometry of one observation point relative to the current element.
 struct DipoleView {
-  double r2, r;    // squared distance |d|^2 and distance
+  double r2, r;     // squared distance |d|^2 and distance
   double cps, sps;  // cosine (u . d) / r and sine of the angle from the element axis
   V3 pv;            // unit vector normal to the axis in the plane of axis and point
   cx x;             // exp(-j k r)
@@ -175,8 +174,8 @@ bool dipoleView(double dx, double dy, double dz, const V3& u, DipoleView& v) {
 // at (x0, y0, z0), directed by elevation alpha and azimuth beta. A segment
 // or patch centre that coincides with the source gets zero entries: the
 // field of a point current has no finite value there.
-void currentSource(State& st, double x0, double y0, double z0, double alpha, double beta,
-                   double moment, std::vector<cx>& e) {
+void currentSource(State& st, double x0, double y0, double z0, double alpha, double beta, double moment,
+                   std::vector<cx>& e) {
   Data& d = st.data;
   const double k = kTwoPi;
   const V3 u{std::cos(alpha) * std::cos(beta), std::cos(alpha) * std::sin(beta), std::sin(alpha)};
@@ -272,8 +271,7 @@ void qdsrc(State& st, int is, cx v, std::vector<cx>& e) {
   }
 }
 
-void etmns(State& st, double a1, double a2, double a3, double a4, double a5, double a6, int kind,
-           std::vector<cx>& e) {
+void etmns(State& st, double a1, double a2, double a3, double a4, double a5, double a6, int kind, std::vector<cx>& e) {
   checkSize(st, e);
   st.vsorc.nact = 0;
   if (kind >= 1 && kind <= 3) {

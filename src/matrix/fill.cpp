@@ -34,8 +34,7 @@ constexpr int kColumnTile = 64;  // stored columns filled per pass over the sour
 
 // Element (r, c), 1-based, of a column-major array with leading dimension ld.
 inline cx& at(cx* a, int r, int c, int ld) {
-  return a[static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(ld) +
-           static_cast<std::size_t>(r - 1)];
+  return a[static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(ld) + static_cast<std::size_t>(r - 1)];
 }
 
 // Replaces each part's basis-function segment by its unknown index.
@@ -153,8 +152,7 @@ void fillBlockParallel(State& st, int nrow, cx* cm, int isv, int it, int threads
 
 }  // namespace
 
-void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw,
-          int itrp) {
+void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw, int itrp) {
   const Data& d = st.data;
   const Angl& a = st.angl;
   const Segj& sj = w.segj;

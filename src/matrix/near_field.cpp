@@ -61,8 +61,8 @@ namespace {
 // these are added weighted by the segment's coefficients a, b, c. The same
 // sum serves the electric (efld) and magnetic (hsfld) near field.
 template <class Kernel>
-void sumWireSources(State& st, double xob, double yob, double zob, Kernel kernel, cdouble& fx,
-                    cdouble& fy, cdouble& fz) {
+void sumWireSources(State& st, double xob, double yob, double zob, Kernel kernel, cdouble& fx, cdouble& fy,
+                    cdouble& fz) {
   fx = 0.0;
   fy = 0.0;
   fz = 0.0;
@@ -86,18 +86,15 @@ void sumWireSources(State& st, double xob, double yob, double zob, Kernel kernel
 
 }  // namespace
 
-void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& ey,
-           cdouble& ez) {
+void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& ey, cdouble& ez) {
   sumWireSources(
-      st, xob, yob, zob,
-      [&](KernelWork& w, double ax) { efld(st, w, xob, yob, zob, ax, 1); }, ex, ey, ez);
+      st, xob, yob, zob, [&](KernelWork& w, double ax) { efld(st, w, xob, yob, zob, ax, 1); }, ex, ey, ez);
   // Patch sources: the field of each patch current element (unere), one
   // pass per ground pass, from the Cartesian currents in cvec.
   if (st.data.npat > 0) patchFieldsMissing("nefld");
 }
 
-void nhfldCurl(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
-               cdouble& hz) {
+void nhfldCurl(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy, cdouble& hz) {
   const double delt = kCurlStep;
   cdouble exp_, eyp, ezp, exm, eym, ezm;
   // d/dy of Ez and Ex.
@@ -121,15 +118,13 @@ void nhfldCurl(State& st, double xob, double yob, double zob, cdouble& hx, cdoub
   hz = c * (deydx - dexdy) / (2.0 * delt);
 }
 
-void nhfld(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
-           cdouble& hz) {
+void nhfld(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy, cdouble& hz) {
   if (st.gnd.gndkind == 2 && st.gnd.gndmethod == 2) {
     nhfldCurl(st, xob, yob, zob, hx, hy, hz);
     return;
   }
   sumWireSources(
-      st, xob, yob, zob, [&](KernelWork& w, double ax) { hsfld(st, w, xob, yob, zob, ax); },
-      hx, hy, hz);
+      st, xob, yob, zob, [&](KernelWork& w, double ax) { hsfld(st, w, xob, yob, zob, ax); }, hx, hy, hz);
   // Patch sources: the magnetic field of each patch current element with its
   // image (hintg), from the Cartesian currents in cvec.
   if (st.data.npat > 0) patchFieldsMissing("nhfld");

@@ -22,19 +22,19 @@ struct State;
 double nearObservationRadius(const State& st, double xob, double yob, double zob);
 
 // Total electric field at (xob, yob, zob).
-void nefld(State& st, double xob, double yob, double zob, std::complex<double>& ex,
-           std::complex<double>& ey, std::complex<double>& ez);
+void nefld(State& st, double xob, double yob, double zob, std::complex<double>& ex, std::complex<double>& ey,
+           std::complex<double>& ez);
 
 // Total magnetic field at (xob, yob, zob): from hsfld of each segment, or
 // over the Sommerfeld ground (gndmethod 2) as the curl of the electric field
 // (nhfldCurl).
-void nhfld(State& st, double xob, double yob, double zob, std::complex<double>& hx,
-           std::complex<double>& hy, std::complex<double>& hz);
+void nhfld(State& st, double xob, double yob, double zob, std::complex<double>& hx, std::complex<double>& hy,
+           std::complex<double>& hz);
 
 // Magnetic field as j / (2 pi eta) times the curl of nefld, by central
 // differences over +-0.001 wavelengths along x, y and z: the Sommerfeld path
 // of nhfld, callable over any ground.
-void nhfldCurl(State& st, double xob, double yob, double zob, std::complex<double>& hx,
-               std::complex<double>& hy, std::complex<double>& hz);
+void nhfldCurl(State& st, double xob, double yob, double zob, std::complex<double>& hx, std::complex<double>& hy,
+               std::complex<double>& hz);
 
 }  // namespace zav

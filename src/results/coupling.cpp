@@ -28,8 +28,9 @@ int couplingSegment(State& st, int k) {
 
 void isolationTable(State& st) {
   Yparm& y = st.yparm;
-  write(st.listing(),
-        "(///,36X,26H- - - ISOLATION DATA - - -,//,6X,24H- - COUPLING BETWEEN - -,8X,7HMAXIMUM,15X,32H- - - FOR MAXIMUM COUPLING - - -,/,12X,4HSEG.,14X,4HSEG.,3X,8HCOUPLING,4X,25HLOAD IMPEDANCE (2ND SEG.),7X,15HINPUT IMPEDANCE,/,2X,8HTAG/SEG.,3X,3HNO.,4X,8HTAG/SEG.,3X,3HNO.,6X,4H(DB),8X,4HREAL,9X,5HIMAG.,9X,4HREAL,9X,5HIMAG.)");
+  write(
+      st.listing(),
+      "(///,36X,26H- - - ISOLATION DATA - - -,//,6X,24H- - COUPLING BETWEEN - -,8X,7HMAXIMUM,15X,32H- - - FOR MAXIMUM COUPLING - - -,/,12X,4HSEG.,14X,4HSEG.,3X,8HCOUPLING,4X,25HLOAD IMPEDANCE (2ND SEG.),7X,15HINPUT IMPEDANCE,/,2X,8HTAG/SEG.,3X,3HNO.,4X,8HTAG/SEG.,3X,3HNO.,6X,4H(DB),8X,4HREAL,9X,5HIMAG.,9X,4HREAL,9X,5HIMAG.)");
   const int npm1 = y.cp_count - 1;
   for (int i = 1; i <= npm1; ++i) {
     const int itt1 = y.cp_tag[i];
@@ -46,8 +47,7 @@ void isolationTable(State& st) {
       const double pm = std::abs(p);
       const double c = pm / (2.0 * y11.real() * y22.real() - p.real());
       if (c < 0.0 || c > 1.0) {
-        write(st.listing(),
-              "(2(1X,I4,1X,I4,1X,I5,2X),45H**ERROR** COUPLING IS NOT BETWEEN 0 AND 1. (=,1P,E12.5,1H))",
+        write(st.listing(), "(2(1X,I4,1X,I4,1X,I5,2X),45H**ERROR** COUPLING IS NOT BETWEEN 0 AND 1. (=,1P,E12.5,1H))",
               itt1, its1, isg1, itt2, its2, isg2, c);
         continue;
       }
@@ -64,8 +64,8 @@ void isolationTable(State& st) {
       const cx yin = y11 - p / (y22 + yl);
       const cx zin = 1.0 / yin;
       const double dbc = db10(gmax);
-      write(st.listing(), "(2(1X,I4,1X,I4,1X,I5,2X),F9.3,2X,1P,2(2X,E12.5,1X,E12.5))", itt1, its1,
-            isg1, itt2, its2, isg2, dbc, zl, zin);
+      write(st.listing(), "(2(1X,I4,1X,I4,1X,I5,2X),F9.3,2X,1P,2(2X,E12.5,1X,E12.5))", itt1, its1, isg1, itt2, its2,
+            isg2, dbc, zl, zin);
     }
   }
 }

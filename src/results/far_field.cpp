@@ -23,9 +23,9 @@ namespace {
 
 using cx = std::complex<double>;
 
-constexpr double kEtaOver4Pi = 29.97922085;        // eta / (4 pi): segment field factor
-constexpr double kHalfEta = 188.36500549316406;    // half of 376.73 (single): patch field factor
-constexpr double kFourPi = 12.566370616;           // phase per wavelength of height difference, twice
+constexpr double kEtaOver4Pi = 29.97922085;      // eta / (4 pi): segment field factor
+constexpr double kHalfEta = 188.36500549316406;  // half of 376.73 (single): patch field factor
+constexpr double kFourPi = 12.566370616;         // phase per wavelength of height difference, twice
 
 // sin x / x, with its series near 0.
 double sinc(double x) {
@@ -64,8 +64,7 @@ void fresnel(cx z, double cth, double sth, cx& rrv, cx& rrh) {
 
 }  // namespace
 
-void fflds(State& st, double rox, double roy, double roz, std::span<const cx> scur, cx& ex, cx& ey,
-           cx& ez) {
+void fflds(State& st, double rox, double roy, double roz, std::span<const cx> scur, cx& ex, cx& ey, cx& ez) {
   Data& d = st.data;
   if (scur.size() < static_cast<std::size_t>(3) * static_cast<std::size_t>(d.npat)) {
     throw std::logic_error("fflds: fewer patch currents than patches");
@@ -189,8 +188,7 @@ void ffld(State& st, double thet, double phi, cx& eth, cx& eph) {
   }
 
   // With patches: their direct and image fields, then the segments'.
-  const std::span<const cx> scur(st.crnt.cvec.data() + d.nseg + 1,
-                                 static_cast<std::size_t>(3 * d.npat));
+  const std::span<const cx> scur(st.crnt.cvec.data() + d.nseg + 1, static_cast<std::size_t>(3 * d.npat));
   cx ex, ey, ez;
   fflds(st, rox, roy, roz, scur, ex, ey, ez);
   if (g.gndkind == 2) {

@@ -19,8 +19,8 @@ constexpr double kInvTwoPi = 0.15915494307111402;
 
 }  // namespace
 
-void gfld(State& st, double rho, double phi, double z, cdouble& eth, cdouble& epi, cdouble& erd,
-          cdouble ux, int ksymp) {
+void gfld(State& st, double rho, double phi, double z, cdouble& eth, cdouble& epi, cdouble& erd, cdouble ux,
+          int ksymp) {
   const double r = std::sqrt(rho * rho + z * z);
 
   // Space wave only: the far field in the direction of the point.
@@ -123,8 +123,7 @@ void gfld(State& st, double rho, double phi, double z, cdouble& eth, cdouble& ep
       const double b = el * (boo - too);
       const double c = el * (boo + too);
       const double g = kTwoPi * (x * nx + y * ny + h * nz * f);
-      const cdouble v = (a * ca_i - cdouble(0.0, b) * cb_i + c * cc_i) *
-                        cdouble(std::cos(g), std::sin(g)) * kInvTwoPi;
+      const cdouble v = (a * ca_i - cdouble(0.0, b) * cb_i + c * cc_i) * cdouble(std::cos(g), std::sin(g)) * kInvTwoPi;
       if (pass == 1) {
         gw.gw_x1 = v;
         gw.gw_r1 = d;

@@ -18,8 +18,7 @@ struct State;
 // is lumped into a current element with the phase of its centre, and its
 // direct and image fields including the ground wave over the surface
 // impedance ux (gwave) are summed; st.gwav.gw_u and gw_u2 are set from ux.
-void gfld(State& st, double rho, double phi, double z, std::complex<double>& eth,
-          std::complex<double>& epi, std::complex<double>& erd, std::complex<double> ux,
-          int ksymp);
+void gfld(State& st, double rho, double phi, double z, std::complex<double>& eth, std::complex<double>& epi,
+          std::complex<double>& erd, std::complex<double> ux, int ksymp);
 
 }  // namespace zav

@@ -23,12 +23,8 @@ constexpr double kTiny = 1.0e-20;
 constexpr double kPrintFloor = 1.0000000031710769e-30;
 
 // Type texts of the load table, by type 0..5.
-constexpr std::string_view kTypeText[6] = {" SERIES ",
-                                           "PARALLEL",
-                                           " SERIES (PER METER) ",
-                                           "PARALLEL (PER METER)",
-                                           "FIXED IMPEDANCE ",
-                                           "  WIRE  "};
+constexpr std::string_view kTypeText[6] = {
+    " SERIES ", "PARALLEL", " SERIES (PER METER) ", "PARALLEL (PER METER)", "FIXED IMPEDANCE ", "  WIRE  "};
 
 // Impedance per unit length (ohms per wavelength) that a card of type
 // 0..5 with reals f1, f2, f3 puts on a segment of length len and radius rad
@@ -77,13 +73,13 @@ cd loadImpedance(int type, double f1, double f2, double f3, double len, double r
 }  // namespace
 
 void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoads>& ldtag,
-          const Arr1<int, kMaxLoads>& ldtagf, const Arr1<int, kMaxLoads>& ldtagt,
-          const Arr1<double, kMaxLoads>& zlr, const Arr1<double, kMaxLoads>& zli,
-          const Arr1<double, kMaxLoads>& zlc) {
+          const Arr1<int, kMaxLoads>& ldtagf, const Arr1<int, kMaxLoads>& ldtagt, const Arr1<double, kMaxLoads>& zlr,
+          const Arr1<double, kMaxLoads>& zli, const Arr1<double, kMaxLoads>& zlc) {
   Data& d = st.data;
   Zload& z = st.zload;
-  write(st.listing(),
-        "(//,7X,8HLOCATION,10X,10HRESISTANCE,3X,10HINDUCTANCE,2X,11HCAPACITANCE,7X,16HIMPEDANCE (OHMS),5X,12HCONDUCTIVITY,4X,4HTYPE,/,4X,4HITAG,10H FROM THRU,10X,4HOHMS,8X,6HHENRYS,7X,6HFARADS,8X,4HREAL,6X,9HIMAGINARY,4X,10HMHOS/METER)");
+  write(
+      st.listing(),
+      "(//,7X,8HLOCATION,10X,10HRESISTANCE,3X,10HINDUCTANCE,2X,11HCAPACITANCE,7X,16HIMPEDANCE (OHMS),5X,12HCONDUCTIVITY,4X,4HTYPE,/,4X,4HITAG,10H FROM THRU,10X,4HOHMS,8X,6HHENRYS,7X,6HFARADS,8X,4HREAL,6X,9HIMAGINARY,4X,10HMHOS/METER)");
   for (int i = d.isegnew; i <= d.nseg; ++i) z.seg_load_z[i] = 0.0;
   z.iwarn = 0;
 
@@ -126,9 +122,10 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
       // conductivity: no finite impedance, and the matrix would hold
       // infinities.
       if (!std::isfinite(z.zt.real()) || !std::isfinite(z.zt.imag())) {
-        stopWith(st.listing(),
-                 "(/,10X,'LOADING DATA CARD ERROR, LOAD NO.',I5,' OF TYPE',I2,' GIVES NO FINITE IMPEDANCE ON SEGMENT',I6)",
-                 k, type, i);
+        stopWith(
+            st.listing(),
+            "(/,10X,'LOADING DATA CARD ERROR, LOAD NO.',I5,' OF TYPE',I2,' GIVES NO FINITE IMPEDANCE ON SEGMENT',I6)",
+            k, type, i);
       }
       const cd old = z.seg_load_z[i];
       if (std::abs(old.real()) + std::abs(old.imag()) > kTiny) z.iwarn = 1;
@@ -160,8 +157,8 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
   }
 }
 
-void prnt(State& st, int itag, int first, int last, double r, double l, double c, double zr, double zi,
-          double sig, std::string_view text) {
+void prnt(State& st, int itag, int first, int last, double r, double l, double c, double zr, double zi, double sig,
+          std::string_view text) {
   Zload& z = st.zload;
   // One field written through a layout into a string of its own.
   auto field = [](std::string_view layout, auto value) {
@@ -190,8 +187,8 @@ void prnt(State& st, int itag, int first, int last, double r, double l, double c
     z.cflt[k] = std::string(13, ' ');
     if (std::abs(value[k - 1]) > kPrintFloor) z.cflt[k] = e134(value[k - 1]);
   }
-  write(st.listing(), "(/,3X,3A,3X,6A,3X,A)", z.cint[1], z.cint[2], z.cint[3], z.cflt[1], z.cflt[2],
-        z.cflt[3], z.cflt[4], z.cflt[5], z.cflt[6], text);
+  write(st.listing(), "(/,3X,3A,3X,6A,3X,A)", z.cint[1], z.cint[2], z.cint[3], z.cflt[1], z.cflt[2], z.cflt[3],
+        z.cflt[4], z.cflt[5], z.cflt[6], text);
 }
 
 }  // namespace zav

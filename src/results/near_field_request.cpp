@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/near_field.hpp"
-#include "listing/plot_records.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -79,9 +79,8 @@ void nfpat(State& st) {
         // A point too far for the field arithmetic (its distance squared
         // overflows) has no finite field to list.
         if (!finite(ex) || !finite(ey) || !finite(ez)) {
-          stopWith(listing,
-                   "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')",
-                   xob, yob, zob);
+          stopWith(listing, "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')", xob,
+                   yob, zob);
         }
         const double tmp1 = std::abs(ex);
         const double tmp2 = cang(ex);
@@ -89,8 +88,8 @@ void nfpat(State& st) {
         const double tmp4 = cang(ey);
         const double tmp5 = std::abs(ez);
         const double tmp6 = cang(ez);
-        write(listing, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", xob, yob, zob, tmp1,
-              tmp2, tmp3, tmp4, tmp5, tmp6);
+        write(listing, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", xob, yob, zob, tmp1, tmp2, tmp3, tmp4, tmp5,
+              tmp6);
         nearFieldPlotRecord(st, xob, yob, zob, ex, ey, ez);
       }
     }

@@ -12,10 +12,10 @@
 #include <cmath>
 #include <complex>
 
+#include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "results/far_field.hpp"
-#include "listing/plot_records.hpp"
 #include "results/ground_field.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -26,10 +26,10 @@ namespace {
 
 using cx = std::complex<double>;
 
-constexpr double kDipolePower = 394.510009765625;      // 394.51 (single): eta pi / 3
+constexpr double kDipolePower = 394.510009765625;  // 394.51 (single): eta pi / 3
 constexpr double kFourPi = 12.566370616;
-constexpr double kHorizon = 90.01000213623047;          // 90.01 (single), degrees
-constexpr double kHalfDegToRad = 0.00872664626;         // half a degree in radians
+constexpr double kHorizon = 90.01000213623047;   // 90.01 (single), degrees
+constexpr double kHalfDegToRad = 0.00872664626;  // half a degree in radians
 constexpr double kInvPi = 0.31830988614222805;
 constexpr double kSmall = 1.0e-20;
 
@@ -47,23 +47,26 @@ void groundHeader(State& st) {
   Sink& out = st.listing();
   write(out, "(///,31X,39H- - - FAR FIELD GROUND PARAMETERS - - -,//)");
   if (g.farmode > 3) {
-    write(out,
-          "(40X,25HRADIAL WIRE GROUND SCREEN,/,40X,I5,6H WIRES,/,40X,12HWIRE LENGTH=,F8.2,7H METERS,/,40X,12HWIRE RADIUS=,1P,E10.3,     7H METERS)",
-          g.nradial, sv.screen_len, sv.screen_rad);
+    write(
+        out,
+        "(40X,25HRADIAL WIRE GROUND SCREEN,/,40X,I5,6H WIRES,/,40X,12HWIRE LENGTH=,F8.2,7H METERS,/,40X,12HWIRE RADIUS=,1P,E10.3,     7H METERS)",
+        g.nradial, sv.screen_len, sv.screen_rad);
   }
   if (g.farmode == 4) return;
   const char* hclif = (g.farmode == 2 || g.farmode == 5) ? "LINEAR" : "CIRCLE";
   g.cliffd = sv.cliff_dist / wavlen;
   g.cliffh = sv.cliff_hgt / wavlen;
   g.zsurf2 = std::sqrt(1.0 / cx(sv.eps_far, -(kCondFactor * wavlen * sv.sig_far)));
-  write(out,
-        "(40X,A6,6H CLIFF,/,40X,14HEDGE DISTANCE=,F9.2,7H METERS,/,40X,7HHEIGHT=,F8.2,7H METERS,/,40X,15HSECOND MEDIUM -,/,40X,27HRELATIVE DIELECTRIC CONST.=,F7.3,/,40X,13HCONDUCTIVITY=,1P,E10.3,     5H MHOS)",
-        hclif, sv.cliff_dist, sv.cliff_hgt, sv.eps_far, sv.sig_far);
+  write(
+      out,
+      "(40X,A6,6H CLIFF,/,40X,14HEDGE DISTANCE=,F9.2,7H METERS,/,40X,7HHEIGHT=,F8.2,7H METERS,/,40X,15HSECOND MEDIUM -,/,40X,27HRELATIVE DIELECTRIC CONST.=,F7.3,/,40X,13HCONDUCTIVITY=,1P,E10.3,     5H MHOS)",
+      hclif, sv.cliff_dist, sv.cliff_hgt, sv.eps_far, sv.sig_far);
   // A second medium of no dielectric constant and no conductivity has no
   // surface impedance: its reflected fields would not be finite.
   if (!std::isfinite(g.zsurf2.real()) || !std::isfinite(g.zsurf2.imag())) {
-    stopWith(out,
-             "(///,10X,'ERROR - THE SECOND GROUND MEDIUM HAS NO SURFACE IMPEDANCE - GIVE ITS',' DIELECTRIC CONSTANT OR CONDUCTIVITY (GN F3, F4 OR GD F1, F2)')");
+    stopWith(
+        out,
+        "(///,10X,'ERROR - THE SECOND GROUND MEDIUM HAS NO SURFACE IMPEDANCE - GIVE ITS',' DIELECTRIC CONSTANT OR CONDUCTIVITY (GN F3, F4 OR GD F1, F2)')");
   }
 }
 
@@ -112,9 +115,10 @@ void normalizedTable(State& st, long stored, double gmax) {
   Patstore& ps = st.patstore;
   Sink& out = st.listing();
   const int pair = (p.norm_mode >= 1 && p.norm_mode <= 5) ? p.norm_mode : 1;
-  write(out,
-        "(//,37X,31H- - - - NORMALIZED GAIN - - - -,//,37X,2A6,4HGAIN,/,38X,22HNORMALIZATION FACTOR =,F9.2,3H DB,//,3(4X,14H- - ANGLES - -,6X,4HGAIN,7X),/,3(4X,5HTHETA,5X,3HPHI,8X,2HDB,8X),/,3(3X,7HDEGREES,2X,7HDEGREES,16X))",
-        kIgntp[2 * pair - 2], kIgntp[2 * pair - 1], gmax);
+  write(
+      out,
+      "(//,37X,31H- - - - NORMALIZED GAIN - - - -,//,37X,2A6,4HGAIN,/,38X,22HNORMALIZATION FACTOR =,F9.2,3H DB,//,3(4X,14H- - ANGLES - -,6X,4HGAIN,7X),/,3(4X,5HTHETA,5X,3HPHI,8X,2HDB,8X),/,3(3X,7HDEGREES,2X,7HDEGREES,16X))",
+      kIgntp[2 * pair - 2], kIgntp[2 * pair - 1], gmax);
   int m = 0;
   for (int k = 1; k <= stored; ++k) {
     if (ps.gains[k] != kGainSkipped) ps.shown[++m] = k;
@@ -156,9 +160,10 @@ void rdpat(State& st) {
   // radius, which the finite ground sets up: a screen option needs radial
   // wires of nonzero radius on a finite ground.
   if (g.farmode >= 4 && (g.nradial == 0 || g.gndmethod == 1 || !(g.scrrn > 0.0))) {
-    stopWith(out,
-             "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') WITHOUT RADIAL',' WIRES OF NONZERO RADIUS ON A FINITE GROUND')",
-             g.farmode);
+    stopWith(
+        out,
+        "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') WITHOUT RADIAL',' WIRES OF NONZERO RADIUS ON A FINITE GROUND')",
+        g.farmode);
   }
 
   // Header.
@@ -166,23 +171,24 @@ void rdpat(State& st) {
   const bool ranged = p.pat_range >= kSmall;
   double exrm = 0.0, exra = 0.0;
   if (g.farmode == 1) {
-    write(out,
-          "(///,28X,40H - - - RADIATED FIELDS NEAR GROUND - - -,//,8X,20H- - - LOCATION - - -,10X,16H- - E(THETA) - -,8X,14H- - E(PHI) - -,8X,17H- - E(RADIAL) - -,/,7X,3HRHO,6X,3HPHI,9X,1HZ,12X,3HMAG,6X,5HPHASE,9X,3HMAG,6X,5HPHASE,9X,3HMAG,6X,5HPHASE,/,5X,6HMETERS,3X,7HDEGREES,4X,6HMETERS,8X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,/)");
+    write(
+        out,
+        "(///,28X,40H - - - RADIATED FIELDS NEAR GROUND - - -,//,8X,20H- - - LOCATION - - -,10X,16H- - E(THETA) - -,8X,14H- - E(PHI) - -,8X,17H- - E(RADIAL) - -,/,7X,3HRHO,6X,3HPHI,9X,1HZ,12X,3HMAG,6X,5HPHASE,9X,3HMAG,6X,5HPHASE,9X,3HMAG,6X,5HPHASE,/,5X,6HMETERS,3X,7HDEGREES,4X,6HMETERS,8X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,/)");
   } else {
     write(out, "(///,48X,30H- - - RADIATION PATTERNS - - -)");
     if (ranged) {
       exrm = 1.0 / p.pat_range;
       const double x = p.pat_range / wavlen;
       exra = -360.0 * (x - std::trunc(x));
-      write(out,
-            "(54X,6HRANGE=,1P,E13.6,7H METERS,/,54X,12HEXP(-JKR)/R=,    E12.5,9H AT PHASE,0P,F7.2,8H DEGREES,/)",
+      write(out, "(54X,6HRANGE=,1P,E13.6,7H METERS,/,54X,12HEXP(-JKR)/R=,    E12.5,9H AT PHASE,0P,F7.2,8H DEGREES,/)",
             p.pat_range, exrm, exra);
     }
     const int gk = p.gain_kind == 1 ? 1 : 0;
     const int ax = p.axis_mode == 1 ? 1 : 0;
-    write(out,
-          "(/,2X,14H- - ANGLES - -,7X,2A6,7HGAINS -,7X,24H- - - POLARIZATION - - -,4X,20H- - - E(THETA) - - -,4X,18H- - - E(PHI) - - -, /,2X,5HTHETA,5X,3HPHI,7X,A6,2X,A6,3X,5HTOTAL,6X,5HAXIAL,5X,4HTILT,3X,5HSENSE,2(5X,9HMAGNITUDE,4X,6HPHASE ),/,2(1X,7HDEGREES,1X),3(  6X,2HDB),8X,5HRATIO,5X,4HDEG.,8X,2(6X,7HVOLTS/M,4X,7HDEGREES))",
-          kIgtp[2 * gk], kIgtp[2 * gk + 1], kIgax[2 * ax], kIgax[2 * ax + 1]);
+    write(
+        out,
+        "(/,2X,14H- - ANGLES - -,7X,2A6,7HGAINS -,7X,24H- - - POLARIZATION - - -,4X,20H- - - E(THETA) - - -,4X,18H- - - E(PHI) - - -, /,2X,5HTHETA,5X,3HPHI,7X,A6,2X,A6,3X,5HTOTAL,6X,5HAXIAL,5X,4HTILT,3X,5HSENSE,2(5X,9HMAGNITUDE,4X,6HPHASE ),/,2(1X,7HDEGREES,1X),3(  6X,2HDB),8X,5HRATIO,5X,4HDEG.,8X,2(6X,7HVOLTS/M,4X,7HDEGREES))",
+        kIgtp[2 * gk], kIgtp[2 * gk + 1], kIgax[2 * ax], kIgax[2 * ax + 1]);
   }
 
   // Gain factors.
@@ -228,13 +234,14 @@ void rdpat(State& st) {
         // At range and height zero the point is the origin, where the field
         // has neither a direction nor a distance.
         if (p.pat_range == 0.0 && thet == 0.0) {
-          stopWith(out,
-                   "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) AT RANGE AND HEIGHT',' ZERO ARE NOT FINITE')");
+          stopWith(
+              out,
+              "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) AT RANGE AND HEIGHT',' ZERO ARE NOT FINITE')");
         }
         cx eth, eph, erd;
         gfld(st, p.pat_range / wavlen, pha, thet / wavlen, eth, eph, erd, g.zsurf, g.gndkind);
-        write(out, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.pat_range, phi, thet,
-              std::abs(eth), cang(eth), std::abs(eph), cang(eph), std::abs(erd), cang(erd));
+        write(out, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.pat_range, phi, thet, std::abs(eth),
+              cang(eth), std::abs(eph), cang(eph), std::abs(erd), cang(erd));
         continue;
       }
       cx eth, eph;
@@ -281,8 +288,8 @@ void rdpat(State& st) {
         ethp = ethp + exra;
         ephp = ephp + exra;
       }
-      write(out, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))", thet, phi, g1, g2, gtot,
-            el.axrat, el.tilta, el.isens, ethl, ethp, ephl, ephp);
+      write(out, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))", thet, phi, g1, g2, gtot, el.axrat,
+            el.tilta, el.isens, ethl, ethp, ephl, ephp);
       patternFieldPlotRecord(st, thet, phi, ethl, ethp, ephl, ephp);
       patternGainPlotRecord(st, thet, phi, g1, g2, gtot);
     }
@@ -295,13 +302,15 @@ void rdpat(State& st) {
     // A request that spans no solid angle (first and last theta with equal
     // cosines, or a phi step of zero) would average zero divided by zero.
     if (!(omega > 0.0)) {
-      stopWith(out,
-               "(//,3X,'ERROR - THE AVERAGE POWER GAIN HAS NO SOLID ANGLE - FIRST AND',' LAST THETA HAVE EQUAL COSINES OR THE PHI STEP IS ZERO')");
+      stopWith(
+          out,
+          "(//,3X,'ERROR - THE AVERAGE POWER GAIN HAS NO SOLID ANGLE - FIRST AND',' LAST THETA HAVE EQUAL COSINES OR THE PHI STEP IS ZERO')");
     }
     pint = pint / omega;
-    write(out,
-          "(//,3X,19HAVERAGE POWER GAIN=,1P,E12.5,7X, 31HSOLID ANGLE USED IN AVERAGING=(,0P,F7.4,16H)*PI STERADIANS.,//)",
-          pint, omega * kInvPi);
+    write(
+        out,
+        "(//,3X,19HAVERAGE POWER GAIN=,1P,E12.5,7X, 31HSOLID ANGLE USED IN AVERAGING=(,0P,F7.4,16H)*PI STERADIANS.,//)",
+        pint, omega * kInvPi);
   }
 
   if (p.norm_mode != 0) {

@@ -23,8 +23,9 @@ bool readComments(State& st) {
 
     if (sv.comment_count <= 1) {
       write(st.listing(), "('1')");
-      write(st.listing(),
-            "(///,33X,'*********************************************',  //,36X,'ZAVORAN (ZAV-2D)',//,33X,          '*********************************************')");
+      write(
+          st.listing(),
+          "(///,33X,'*********************************************',  //,36X,'ZAVORAN (ZAV-2D)',//,33X,          '*********************************************')");
       write(st.listing(), "(////,37X,'- - - - COMMENTS - - - -',//)");
     }
     st.csave.comment_text[sv.comment_count] = std::string(text);

@@ -4,8 +4,8 @@
 
 #include "geometry/tags.hpp"
 #include "input/cards.hpp"
-#include "listing/stop.hpp"
 #include "listing/plot_records.hpp"
+#include "listing/stop.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -28,9 +28,10 @@ constexpr double kMaxRequest = 1.0e8;
 
 void refuseHugeRequest(State& st, const ControlCard& c, double count) {
   if (count > kMaxRequest) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - THE ',A2,' CARD ASKS FOR',1P,E12.5,' FREQUENCIES, DIRECTIONS',' OR POINTS - MORE THAN',E12.5)",
-             c.mnemonic, count, kMaxRequest);
+    stopWith(
+        st.listing(),
+        "(///,10X,'ERROR - THE ',A2,' CARD ASKS FOR',1P,E12.5,' FREQUENCIES, DIRECTIONS',' OR POINTS - MORE THAN',E12.5)",
+        c.mnemonic, count, kMaxRequest);
   }
 }
 
@@ -75,9 +76,10 @@ void cardLD(State& st, const ControlCard& c) {
   z.zli[n] = c.f2;
   z.zlc[n] = c.f3;
   if (z.ldtagf[n] > z.ldtagt[n]) {
-    stopWith(st.listing(),
-             "(///,10X,'DATA FAULT ON LOADING CARD NO.=',I5,5X,          'ITAG STEP1=',I5,'  IS GREATER THAN ITAG STEP2=',I5)",
-             n, z.ldtagf[n], z.ldtagt[n]);
+    stopWith(
+        st.listing(),
+        "(///,10X,'DATA FAULT ON LOADING CARD NO.=',I5,5X,          'ITAG STEP1=',I5,'  IS GREATER THAN ITAG STEP2=',I5)",
+        n, z.ldtagf[n], z.ldtagt[n]);
   }
 }
 
@@ -100,8 +102,7 @@ void cardGN(State& st, const ControlCard& c) {
   sv.gnd_sig = c.f2;
   if (c.i2 != 0) {
     if (g.gndmethod == 2) {
-      stopWith(st.listing(),
-               "(78H RADIAL WIRE G. S. APPROXIMATION MAY NOT BE USED WITH SOMMERFELD GROUND OPTION)");
+      stopWith(st.listing(), "(78H RADIAL WIRE G. S. APPROXIMATION MAY NOT BE USED WITH SOMMERFELD GROUND OPTION)");
     }
     sv.screen_len = c.f3;
     sv.screen_rad = c.f4;
@@ -119,8 +120,7 @@ void cardEX(State& st, const ControlCard& c) {
   // Types beyond 0..5 have no meaning; they are refused before anything of
   // the excitation set changes.
   if (c.i1 < 0 || c.i1 > 5) {
-    stopWith(st.listing(), "(///,10X,'EXCITATION TYPE',I5,' IS NOT DEFINED - TYPES ARE 0 TO 5')",
-             c.i1);
+    stopWith(st.listing(), "(///,10X,'EXCITATION TYPE',I5,' IS NOT DEFINED - TYPES ARE 0 TO 5')", c.i1);
   }
   if (k.iflow != 5) {
     v.naf = 0;
@@ -135,8 +135,7 @@ void cardEX(State& st, const ControlCard& c) {
     st.netcx.netfact = 0;
     int& count = c.i1 == 0 ? v.naf : v.ncsd;
     if (count >= kMaxSources) {
-      stopWith(st.listing(),
-               "(///,10X,'NUMBER OF EXCITATION CARDS EXCEEDS STORAGE ALLO','TTED')");
+      stopWith(st.listing(), "(///,10X,'NUMBER OF EXCITATION CARDS EXCEEDS STORAGE ALLO','TTED')");
     }
     const int seg = isegno(st, c.i2, c.i3);
     std::complex<double> volt(c.f1, c.f2);
@@ -272,8 +271,9 @@ CardAction cardNearField(State& st, const ControlCard& c, bool magnetic) {
   Fpat& p = st.fpat;
   p.nf_magnetic = magnetic ? 1 : 0;
   if (k.iflow == 8 && k.nfrq != 1) {
-    write(st.listing(),
-          "(///,10X,'WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ON','E NEAR FIELD CARD CAN BE USED -',/,10X,'LAST CARD READ IS USED')");
+    write(
+        st.listing(),
+        "(///,10X,'WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ON','E NEAR FIELD CARD CAN BE USED -',/,10X,'LAST CARD READ IS USED')");
   }
   refuseHugeRequest(st, c, runs(c.i2) * runs(c.i3) * runs(c.i4));
   p.nf_mode = c.i1;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <complex>
 
+#include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
-#include "listing/plot_records.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -23,8 +23,8 @@ constexpr std::string_view kLineType2[] = {"  ", "HT", "D "};
 // (wavelengths), the complex value, its magnitude and phase (degrees).
 void segmentLine(State& st, int i, cx v, double mag, double ph) {
   const Data& d = st.data;
-  write(st.listing(), "(1X,2I5,3F9.4,F9.5,1X,1P,3E12.4,0P,F9.3)", i, d.itag[i], d.posx[i], d.posy[i],
-        d.posz[i], d.seglen[i], v, mag, ph);
+  write(st.listing(), "(1X,2I5,3F9.4,F9.5,1X,1P,3E12.4,0P,F9.3)", i, d.itag[i], d.posx[i], d.posy[i], d.posz[i],
+        d.seglen[i], v, mag, ph);
 }
 
 // The kind of a network for the passes of the network table: a crossed line
@@ -59,9 +59,10 @@ void excitationListing(State& st, std::array<double, 7>& a) {
     a[2] = k.xpr2 / wl;
     a[3] = k.xpr3 / wl;
     a[6] = k.src_moment / (wl * wl);
-    write(st.listing(),
-          "(/,31X,'POSITION (METERS)',14X,'ORIENTATION (DEG)=',/,28X, 'X',12X,'Y',12X,'Z',10X,'ALPHA',5X,'BETA',4X,'DIPOLE MOMENT',//    ,4X,'CURRENT SOURCE',1X,3(3X,F10.5),1X,2(3X,F7.2),4X,F8.3)",
-          k.xpr1, k.xpr2, k.xpr3, k.xpr4, k.xpr5, k.src_moment);
+    write(
+        st.listing(),
+        "(/,31X,'POSITION (METERS)',14X,'ORIENTATION (DEG)=',/,28X, 'X',12X,'Y',12X,'Z',10X,'ALPHA',5X,'BETA',4X,'DIPOLE MOMENT',//    ,4X,'CURRENT SOURCE',1X,3(3X,F10.5),1X,2(3X,F7.2),4X,F8.3)",
+        k.xpr1, k.xpr2, k.xpr3, k.xpr4, k.xpr5, k.src_moment);
     return;
   }
   a[1] = k.xpr1 * kDegToRad;
@@ -69,9 +70,10 @@ void excitationListing(State& st, std::array<double, 7>& a) {
   a[3] = k.xpr3 * kDegToRad;
   a[6] = k.src_moment;
   if (k.iptflg <= 0) {
-    write(st.listing(),
-          "(/,4X,'PLANE WAVE',4X,'THETA=',F7.2,' DEG,  PHI=',F7.2,    ' DEG,  ETA=',F7.2,' DEG,  TYPE -',A6,'=  AXIAL RATIO=',F6.3)",
-          k.xpr1, k.xpr2, k.xpr3, polarizationName(type), k.src_moment);
+    write(
+        st.listing(),
+        "(/,4X,'PLANE WAVE',4X,'THETA=',F7.2,' DEG,  PHI=',F7.2,    ' DEG,  ETA=',F7.2,' DEG,  TYPE -',A6,'=  AXIAL RATIO=',F6.3)",
+        k.xpr1, k.xpr2, k.xpr3, polarizationName(type), k.src_moment);
   }
 }
 
@@ -83,11 +85,13 @@ void networkListing(State& st) {
   int kind = passKind(n.nettype[1]);
   for (int pass = 1; pass <= 2 && kind != 0; ++pass) {
     if (kind == 2) {
-      write(st.listing(),
-            "(/,6X,'- FROM -    - TO -',11X,'TRANSMISSION LINE',15X,    '-  -  SHUNT ADMITTANCES (MHOS)  -  -',14X,'LINE',/,6X,'TAG  SEG.','   TAG  SEG.',6X,'IMPEDANCE',6X,'LENGTH',12X,'- END ONE -',17X, '- END TWO -',12X,'TYPE',/,6X,'NO.   NO.   NO.   NO.',9X,'OHMS',  8X,'METERS',9X,'REAL',10X,'IMAG.',9X,'REAL',10X,'IMAG.')");
+      write(
+          st.listing(),
+          "(/,6X,'- FROM -    - TO -',11X,'TRANSMISSION LINE',15X,    '-  -  SHUNT ADMITTANCES (MHOS)  -  -',14X,'LINE',/,6X,'TAG  SEG.','   TAG  SEG.',6X,'IMPEDANCE',6X,'LENGTH',12X,'- END ONE -',17X, '- END TWO -',12X,'TYPE',/,6X,'NO.   NO.   NO.   NO.',9X,'OHMS',  8X,'METERS',9X,'REAL',10X,'IMAG.',9X,'REAL',10X,'IMAG.')");
     } else {
-      write(st.listing(),
-            "(/,6X,'- FROM -',4X,'- TO -',26X,'-  -  ADMITTANCE MATRIX',' ELEMENTS (MHOS)  -  -',/,6X,'TAG  SEG.   TAG  SEG.',13X,'(ON',  'E,ONE)',19X,'(ONE,TWO)',19X,'(TWO,TWO)',/ ,6X,'NO.   NO.   NO',  '.   NO.',8X,'REAL',10X,'IMAG.',9X,'REAL',10X,'IMAG.',9X,'REAL',   10X,'IMAG.')");
+      write(
+          st.listing(),
+          "(/,6X,'- FROM -',4X,'- TO -',26X,'-  -  ADMITTANCE MATRIX',' ELEMENTS (MHOS)  -  -',/,6X,'TAG  SEG.   TAG  SEG.',13X,'(ON',  'E,ONE)',19X,'(ONE,TWO)',19X,'(TWO,TWO)',/ ,6X,'NO.   NO.   NO',  '.   NO.',8X,'REAL',10X,'IMAG.',9X,'REAL',10X,'IMAG.',9X,'REAL',   10X,'IMAG.')");
     }
     int next = 0;  // kind of the last network this pass leaves out
     for (int j = 1; j <= n.nnet; ++j) {
@@ -106,9 +110,8 @@ void networkListing(State& st) {
         n.netprm2[j] = std::sqrt(dx * dx + dy * dy + dz * dz) * d.wavlen;
       }
       const int name = t >= 1 && t <= 3 ? t - 1 : 0;
-      write(st.listing(), "(4X,4(I5,1X),1P,6(3X,E11.4),3X,A6,A2)", d.itag[s1], s1, d.itag[s2], s2,
-            n.netprm1[j], n.netprm2[j], n.netprm3[j], n.netprm4[j], n.netprm5[j], n.netprm6[j],
-            kLineType6[name], kLineType2[name]);
+      write(st.listing(), "(4X,4(I5,1X),1P,6(3X,E11.4),3X,A6,A2)", d.itag[s1], s1, d.itag[s2], s2, n.netprm1[j],
+            n.netprm2[j], n.netprm3[j], n.netprm4[j], n.netprm5[j], n.netprm6[j], kLineType6[name], kLineType2[name]);
     }
     kind = next;
   }
@@ -128,14 +131,15 @@ void currentListing(State& st) {
 
   if (k.iptflg != -1) {
     if (k.iptflg <= 0) {
-      write(st.listing(),
-            "(///,29X,'- - - CURRENTS AND LOCATION - - -',//,33X,       'DISTANCES IN WAVELENGTHS')");
-      write(st.listing(),
-            "(  //,2X,'SEG.',2X,'TAG',4X,'COORD. OF SEG. CENTER',5X,     'SEG.',12X,'- - - CURRENT (AMPS) - - -',/,2X,'NO.',3X,'NO.',      5X,'X',8X,'Y',8X,'Z',6X,'LENGTH',5X,'REAL',8X,'IMAG.',7X,'MAG.',  8X,'PHASE')");
+      write(st.listing(), "(///,29X,'- - - CURRENTS AND LOCATION - - -',//,33X,       'DISTANCES IN WAVELENGTHS')");
+      write(
+          st.listing(),
+          "(  //,2X,'SEG.',2X,'TAG',4X,'COORD. OF SEG. CENTER',5X,     'SEG.',12X,'- - - CURRENT (AMPS) - - -',/,2X,'NO.',3X,'NO.',      5X,'X',8X,'Y',8X,'Z',6X,'LENGTH',5X,'REAL',8X,'IMAG.',7X,'MAG.',  8X,'PHASE')");
     } else if ((k.iptflg == 1 || k.iptflg == 2) && q.inc == 1) {
-      write(st.listing(),
-            "(///,33X,'- - - RECEIVING PATTERN PARAMETERS - - -',/,43X, 'ETA=',F7.2,' DEGREES',/,43X,'TYPE -',A6,/,43X,'AXIAL RATIO=',     F6.3,//,11X,'THETA',6X,'PHI',10X,'-  CURRENT  -',9X,'SEG',/,     11X,'(DEG)',5X,'(DEG)',7X,'MAGNITUDE',4X,'PHASE',6X,'NO.',/)",
-            k.xpr3, polarizationName(k.exc_type), k.src_moment);
+      write(
+          st.listing(),
+          "(///,33X,'- - - RECEIVING PATTERN PARAMETERS - - -',/,43X, 'ETA=',F7.2,' DEGREES',/,43X,'TYPE -',A6,/,43X,'AXIAL RATIO=',     F6.3,//,11X,'THETA',6X,'PHI',10X,'-  CURRENT  -',9X,'SEG',/,     11X,'(DEG)',5X,'(DEG)',7X,'MAGNITUDE',4X,'PHASE',6X,'NO.',/)",
+          k.xpr3, polarizationName(k.exc_type), k.src_moment);
     }
   }
 
@@ -170,8 +174,7 @@ void currentListing(State& st) {
       q.isave = i;
     }
     if (k.iptflg != 3) {
-      write(st.listing(), "(10X,2(F7.2,3X),1X,1P,E11.4,3X,0P,F7.2,4X,I5)", k.xpr1, k.xpr2, cmag, ph,
-            i);
+      write(st.listing(), "(10X,2(F7.2,3X),1X,1P,E11.4,3X,0P,F7.2,4X,I5)", k.xpr1, k.xpr2, cmag, ph, i);
     }
   }
 }
@@ -181,8 +184,9 @@ void chargeListing(State& st) {
   const Data& d = st.data;
   const Crnt& c = st.crnt;
   if (d.nseg <= 0 || k.iptflq == -1) return;
-  write(st.listing(),
-        "(///,34X,28H- - - CHARGE DENSITIES - - -,//,36X,             24HDISTANCES IN WAVELENGTHS,///,2X,4HSEG.,2X,3HTAG,4X,            21HCOORD. OF SEG. CENTER,5X,4HSEG.,10X,                           31HCHARGE DENSITY (COULOMBS/METER),/,2X,3HNO.,3X,3HNO.,5X,1HX,8X, 1HY,8X,1HZ,6X,6HLENGTH,5X,4HREAL,8X,5HIMAG.,7X,4HMAG.,8X,5HPHASE)");
+  write(
+      st.listing(),
+      "(///,34X,28H- - - CHARGE DENSITIES - - -,//,36X,             24HDISTANCES IN WAVELENGTHS,///,2X,4HSEG.,2X,3HTAG,4X,            21HCOORD. OF SEG. CENTER,5X,4HSEG.,10X,                           31HCHARGE DENSITY (COULOMBS/METER),/,2X,3HNO.,3X,3HNO.,5X,1HX,8X, 1HY,8X,1HZ,6X,6HLENGTH,5X,4HREAL,8X,5HIMAG.,7X,4HMAG.,8X,5HPHASE)");
   const double scale = 1.0e-6 / st.save.freq_mhz;
   int count = 0;  // position among the segments of tag iptaq
   for (int i = 1; i <= d.nseg; ++i) {
@@ -199,8 +203,9 @@ void chargeListing(State& st) {
 void patchCurrentListing(State& st) {
   Data& d = st.data;
   if (d.npat <= 0) return;
-  write(st.listing(),
-        "(   ////,41X,38H- - - - SURFACE PATCH CURRENTS - - - -,//,   50X,23HDISTANCE IN WAVELENGTHS,/,50X,21HCURRENT IN AMPS/METER,    //,28X,26H- - SURFACE COMPONENTS - -,19X,34H- - - RECTANGULAR COMPONENTS - - -,/,6X,12HPATCH CENTER,6X,16HTANGENT VECTOR 1,3X,     16HTANGENT VECTOR 2,11X,1HX,19X,1HY,19X,1HZ,/,5X,1HX,6X,1HY,6X,   1HZ,5X,4HMAG.,7X,5HPHASE,3X,4HMAG.,7X,5HPHASE,3(4X,4HREAL,6X,      6HIMAG. ))");
+  write(
+      st.listing(),
+      "(   ////,41X,38H- - - - SURFACE PATCH CURRENTS - - - -,//,   50X,23HDISTANCE IN WAVELENGTHS,/,50X,21HCURRENT IN AMPS/METER,    //,28X,26H- - SURFACE COMPONENTS - -,19X,34H- - - RECTANGULAR COMPONENTS - - -,/,6X,12HPATCH CENTER,6X,16HTANGENT VECTOR 1,3X,     16HTANGENT VECTOR 2,11X,1HX,19X,1HY,19X,1HZ,/,5X,1HX,6X,1HY,6X,   1HZ,5X,4HMAG.,7X,5HPHASE,3X,4HMAG.,7X,5HPHASE,3(4X,4HREAL,6X,      6HIMAG. ))");
   const auto& v = st.crnt.cvec;
   for (int p = 1; p <= d.npat; ++p) {
     const int s = d.patchSlot(p);
@@ -208,8 +213,8 @@ void patchCurrentListing(State& st) {
     const cx ex = v[at - 2], ey = v[at - 1], ez = v[at];
     const cx e1 = ex * d.tan1x(s) + ey * d.tan1y(s) + ez * d.tan1z(s);
     const cx e2 = ex * d.tan2x[s] + ey * d.tan2y[s] + ez * d.tan2z[s];
-    write(st.listing(), "(1X,I4,/,1X,3F7.3,2(1P,E11.4,0P,F8.2),1P,6E10.2)", p, d.posx[s], d.posy[s],
-          d.posz[s], std::abs(e1), cang(e1), std::abs(e2), cang(e2), ex, ey, ez);
+    write(st.listing(), "(1X,I4,/,1X,3F7.3,2(1P,E11.4,0P,F8.2),1P,6E10.2)", p, d.posx[s], d.posy[s], d.posz[s],
+          std::abs(e1), cang(e1), std::abs(e2), cang(e2), ex, ey, ez);
     patchPlotRecord(st, ex, ey, ez);
   }
 }
@@ -222,14 +227,14 @@ void powerBudget(State& st) {
   // Sources that cancel (or underflow) put no power in: the efficiency
   // would be zero divided by zero.
   if (n.pinput == 0.0) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - INPUT POWER IS ZERO - THE VOLTAGE SOURCES DRIVE NO CURRENT')");
+    stopWith(st.listing(), "(///,10X,'ERROR - INPUT POWER IS ZERO - THE VOLTAGE SOURCES DRIVE NO CURRENT')");
   }
   const double prad = n.pinput - n.pnetloss - ploss;
   const double eff = prad * 100.0 / n.pinput;
-  write(st.listing(),
-        "(///,40X,'- - - POWER BUDGET - - -',//,43X,'INPUT POWER   =',1P,E11.4,' WATTS',/ ,43X,'RADIATED POWER=',E11.4,' WATTS',      /,43X,'STRUCTURE LOSS=',E11.4,' WATTS',/,43X,'NETWORK LOSS  =',   E11.4,' WATTS',/,43X,'EFFICIENCY    =',0P,F7.2,' PERCENT')",
-        n.pinput, prad, ploss, n.pnetloss, eff);
+  write(
+      st.listing(),
+      "(///,40X,'- - - POWER BUDGET - - -',//,43X,'INPUT POWER   =',1P,E11.4,' WATTS',/ ,43X,'RADIATED POWER=',E11.4,' WATTS',      /,43X,'STRUCTURE LOSS=',E11.4,' WATTS',/,43X,'NETWORK LOSS  =',   E11.4,' WATTS',/,43X,'EFFICIENCY    =',0P,F7.2,' PERCENT')",
+      n.pinput, prad, ploss, n.pnetloss, eff);
 }
 
 }  // namespace zav

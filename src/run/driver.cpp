@@ -17,9 +17,8 @@ namespace zav {
 namespace {
 
 void echoCard(State& st, const ControlCard& c) {
-  write(st.listing(),
-        "(1X,'***** DATA CARD NO.',I3,3X,A2,1X,I3,3(1X,I5),          6(1X,1P,E12.5))",
-        st.ctl.mpcnt, c.mnemonic, c.i1, c.i2, c.i3, c.i4, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6);
+  write(st.listing(), "(1X,'***** DATA CARD NO.',I3,3X,A2,1X,I3,3(1X,I5),          6(1X,1P,E12.5))", st.ctl.mpcnt,
+        c.mnemonic, c.i1, c.i2, c.i3, c.i4, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6);
 }
 
 void runTime(State& st) {

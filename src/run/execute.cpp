@@ -47,8 +47,20 @@ using cx = std::complex<double>;
 
 inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times the number of radials
 
-enum class At { setup, freqStep, freqSet, matrix, excite, direction, nearField, pattern, nextDir,
-                sweepEnd, nextFreq, done };
+enum class At {
+  setup,
+  freqStep,
+  freqSet,
+  matrix,
+  excite,
+  direction,
+  nearField,
+  pattern,
+  nextDir,
+  sweepEnd,
+  nextFreq,
+  done
+};
 
 // The five empty lines written before the driver reads the next card.
 void returnGap(State& st) { write(st.listing(), "(/////)"); }
@@ -121,15 +133,14 @@ void frequencySet(State& st) {
   // fill the structure with infinities and every table after it with
   // non-finite numbers. Such a sweep is refused here, before the rescaling.
   if (!(f > 0.0)) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - FREQUENCY=',1P,E12.5,' MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE')",
-             f);
+    stopWith(st.listing(), "(///,10X,'ERROR - FREQUENCY=',1P,E12.5,' MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE')", f);
   }
   q.fr = f * (1.0 / kCvel);
   d.wavlen = kCvel / f;
-  write(st.listing(),
-        "(////,33X,'- - - - - - FREQUENCY - - - - - -',//,36X,      'FREQUENCY=',1P,E11.4,' MHZ',/,36X,'WAVELENGTH=',E11.4,' METERS')",
-        f, d.wavlen);
+  write(
+      st.listing(),
+      "(////,33X,'- - - - - - FREQUENCY - - - - - -',//,36X,      'FREQUENCY=',1P,E11.4,' MHZ',/,36X,'WAVELENGTH=',E11.4,' METERS')",
+      f, d.wavlen);
   write(st.listing(),
         "(   ////,20X,55HAPPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN,F8.3,18H WAVELENGTHS APART)",
         st.ctl.rkh);
@@ -182,9 +193,10 @@ void environment(State& st) {
   // F1 = F2 = 0) has no surface impedance: every reflected field and every
   // table after it would be infinite or not a number.
   if (!std::isfinite(g.zsurf.real()) || !std::isfinite(g.zsurf.imag())) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - GROUND OF RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' HAS NO SURFACE IMPEDANCE')",
-             sv.gnd_epsr, sv.gnd_sig);
+    stopWith(
+        st.listing(),
+        "(///,10X,'ERROR - GROUND OF RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' HAS NO SURFACE IMPEDANCE')",
+        sv.gnd_epsr, sv.gnd_sig);
   }
   st.gwav.gw_u = g.zsurf;
   st.gwav.gw_u2 = g.zsurf * g.zsurf;
@@ -194,9 +206,10 @@ void environment(State& st) {
     g.scrrad = sv.screen_rad / wl;
     g.scrfac = cx(0.0, kScreenFactor) / static_cast<double>(nr);
     g.scrrn = nr * g.scrrad;
-    write(st.listing(),
-          "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,  'WIRE LENGTH=',F8.2,' METERS',/,40X,'WIRE RADIUS=',1P,E10.3,      ' METERS')",
-          nr, sv.screen_len, sv.screen_rad);
+    write(
+        st.listing(),
+        "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,  'WIRE LENGTH=',F8.2,' METERS',/,40X,'WIRE RADIUS=',1P,E10.3,      ' METERS')",
+        nr, sv.screen_len, sv.screen_rad);
     write(st.listing(), "(40X,'MEDIUM UNDER SCREEN -')");
   }
   if (g.gndmethod == 2) {
@@ -205,21 +218,20 @@ void environment(State& st) {
     // followed by epsratio = (epsc - 1)/(epsc + 1) and the heading
     // "FINITE GROUND.  SOMMERFELD SOLUTION"). The grid is not available in
     // this version: the run stops where it would be built.
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - THE SOMMERFELD GROUND (GN 2) IS NOT AVAILABLE IN THIS VERSION')");
+    stopWith(st.listing(), "(///,10X,'ERROR - THE SOMMERFELD GROUND (GN 2) IS NOT AVAILABLE IN THIS VERSION')");
   }
   write(st.listing(), "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
-  write(st.listing(),
-        "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
-        sv.gnd_epsr, sv.gnd_sig, q.epsc);
+  write(
+      st.listing(),
+      "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
+      sv.gnd_epsr, sv.gnd_sig, q.epsc);
 }
 
 // Writing the NGF file (gfout) is not part of this version. Returning as if
 // the file had been written would report a failure as success, so the run
 // stops where the file would be written.
 [[noreturn]] void ngfWriteUnavailable(State& st) {
-  stopWith(st.listing(),
-           "(///,10X,'ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION')");
+  stopWith(st.listing(), "(///,10X,'ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION')");
 }
 
 // A matrix with an entry that is not finite (a frequency or dimensions
@@ -274,8 +286,7 @@ void matrixStep(State& st) {
     throw std::logic_error("execute: the NGF matrix fill is not available");
   }
   q.tim1 = cpuSeconds();
-  write(st.listing(),
-        "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
+  write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
         q.tim, q.tim1 - q.tim2);
 }
 
@@ -288,8 +299,7 @@ void excitation(State& st) {
   // only EX cards of other types before it was reset) drives nothing: the
   // currents are zero and the power budget divides zero by zero.
   if ((k.exc_type == 0 || k.exc_type == 5) && st.vsorc.naf == 0 && st.vsorc.ncsd == 0) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - NO EXCITATION - NO VOLTAGE SOURCE (EX CARD) FOR THE SOLUTION')");
+    stopWith(st.listing(), "(///,10X,'ERROR - NO EXCITATION - NO VOLTAGE SOURCE (EX CARD) FOR THE SOLUTION')");
   }
   std::array<double, 7> a{};
   excitationListing(st, a);

@@ -29,9 +29,10 @@ void impedanceSummary(State& st) {
   const Vsorc& vs = st.vsorc;
   const Summary& s = st.summary;
   const int iseg = vs.ncsd > 0 ? vs.csdseg[vs.ncsd] : vs.afseg[vs.naf];
-  write(st.listing(),
-        "(///,36X,32H- - - INPUT IMPEDANCE DATA - - -,/   ,45X,18HSOURCE SEGMENT NO.,I4,/  ,45X,21HNORMALIZATION FACTOR=,1P,E12.5,//  ,7X,5HFREQ.,13X,34H-  -  UNNORMALIZED IMPEDANCE  -  -,21X,   32H-  -  NORMALIZED IMPEDANCE  -  -,/    ,19X,10HRESISTANCE,4X,9HREACTANCE,6X,9HMAGNITUDE,4X,5HPHASE,7X,10HRESISTANCE,4X,9HREACTANCE,6X,  9HMAGNITUDE,4X,5HPHASE,/    ,8X,3HMHZ,11X,4HOHMS,10X,4HOHMS,11X,  4HOHMS,5X,7HDEGREES,47X,7HDEGREES,/)",
-        iseg, k.zpnorm);
+  write(
+      st.listing(),
+      "(///,36X,32H- - - INPUT IMPEDANCE DATA - - -,/   ,45X,18HSOURCE SEGMENT NO.,I4,/  ,45X,21HNORMALIZATION FACTOR=,1P,E12.5,//  ,7X,5HFREQ.,13X,34H-  -  UNNORMALIZED IMPEDANCE  -  -,21X,   32H-  -  NORMALIZED IMPEDANCE  -  -,/    ,19X,10HRESISTANCE,4X,9HREACTANCE,6X,9HMAGNITUDE,4X,5HPHASE,7X,10HRESISTANCE,4X,9HREACTANCE,6X,  9HMAGNITUDE,4X,5HPHASE,/    ,8X,3HMHZ,11X,4HOHMS,10X,4HOHMS,11X,  4HOHMS,5X,7HDEGREES,47X,7HDEGREES,/)",
+      iseg, k.zpnorm);
   int rows = k.nfrq;
   if (rows > kMaxSummaryRows) {
     rows = kMaxSummaryRows;
@@ -45,10 +46,9 @@ void impedanceSummary(State& st) {
     f = fmhz - (k.nfrq - 1) * k.delfrq;
   }
   for (int i = 1; i <= rows; ++i) {
-    write(st.listing(),
-          "(3X,F9.3,2X,1P,2(2X,E12.5),3X,E12.5,2X,0P,F7.2,2X,1P,2(2X,  E12.5),3X,E12.5,2X,0P,F7.2)", f,
-          s.zsum_re[i], s.zsum_im[i], s.zsum_mag[i], s.zsum_ph[i], s.zsum_re[i] / k.zpnorm,
-          s.zsum_im[i] / k.zpnorm, s.zsum_mag[i] / k.zpnorm, s.zsum_ph[i]);
+    write(st.listing(), "(3X,F9.3,2X,1P,2(2X,E12.5),3X,E12.5,2X,0P,F7.2,2X,1P,2(2X,  E12.5),3X,E12.5,2X,0P,F7.2)", f,
+          s.zsum_re[i], s.zsum_im[i], s.zsum_mag[i], s.zsum_ph[i], s.zsum_re[i] / k.zpnorm, s.zsum_im[i] / k.zpnorm,
+          s.zsum_mag[i] / k.zpnorm, s.zsum_ph[i]);
     if (k.ifrq == 1) {
       f = f * k.delfrq;
     } else {
@@ -72,12 +72,14 @@ void receivingPattern(State& st) {
   }
   // No current in any direction: nothing to normalize by.
   if (!(factor > 0.0)) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - THE RECEIVED CURRENT IS ZERO IN EVERY DIRECTION - NO NORMALIZED',' RECEIVING PATTERN')");
+    stopWith(
+        st.listing(),
+        "(///,10X,'ERROR - THE RECEIVED CURRENT IS ZERO IN EVERY DIRECTION - NO NORMALIZED',' RECEIVING PATTERN')");
   }
-  write(st.listing(),
-        "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X, 'NORMALIZATION FACTOR=',1P,E11.4,/,41X,'ETA=',0P,F7.2,' DEGREES', /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",
-        factor, k.xpr3, polarizationName(k.exc_type), k.src_moment, q.isave);
+  write(
+      st.listing(),
+      "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X, 'NORMALIZATION FACTOR=',1P,E11.4,/,41X,'ETA=',0P,F7.2,' DEGREES', /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",
+      factor, k.xpr3, polarizationName(k.exc_type), k.src_moment, q.isave);
   for (int j = 1; j <= k.nphi; ++j) {
     // Rows past the last stored value list nothing; phi returns to phiss
     // after them all the same, so the walk stops at the first such row.

@@ -32,9 +32,9 @@ namespace {
 
 using Idx = std::ptrdiff_t;
 
-constexpr int kPanel = 64;        // columns of one panel
-constexpr int kTileRows = 8;      // rows of one register tile of the update (even)
-constexpr int kBlockRows = 256;   // rows of the update kept in cache (multiple of kTileRows)
+constexpr int kPanel = 64;       // columns of one panel
+constexpr int kTileRows = 8;     // rows of one register tile of the update (even)
+constexpr int kBlockRows = 256;  // rows of the update kept in cache (multiple of kTileRows)
 constexpr int kTransposeTile = 32;
 
 // A column-major complex matrix seen as pairs of doubles, indexed from 1.
@@ -76,8 +76,7 @@ void columnUpdateSse(double* c, const double* l, Idx k1, Idx k2, double ur, doub
 #define ZAV_HAVE_AVX_KERNEL 1
 typedef double V4 __attribute__((vector_size(32)));
 
-__attribute__((target("avx"))) void columnUpdateAvx(double* c, const double* l, Idx k1, Idx k2, double ur,
-                                                    double ui) {
+__attribute__((target("avx"))) void columnUpdateAvx(double* c, const double* l, Idx k1, Idx k2, double ur, double ui) {
   const V4 vr = {ur, ur, ur, ur};
   const V4 vi = {-ui, ui, -ui, ui};
   Idx k = k1;
@@ -271,8 +270,7 @@ void updateTileSse(double* const* c, const double* const* u, const double* pk, I
 
 #ifdef ZAV_HAVE_AVX_KERNEL
 template <int NC>
-__attribute__((target("avx"))) void updateTileAvx(double* const* c, const double* const* u, const double* pk,
-                                                  Idx w) {
+__attribute__((target("avx"))) void updateTileAvx(double* const* c, const double* const* u, const double* pk, Idx w) {
   constexpr int kPairs = kTileRows / 2;
   V4 acc[NC][kPairs];
   for (int q = 0; q < NC; ++q)

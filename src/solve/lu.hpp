@@ -24,7 +24,6 @@ void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim);
 
 // Solves Z x = b with a and ip as factr left them; b[0 .. n-1] is replaced by
 // x. n <= 0 does nothing.
-void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b,
-           int ndim);
+void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim);
 
 }  // namespace zav

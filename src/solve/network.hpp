@@ -42,9 +42,8 @@ class StructureSolve {
 // solve is solves of the symmetric solution over the whole vector, then
 // cabc; a structure that adds unknowns to an NGF file (neq2 != 0) needs the
 // partitioned solve, which this entry does not provide (std::logic_error).
-void netwk(State& st, const std::complex<double>* cm, const std::complex<double>* cmb,
-           const std::complex<double>* cmc, const std::complex<double>* cmd, const int* ip,
-           std::span<std::complex<double>> einc);
+void netwk(State& st, const std::complex<double>* cm, const std::complex<double>* cmb, const std::complex<double>* cmc,
+           const std::complex<double>* cmd, const int* ip, std::span<std::complex<double>> einc);
 
 // The same with the structure solve and conversion supplied by the caller.
 void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc);

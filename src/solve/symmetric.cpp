@@ -117,8 +117,8 @@ void regroup(Scratm& sc, std::complex<double>* b, int neq, int nop, int np, int 
 
 }  // namespace
 
-void solves(State& st, const std::complex<double>* a, const int* ip, std::complex<double>* b, int neq,
-            int nrh, int np, int n, int mp, int m, int, int) {
+void solves(State& st, const std::complex<double>* a, const int* ip, std::complex<double>* b, int neq, int nrh, int np,
+            int n, int mp, int m, int, int) {
   const int npeq = np + 2 * mp;
   if (npeq <= 0 || neq <= 0) return;
   const int nop = neq / npeq;

@@ -22,15 +22,14 @@ void buildSymtab(State& st, int nop, int symflag);
 // storage cases 1 and 2 of matpar). ip receives the pivots of mode k at
 // ip[(k-1)*np ..]. ix and the units u1..u4 belong to the file storage cases,
 // which stop the run (see fileStorageStop).
-void factrs(State& st, int np, int nrow, std::complex<double>* a, int* ip, int* ix, int u1, int u2,
-            int u3, int u4);
+void factrs(State& st, int np, int nrow, std::complex<double>* a, int* ip, int* ix, int u1, int u2, int u3, int u4);
 
 // Solves nrh right-hand sides, b[(c-1)*neq .. c*neq-1] for c = 1..nrh, in
 // place with the factors of factrs: forward transform, one solve per mode,
 // inverse transform. np and mp are the segments and patches of one section,
 // n and m those of the whole (part of the) structure; f1 and f2 are the
 // factor units of the file storage cases.
-void solves(State& st, const std::complex<double>* a, const int* ip, std::complex<double>* b, int neq,
-            int nrh, int np, int n, int mp, int m, int f1, int f2);
+void solves(State& st, const std::complex<double>* a, const int* ip, std::complex<double>* b, int neq, int nrh, int np,
+            int n, int mp, int m, int f1, int f2);
 
 }  // namespace zav

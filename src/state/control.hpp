@@ -39,8 +39,8 @@ struct Control {
   // Charge print control (PQ): -1 none, -2 all, other values selected.
   int iptflq = -1, iptaq = 0, iptaqf = 0, iptaqt = 0;
 
-  int iped = 0;          // input-impedance summary: 0 none, 1 listed, 2 normalized to zpnorm
-  double zpnorm = 0.0;   // normalization impedance of the summary (ohms)
+  int iped = 0;         // input-impedance summary: 0 none, 1 listed, 2 normalized to zpnorm
+  double zpnorm = 0.0;  // normalization impedance of the summary (ohms)
 
   // Excitation type of the last EX card: 0 applied-field voltage source,
   // 1-3 plane wave (linear, right, left elliptic), 4 current source,
@@ -58,29 +58,29 @@ struct Control {
   int irngf = 0;  // matrix entries reserved for the NGF blocks while WG asks for a file
   int llneg = 0;  // conversion state of a negative conductivity (frequency loop)
 
-  int mpcnt = 0;            // control cards read for the current structure
-  std::string ain = "  ";   // mnemonic of the current card
-  std::string infile;       // input deck name, 80 characters
-  std::string outfile;      // listing name, 80 characters
-  double extim = 0.0;       // processor time at start-up, seconds
+  int mpcnt = 0;           // control cards read for the current structure
+  std::string ain = "  ";  // mnemonic of the current card
+  std::string infile;      // input deck name, 80 characters
+  std::string outfile;     // listing name, 80 characters
+  double extim = 0.0;      // processor time at start-up, seconds
 };
 
 // Record `fpat`: radiation-pattern and near-field requests.
 struct Fpat {
   // Pattern request (RP, or XQ with I1 != 0); farmode lives in Gnd.
-  int n_theta = 0, n_phi = 0;  // point counts
+  int n_theta = 0, n_phi = 0;             // point counts
   double th_start = 0.0, ph_start = 0.0;  // first angles, degrees
   double th_step = 0.0, ph_step = 0.0;    // steps, degrees
-  double pat_range = 0.0;  // range for the fields (m); below 1e-20 none
-  double gain_norm = 0.0;  // normalization gain (dB) when its magnitude exceeds 1e-20
-  int gain_kind = 0;       // 0 power gain, 1 directive gain
-  int avg_mode = 0;        // 0 none, 1 average and list, 2 average only
-  int norm_mode = 0;       // 0 none, 1 major, 2 minor, 3 vertical, 4 horizontal, 5 total
-  int axis_mode = 0;       // 0 major/minor axis gains, 1 vertical/horizontal gains
+  double pat_range = 0.0;                 // range for the fields (m); below 1e-20 none
+  double gain_norm = 0.0;                 // normalization gain (dB) when its magnitude exceeds 1e-20
+  int gain_kind = 0;                      // 0 power gain, 1 directive gain
+  int avg_mode = 0;                       // 0 none, 1 average and list, 2 average only
+  int norm_mode = 0;                      // 0 none, 1 major, 2 minor, 3 vertical, 4 horizontal, 5 total
+  int axis_mode = 0;                      // 0 major/minor axis gains, 1 vertical/horizontal gains
 
   // Near-field request (NE, NH).
-  int nf_mode = -1;        // -1 none, 0 rectangular, 1 spherical point grid
-  int nf_magnetic = 0;     // 0 electric (NE), 1 magnetic (NH)
+  int nf_mode = -1;                              // -1 none, 0 rectangular, 1 spherical point grid
+  int nf_magnetic = 0;                           // 0 electric (NE), 1 magnetic (NH)
   int nf_nx = 0, nf_ny = 0, nf_nz = 0;           // point counts
   double nf_x0 = 0.0, nf_y0 = 0.0, nf_z0 = 0.0;  // first point
   double nf_dx = 0.0, nf_dy = 0.0, nf_dz = 0.0;  // steps
@@ -121,8 +121,8 @@ struct Plot {
 
 // Record `yparm`: the coupling segments (CP).
 struct Yparm {
-  int cp_count = 0;  // segments in the set, 0..5
-  int cp_index = 0;  // progress of the coupling calculation
+  int cp_count = 0;                        // segments in the set, 0..5
+  int cp_index = 0;                        // progress of the coupling calculation
   Arr1<int, kMaxCoupling> cp_tag, cp_seg;  // tag and position of each segment
   // Short-circuit admittances (mhos) measured by couple: the self admittance
   // of each segment, and for the excitation of segment k the admittances to

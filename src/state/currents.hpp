@@ -29,7 +29,7 @@ struct Segj {
   int nbf = 0;                               // number of parts
   Arr1<int, 256> conseg;                     // NGF segments touched by new elements
   int nconseg = 0;
-  Arr1<int, 10> conpat;                      // NGF patches touched by new elements
+  Arr1<int, 10> conpat;  // NGF patches touched by new elements
   int nconpat = 0;
 };
 

@@ -11,15 +11,15 @@ struct Gnd {
   std::complex<double> zsurf2{1.0, 0.0};    // the same for the second far-field medium
   std::complex<double> epsratio{1.0, 0.0};  // (eps - 1)/(eps + 1); 1 for perfect ground
   std::complex<double> scrfac{0.0, 0.0};    // radial-screen factor
-  double scrrn = 0.0;   // screen wire radius (wavelengths) times number of radials
-  double cliffd = 0.0;  // cliff distance, wavelengths
-  double cliffh = 0.0;  // cliff height, wavelengths
-  double scrlen = 0.0;  // radial wire length, wavelengths
-  double scrrad = 0.0;  // radial wire radius, wavelengths
-  int nradial = 0;      // number of radial wires
-  int gndkind = 1;      // 1 free space, 2 ground
-  int farmode = -1;     // pattern request mode, -1 none
-  int gndmethod = 0;    // 0 reflection coefficients, 1 perfect ground, 2 Sommerfeld
+  double scrrn = 0.0;                       // screen wire radius (wavelengths) times number of radials
+  double cliffd = 0.0;                      // cliff distance, wavelengths
+  double cliffh = 0.0;                      // cliff height, wavelengths
+  double scrlen = 0.0;                      // radial wire length, wavelengths
+  double scrrad = 0.0;                      // radial wire radius, wavelengths
+  int nradial = 0;                          // number of radial wires
+  int gndkind = 1;                          // 1 free space, 2 ground
+  int farmode = -1;                         // pattern request mode, -1 none
+  int gndmethod = 0;                        // 0 reflection coefficients, 1 perfect ground, 2 Sommerfeld
 };
 
 // Record `gwav`: the ground-wave parameters, written by the callers before
@@ -29,10 +29,10 @@ struct Gwav {
   std::complex<double> gw_u2{1.0, 0.0};  // gw_u squared
   std::complex<double> gw_x1{0.0, 0.0};  // source factor of the direct path
   std::complex<double> gw_x2{0.0, 0.0};  // source factor of the image path
-  double gw_r1 = 0.0;  // direct-path distance (wavelengths)
-  double gw_r2 = 0.0;  // image-path distance (wavelengths)
-  double gw_zd = 0.0;  // height difference on the direct path (observer z minus source z)
-  double gw_zi = 0.0;  // height sum on the image path (observer z plus source z)
+  double gw_r1 = 0.0;                    // direct-path distance (wavelengths)
+  double gw_r2 = 0.0;                    // image-path distance (wavelengths)
+  double gw_zd = 0.0;                    // height difference on the direct path (observer z minus source z)
+  double gw_zi = 0.0;                    // height sum on the image path (observer z plus source z)
 };
 
 }  // namespace zav

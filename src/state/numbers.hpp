@@ -8,16 +8,16 @@
 
 namespace zav {
 
-inline constexpr double kCvel = 299.79998779296875;     // 299.8 (single): wavelength = kCvel / MHz
+inline constexpr double kCvel = 299.79998779296875;        // 299.8 (single): wavelength = kCvel / MHz
 inline constexpr double kCondFactor = 59.959999084472656;  // 59.96 (single): sigma to Im(eps)
-inline constexpr double kEta0 = 376.7300109863281;      // 376.73 (single): free-space impedance
+inline constexpr double kEta0 = 376.7300109863281;         // 376.73 (single): free-space impedance
 inline constexpr double kTwoPi = 6.283185308;
 inline constexpr double kPi = 3.141592654;
 inline constexpr double kHalfPi = 1.570796327;
 inline constexpr double kSixth = 0.1666666667;
 inline constexpr double kDegToRad = 0.01745329252;
 inline constexpr double kRadToDeg = 57.29577951;
-inline constexpr double kDbFloor = -999.989990234375;   // -999.99 (single)
+inline constexpr double kDbFloor = -999.989990234375;  // -999.99 (single)
 
 // Arc tangent of y/x in radians, in the right quadrant; 0 for y = x = 0.
 double atgn2(double y, double x);

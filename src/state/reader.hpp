@@ -16,11 +16,11 @@ inline constexpr int kFieldChars = 20;   // longest numeric field
 struct Reader {
   // The card image as read (first 80 columns, blank-padded), then upper-cased.
   std::array<char, kCardColumns> rec{};
-  int totcol = kCardColumns;   // columns scanned
+  int totcol = kCardColumns;  // columns scanned
   // First and last column (1-based) of fields 1..12; further fields are
   // counted in totfld but not stored.
   Arr1<int, kFieldTable> bgnfld, endfld;
-  int totfld = 0;              // fields found on the card
+  int totfld = 0;  // fields found on the card
   // Text of the field being converted, and its length.
   std::array<char, kFieldChars> buffer{};
   int length = 0;

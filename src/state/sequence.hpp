@@ -15,9 +15,9 @@ inline constexpr int kMaxRcvPattern = 200;           // stored receiving-pattern
 
 // Record of the solution sequence (frequency and incidence-direction loops).
 struct Sequence {
-  int mhz = 1;          // number of the current frequency, 1..nfrq
-  double fmhz1 = 0.0;   // first frequency of the sweep (MHz)
-  double fr = 0.0;      // frequency (MHz) / 299.8: metres times fr are wavelengths
+  int mhz = 1;         // number of the current frequency, 1..nfrq
+  double fmhz1 = 0.0;  // first frequency of the sweep (MHz)
+  double fr = 0.0;     // frequency (MHz) / 299.8: metres times fr are wavelengths
 
   // Copies in metres, taken once per structure and never rescaled: segment
   // slots 1..nseg hold posx, posy, posz, seglen, segrad; patch slots

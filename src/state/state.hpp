@@ -54,7 +54,7 @@ struct State {
   Scratm scratm;
   Patstore patstore;  // gains of the pattern for its normalized table
 
-  RunLimits limits;  // work bounds of test harnesses; none by default
+  RunLimits limits;    // work bounds of test harnesses; none by default
   RunOptions options;  // command-line options of the run
 
   Sink& listing() { return *io.listing; }

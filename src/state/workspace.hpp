@@ -17,8 +17,8 @@ class Sink;
 // Record `dataj`: the source element handed to the field kernels and the
 // nine field values they return.
 struct Dataj {
-  double srclen = 0.0;  // wire: segment length; patch: patch area
-  double srcrad = 0.0;  // wire: segment radius
+  double srclen = 0.0;                           // wire: segment length; patch: patch area
+  double srcrad = 0.0;                           // wire: segment radius
   double srcx = 0.0, srcy = 0.0, srcz = 0.0;     // segment (or patch) centre
   double srcdx = 0.0, srcdy = 0.0, srcdz = 0.0;  // direction end 1 -> end 2 (patch: t1)
   // Field (x, y, z) of the constant, sine and cosine current terms of a wire
@@ -30,8 +30,8 @@ struct Dataj {
   // smoothly, 1 free end, 2 any other junction.
   int kend1 = 0;
   int kend2 = 0;
-  int extk = 0;   // 1: extended thin-wire kernel in force (set per fill)
-  int ppass = 1;  // patch kernels: 1 direct pass, 2 image pass
+  int extk = 0;                               // 1: extended thin-wire kernel in force (set per fill)
+  int ppass = 1;                              // patch kernels: 1 direct pass, 2 image pass
   double pt2x = 0.0, pt2y = 0.0, pt2z = 0.0;  // patch source: second unit tangent t2
 };
 

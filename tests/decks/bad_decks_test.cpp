@@ -102,8 +102,7 @@ std::vector<GeneratedDeck> generatedDecks() {
     for (int i = 0; i < n; ++i) {
       const double a = 6.283185307179586 * i / n;
       char card[96];
-      std::snprintf(card, sizeof card, "GW %d 1 0 0 0 %.6f %.6f 1 .0001\n", i + 1, std::cos(a),
-                    std::sin(a));
+      std::snprintf(card, sizeof card, "GW %d 1 0 0 0 %.6f %.6f 1 .0001\n", i + 1, std::cos(a), std::sin(a));
       s += card;
     }
     return s + "GE 0\nEN\n";
@@ -132,8 +131,7 @@ std::vector<GeneratedDeck> generatedDecks() {
   };
 }
 
-class GeneratedBadDeck : public testing::ZavProcess,
-                         public ::testing::WithParamInterface<GeneratedDeck> {};
+class GeneratedBadDeck : public testing::ZavProcess, public ::testing::WithParamInterface<GeneratedDeck> {};
 
 TEST_P(GeneratedBadDeck, EndsWithItsMessageAndStatus) {
   const GeneratedDeck& g = GetParam();

@@ -482,9 +482,9 @@ TEST_P(ExampleDecks, RunToTheEndAndPrintEveryTable) {
   ASSERT_FALSE(l.lines.empty());
   EXPECT_EQ(l.lines.back().rfind(" RUN TIME =", 0), 0u) << l.lines.back();
   const Heading common[] = {
-      {"COORDINATES MUST BE INPUT IN", 1}, {"- - - - SEGMENTATION DATA - - - -", 1},
-      {"- - - - - - FREQUENCY - - - - - -", 1},   {"- - - STRUCTURE IMPEDANCE LOADING - - -", 1},
-      {"- - - ANTENNA ENVIRONMENT - - -", 1},     {"- - - MATRIX TIMING - - -", 1},
+      {"COORDINATES MUST BE INPUT IN", 1},      {"- - - - SEGMENTATION DATA - - - -", 1},
+      {"- - - - - - FREQUENCY - - - - - -", 1}, {"- - - STRUCTURE IMPEDANCE LOADING - - -", 1},
+      {"- - - ANTENNA ENVIRONMENT - - -", 1},   {"- - - MATRIX TIMING - - -", 1},
   };
   for (const Heading& h : common) EXPECT_EQ(l.find(h.text).size(), h.count) << h.text;
   for (const Heading& h : e.headings) EXPECT_EQ(l.find(h.text).size(), h.count) << h.text;
@@ -505,43 +505,43 @@ std::vector<Heading> fedAnd(std::vector<Heading> more) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ExampleDecks,
-    ::testing::Values(
-        Example{"dipole.deck", 9, fedAnd({{"FREE SPACE", 1}, {"THIS STRUCTURE IS NOT LOADED", 1}})},
-        Example{"yagi.deck", 55,
-                fedAnd({{"THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -", 1},
-                        {"FREE SPACE", 1},
-                        {"- - - RADIATION PATTERNS - - -", 1},
-                        {"  THETA     PHI        VERT.   HOR.    TOTAL", 1}})},
-        Example{"monopole_radials.deck", 10,
-                // The screen is listed with the environment and again with
-                // the far-field ground of the pattern.
-                fedAnd({{"RADIAL WIRE GROUND SCREEN", 2},
-                        {"- - - FAR FIELD GROUND PARAMETERS - - -", 1},
-                        {"FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION", 1},
-                        {"LOCATION          RESISTANCE   INDUCTANCE  CAPACITANCE", 1},
-                        {"   4.2000E-06", 1},
-                        {"5.8000E+07     WIRE  ", 1},
-                        {"LOADED TWICE - IMPEDANCES ADDED", 1},
-                        {"- - - RADIATION PATTERNS - - -", 1},
-                        {"MAXIMUM RELATIVE ASYMMETRY", 0}})},
-        Example{"networks.deck", 23,
-                fedAnd({{"- - - NETWORK DATA - - -", 1},
-                        {"TRANSMISSION LINE", 1},
-                        {"ADMITTANCE MATRIX ELEMENTS (MHOS)", 1},
-                        {"STRAIGHT", 1},
-                        {"- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -", 1}})},
-        Example{"fields_and_plot.deck", 21,
-                fedAnd({{"- - - NEAR ELECTRIC FIELDS - - -", 1},
-                        {"- - - NEAR MAGNETIC FIELDS - - -", 1},
-                        {"- - - RADIATION PATTERNS - - -", 1},
-                        {"AVERAGE POWER GAIN=", 1},
-                        {"- - - - NORMALIZED GAIN - - - -", 1}})},
-        Example{"plane_wave.deck", 11,
-                {{"- - - EXCITATION - - -", 3},
-                 {"PLANE WAVE    THETA=", 3},
-                 {"- - - CURRENTS AND LOCATION - - -", 3},
-                 {"- - - ANTENNA INPUT PARAMETERS - - -", 0},
-                 {"- - - POWER BUDGET - - -", 0}}}),
+    ::testing::Values(Example{"dipole.deck", 9, fedAnd({{"FREE SPACE", 1}, {"THIS STRUCTURE IS NOT LOADED", 1}})},
+                      Example{"yagi.deck", 55,
+                              fedAnd({{"THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -", 1},
+                                      {"FREE SPACE", 1},
+                                      {"- - - RADIATION PATTERNS - - -", 1},
+                                      {"  THETA     PHI        VERT.   HOR.    TOTAL", 1}})},
+                      Example{"monopole_radials.deck", 10,
+                              // The screen is listed with the environment and again with
+                              // the far-field ground of the pattern.
+                              fedAnd({{"RADIAL WIRE GROUND SCREEN", 2},
+                                      {"- - - FAR FIELD GROUND PARAMETERS - - -", 1},
+                                      {"FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION", 1},
+                                      {"LOCATION          RESISTANCE   INDUCTANCE  CAPACITANCE", 1},
+                                      {"   4.2000E-06", 1},
+                                      {"5.8000E+07     WIRE  ", 1},
+                                      {"LOADED TWICE - IMPEDANCES ADDED", 1},
+                                      {"- - - RADIATION PATTERNS - - -", 1},
+                                      {"MAXIMUM RELATIVE ASYMMETRY", 0}})},
+                      Example{"networks.deck", 23,
+                              fedAnd({{"- - - NETWORK DATA - - -", 1},
+                                      {"TRANSMISSION LINE", 1},
+                                      {"ADMITTANCE MATRIX ELEMENTS (MHOS)", 1},
+                                      {"STRAIGHT", 1},
+                                      {"- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -", 1}})},
+                      Example{"fields_and_plot.deck", 21,
+                              fedAnd({{"- - - NEAR ELECTRIC FIELDS - - -", 1},
+                                      {"- - - NEAR MAGNETIC FIELDS - - -", 1},
+                                      {"- - - RADIATION PATTERNS - - -", 1},
+                                      {"AVERAGE POWER GAIN=", 1},
+                                      {"- - - - NORMALIZED GAIN - - - -", 1}})},
+                      Example{"plane_wave.deck",
+                              11,
+                              {{"- - - EXCITATION - - -", 3},
+                               {"PLANE WAVE    THETA=", 3},
+                               {"- - - CURRENTS AND LOCATION - - -", 3},
+                               {"- - - ANTENNA INPUT PARAMETERS - - -", 0},
+                               {"- - - POWER BUDGET - - -", 0}}}),
     [](const ::testing::TestParamInfo<Example>& info) {
       std::string name = info.param.deck;
       name = name.substr(0, name.find('.'));

@@ -45,8 +45,8 @@ std::vector<Record> parseRecords(const std::string& file) {
     Record r;
     r.text = line;
     std::string s = line;
-    std::replace_if(s.begin(), s.end(), [](char c) { return c == '(' || c == ')' || c == ','; },
-                    ' ');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return c == '(' || c == ')' || c == ','; }, ' ');
     std::istringstream in(s);
     double x;
     while (in >> x) r.v.push_back(x);
@@ -99,8 +99,7 @@ PatternRow patternRow(const std::string& line) {
 // after the first line containing `lastHeading` after the title (past the
 // empty lines a heading may end with, when `gap`), to the next empty line.
 std::vector<std::vector<std::string>> rowsUnder(const Listing& l, const std::string& title,
-                                                const std::string& lastHeading,
-                                                bool gap = false) {
+                                                const std::string& lastHeading, bool gap = false) {
   std::vector<std::vector<std::string>> out;
   for (std::size_t h : l.find(title)) {
     const auto at = l.find(lastHeading, h + 1);
@@ -138,8 +137,7 @@ std::vector<std::vector<GainEntry>> normalizedTables(const Listing& l) {
     std::vector<GainEntry> cols[3];
     for (const auto& s : t) {
       for (std::size_t c = 0; c < 3 && s.size() >= 35 * c + 29; ++c) {
-        cols[c].push_back({field(s, 35 * c + 1, 9), field(s, 35 * c + 10, 9),
-                           field(s, 35 * c + 20, 9)});
+        cols[c].push_back({field(s, 35 * c + 1, 9), field(s, 35 * c + 10, 9), field(s, 35 * c + 20, 9)});
       }
     }
     std::vector<GainEntry> all;
@@ -202,7 +200,7 @@ TEST_F(Results, DipoleGainsAndAMonopoleOnAPerfectGround) {
   ASSERT_EQ(p[0].size(), 1u);
   ASSERT_EQ(p[1].size(), 1u);
   EXPECT_NEAR(p[0][0].gtot, 10.0 * std::log10(1.5), 0.01);  // 1.76
-  EXPECT_NEAR(p[1][0].gtot, 2.15, 0.03);                     // 2.16 printed
+  EXPECT_NEAR(p[1][0].gtot, 2.15, 0.03);                    // 2.16 printed
   for (const auto& d : {p[0][0], p[1][0]}) {
     EXPECT_EQ(d.g1, d.gtot);  // all of it vertical (axis digit 1)
     EXPECT_EQ(d.g2, -999.99);
@@ -259,8 +257,8 @@ TEST_F(Results, EveryPatternModeListsItsTablesAndPlotsItsLines) {
   // and 5 (horizontal); none for RP 6.
   const auto n = normalizedTables(l);
   ASSERT_EQ(n.size(), 5u);
-  const std::vector<std::string> names = {" MAJOR AXIS GAIN", "TOTAL GAIN", "VERTICAL GAIN",
-                                          " MINOR AXIS GAIN", " HORIZONTAL GAIN"};
+  const std::vector<std::string> names = {" MAJOR AXIS GAIN", "TOTAL GAIN", "VERTICAL GAIN", " MINOR AXIS GAIN",
+                                          " HORIZONTAL GAIN"};
   for (const auto& name : names) EXPECT_EQ(l.find(name).size(), 1u) << name;
   // The major-axis table against the pattern: entry k is the listed major
   // gain (first gain column with axis digit 1 is vertical: the field is all
@@ -311,8 +309,7 @@ TEST_F(Results, EveryPatternModeListsItsTablesAndPlotsItsLines) {
 // A radial-screen pattern without radial wires stops with a message, for
 // each of the three screen modes.
 TEST_F(Results, ScreenPatternsWithoutRadialsStop) {
-  const std::string text = readFile(std::string(ZAV_SOURCE_DIR) +
-                                    "/tests/decks/results/screen_without_radials.deck");
+  const std::string text = readFile(std::string(ZAV_SOURCE_DIR) + "/tests/decks/results/screen_without_radials.deck");
   for (const std::string mode : {"4", "5", "6"}) {
     std::string d = text;
     const std::size_t at = d.find("RP 4 ");
@@ -397,8 +394,7 @@ TEST_F(Results, PolarizationEllipseAndTheGainOfACurrentSource) {
   ASSERT_EQ(p[2].size(), 3u);
   for (const auto& r : p[2]) {
     const double e = r.ethm / wavlen;
-    EXPECT_NEAR(r.g1, 10.0 * std::log10(2.0 * kPi * wavlen * wavlen * e * e / (power * 376.73)),
-                0.006)
+    EXPECT_NEAR(r.g1, 10.0 * std::log10(2.0 * kPi * wavlen * wavlen * e * e / (power * 376.73)), 0.006)
         << "theta " << r.theta;
   }
 }
@@ -475,9 +471,8 @@ TEST_F(Results, NearFieldsOnBothGridsMatchTheFarFieldAndThePlotFile) {
 
 // A line "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)" of the segmentation table.
 std::vector<double> segmentLine(const std::string& s) {
-  return {field(s, 6, 10),  field(s, 16, 10), field(s, 26, 10), field(s, 36, 10),
-          field(s, 47, 10), field(s, 57, 10), field(s, 67, 10), field(s, 78, 5),
-          field(s, 83, 5),  field(s, 88, 5)};
+  return {field(s, 6, 10),  field(s, 16, 10), field(s, 26, 10), field(s, 36, 10), field(s, 47, 10),
+          field(s, 57, 10), field(s, 67, 10), field(s, 78, 5),  field(s, 83, 5),  field(s, 88, 5)};
 }
 
 // The end card's plot option opens the plot file and writes the segment

@@ -24,10 +24,8 @@ using testing::putSegment;
 
 std::string totals(int nseg, int ncell, int flag) {
   char b[160];
-  std::snprintf(
-      b, sizeof b,
-      "   TOTAL SEGMENTS USED=%5d     NO. SEG. IN A SYMMETRIC CELL=%5d     SYMMETRY FLAG=%3d", nseg,
-      ncell, flag);
+  std::snprintf(b, sizeof b, "   TOTAL SEGMENTS USED=%5d     NO. SEG. IN A SYMMETRIC CELL=%5d     SYMMETRY FLAG=%3d",
+                nseg, ncell, flag);
   return b;
 }
 
@@ -291,8 +289,7 @@ void referencePartners(Data& d, int iflg, std::vector<int>& c1, std::vector<int>
     return std::fabs(ax - bx) + std::fabs(ay - by) + std::fabs(az - bz) <= tol;
   };
   for (int j = 1; j <= n; ++j) {
-    const double xd = d.seglen[j] - d.posx[j], yd = d.dirx[j] - d.posy[j],
-                 zd = d.diry[j] - d.posz[j];
+    const double xd = d.seglen[j] - d.posx[j], yd = d.dirx[j] - d.posy[j], zd = d.diry[j] - d.posz[j];
     const double tol = 0.001 * std::sqrt(xd * xd + yd * yd + zd * zd);
     for (int end = 1; end <= 2; ++end) {
       double& pz = end == 1 ? d.posz[j] : d.diry[j];
@@ -361,10 +358,8 @@ TEST(Conect, GridSearchFindsTheSamePartnersAsTheFullSearch) {
       }
       int links = 0;
       for (int j = 1; j <= nseg; ++j) {
-        ASSERT_EQ(run.st->data.conn1[j], c1[static_cast<std::size_t>(j)])
-            << iflg << " " << trial << " " << j;
-        ASSERT_EQ(run.st->data.conn2[j], c2[static_cast<std::size_t>(j)])
-            << iflg << " " << trial << " " << j;
+        ASSERT_EQ(run.st->data.conn1[j], c1[static_cast<std::size_t>(j)]) << iflg << " " << trial << " " << j;
+        ASSERT_EQ(run.st->data.conn2[j], c2[static_cast<std::size_t>(j)]) << iflg << " " << trial << " " << j;
         links += (c1[static_cast<std::size_t>(j)] != 0) + (c2[static_cast<std::size_t>(j)] != 0);
       }
       linked += links;

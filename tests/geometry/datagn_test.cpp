@@ -47,9 +47,8 @@ TEST(Datagn, EndCardConversion) {
   EXPECT_EQ(run.st->angl.dirz[2], -1.0);  // straight down
   const auto lines = run.lines();
   // BETA = atan2(4, 3) = 53.13010 degrees; ALPHA of the second -90.
-  EXPECT_EQ(
-      lines[static_cast<std::size_t>(findLine(lines, "     1   1.50000"))],
-      "     1   1.50000   2.00000   0.00000   5.00000    0.00000  53.13010   0.00100     0    1    0      1");
+  EXPECT_EQ(lines[static_cast<std::size_t>(findLine(lines, "     1   1.50000"))],
+            "     1   1.50000   2.00000   0.00000   5.00000    0.00000  53.13010   0.00100     0    1    0      1");
   EXPECT_GE(findLine(lines, "     2   5.00000   5.00000  -1.00000   2.00000  -90.00000"), 0);
 }
 

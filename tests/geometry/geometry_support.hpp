@@ -14,8 +14,8 @@
 namespace zav::testing {
 
 // A segment in the input form, end 1 to end 2, radius 0.001, tag 0.
-inline void putSegment(State& st, double x1, double y1, double z1, double x2, double y2, double z2,
-                       double rad = 0.001, int tag = 0) {
+inline void putSegment(State& st, double x1, double y1, double z1, double x2, double y2, double z2, double rad = 0.001,
+                       int tag = 0) {
   Data& d = st.data;
   const int i = ++d.nseg;
   d.nsegcell = d.nseg;

@@ -17,8 +17,7 @@ using testing::Vec;
 
 using Patches = testing::ElementFixture;
 
-const std::string kDimension =
-    " NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.";
+const std::string kDimension = " NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.";
 
 struct ShapeCase {
   const char* what;
@@ -36,30 +35,10 @@ TEST_F(Patches, EachShapeGivesCentreAreaAndTangents) {
   const double e = 1e-12;
   const std::vector<ShapeCase> cases = {
       // Unit square in the xy plane: the SP shape 1 example.
-      {"square",
-       2,
-       {0, 0, 0},
-       {1, 0, 0},
-       {1, 1, 0},
-       {},
-       {0.5, 0.5, 0},
-       1.0,
-       {1, 0, 0},
-       {0, 1, 0},
-       {0, 0, 1}},
+      {"square", 2, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {}, {0.5, 0.5, 0}, 1.0, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
       // 2 by 3 rectangle in the plane x = 0: s1 = (0,2,0), s2 = (0,0,3),
       // m = (6,0,0), so n = x, t1 = y, t2 = x cross y = z.
-      {"rectangle in x = 0",
-       2,
-       {0, 0, 0},
-       {0, 2, 0},
-       {0, 2, 3},
-       {},
-       {0, 1, 1.5},
-       6.0,
-       {0, 1, 0},
-       {0, 0, 1},
-       {1, 0, 0}},
+      {"rectangle in x = 0", 2, {0, 0, 0}, {0, 2, 0}, {0, 2, 3}, {}, {0, 1, 1.5}, 6.0, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
       // Rectangle in y = 0 with t1 along z: s1 = (0,0,1), s2 = (1,0,0),
       // m = (0,1,0), t2 = y cross z = x.
       {"rectangle in y = 0",
@@ -74,17 +53,7 @@ TEST_F(Patches, EachShapeGivesCentreAreaAndTangents) {
        {1, 0, 0},
        {0, 1, 0}},
       // Triangle of legs 2 and 1: centroid (4/3, 1/3), area 1.
-      {"triangle",
-       3,
-       {0, 0, 0},
-       {2, 0, 0},
-       {2, 1, 0},
-       {},
-       {4.0 / 3, 1.0 / 3, 0},
-       1.0,
-       {1, 0, 0},
-       {0, 1, 0},
-       {0, 0, 1}},
+      {"triangle", 3, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {}, {4.0 / 3, 1.0 / 3, 0}, 1.0, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
       // A shape code above 4 is made as the triangle.
       {"code 5 as triangle",
        5,
@@ -98,17 +67,7 @@ TEST_F(Patches, EachShapeGivesCentreAreaAndTangents) {
        {0, 1, 0},
        {0, 0, 1}},
       // Triangle seen from below (clockwise in xy): normal -z, t2 = -z cross x = -y.
-      {"clockwise triangle",
-       3,
-       {0, 0, 0},
-       {0, 3, 0},
-       {3, 3, 0},
-       {},
-       {1, 2, 0},
-       4.5,
-       {0, 1, 0},
-       {1, 0, 0},
-       {0, 0, -1}},
+      {"clockwise triangle", 3, {0, 0, 0}, {0, 3, 0}, {3, 3, 0}, {}, {1, 2, 0}, 4.5, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
       // Quadrilateral of triangles (1,2,3), area 1, centroid (4/3, 1/3), and
       // (1,3,4), area 3, centroid (2/3, 4/3): area 4, centre the
       // area-weighted mean (5/6, 13/12).
@@ -126,8 +85,8 @@ TEST_F(Patches, EachShapeGivesCentreAreaAndTangents) {
   };
   for (const ShapeCase& c : cases) {
     st.data.npat = 0;
-    patch(st, 0, c.ny, c.c1[0], c.c1[1], c.c1[2], c.c2[0], c.c2[1], c.c2[2], c.c3[0], c.c3[1],
-          c.c3[2], c.c4[0], c.c4[1], c.c4[2]);
+    patch(st, 0, c.ny, c.c1[0], c.c1[1], c.c1[2], c.c2[0], c.c2[1], c.c2[2], c.c3[0], c.c3[1], c.c3[2], c.c4[0],
+          c.c4[1], c.c4[2]);
     ASSERT_EQ(st.data.npat, 1) << c.what;
     expectVec(centre(1), c.centre, e, std::string(c.what) + " centre");
     EXPECT_NEAR(area(1), c.area, e) << c.what;
@@ -232,20 +191,16 @@ TEST_F(Patches, WarpedQuadrilateralStops) {
   patch(st, 0, 4, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0.01);
   EXPECT_EQ(st.data.npat, 1);
   const auto lines = stopLines([&] { patch(st, 0, 4, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0.02); });
-  EXPECT_EQ(lines, std::vector<std::string>{
-                       " ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE"});
+  EXPECT_EQ(lines, std::vector<std::string>{" ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE"});
   EXPECT_EQ(st.data.npat, 1);
 }
 
 // Corners in a line leave the normal undefined: refused with our message.
 TEST_F(Patches, DegenerateCornersStop) {
   const std::string want = " PATCH DATA ERROR -- CORNERS OF PATCH DO NOT SPAN AN AREA";
-  EXPECT_EQ(stopLines([&] { patch(st, 0, 2, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0); }),
-            std::vector<std::string>{want});
-  EXPECT_EQ(stopLines([&] { patch(st, 0, 3, 1, 1, 1, 1, 1, 1, 2, 0, 0, 0, 0, 0); }),
-            std::vector<std::string>{want});
-  EXPECT_EQ(stopLines([&] { patch(st, 3, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0); }),
-            std::vector<std::string>{want});
+  EXPECT_EQ(stopLines([&] { patch(st, 0, 2, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0); }), std::vector<std::string>{want});
+  EXPECT_EQ(stopLines([&] { patch(st, 0, 3, 1, 1, 1, 1, 1, 1, 2, 0, 0, 0, 0, 0); }), std::vector<std::string>{want});
+  EXPECT_EQ(stopLines([&] { patch(st, 3, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0); }), std::vector<std::string>{want});
   EXPECT_EQ(st.data.npat, 0);
 }
 
@@ -321,8 +276,7 @@ TEST_F(Patches, SubdivideLastPatchAlongItsTangents) {
   ASSERT_EQ(st.data.npat, 5);
   EXPECT_EQ(st.data.npatcell, 1);
   const double d = std::sqrt(1.5) / 2;
-  const std::vector<Vec> pieces = {
-      {0, 1 + d, 1.5 + d}, {0, 1 - d, 1.5 + d}, {0, 1 - d, 1.5 - d}, {0, 1 + d, 1.5 - d}};
+  const std::vector<Vec> pieces = {{0, 1 + d, 1.5 + d}, {0, 1 - d, 1.5 + d}, {0, 1 - d, 1.5 - d}, {0, 1 + d, 1.5 - d}};
   for (int k = 2; k <= 5; ++k) {
     expectVec(centre(k), pieces[k - 2], 1e-15, "piece " + std::to_string(k));
     EXPECT_EQ(area(k), 1.5);

@@ -22,8 +22,7 @@ using Rotation = testing::ElementFixture;
 using Move = testing::ElementFixture;
 
 const double kDeg = 0.01745329252;
-const std::string kDimension =
-    " NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.";
+const std::string kDimension = " NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.";
 
 Vec mirror(Vec v, int axis) {
   v[static_cast<std::size_t>(axis)] = -v[static_cast<std::size_t>(axis)];
@@ -103,9 +102,8 @@ TEST_F(Reflection, SegmentInPlaneStops) {
   for (const Case& c : bad) {
     st.data.nseg = 2;
     addSeg(c.e1, c.e2);
-    EXPECT_EQ(
-        stopLines([&] { reflc(st, 1, 0, 0, 0, 100); }),
-        std::vector<std::string>{" GEOMETRY DATA ERROR--SEGMENT    3 LIES IN PLANE OF SYMMETRY"});
+    EXPECT_EQ(stopLines([&] { reflc(st, 1, 0, 0, 0, 100); }),
+              std::vector<std::string>{" GEOMETRY DATA ERROR--SEGMENT    3 LIES IN PLANE OF SYMMETRY"});
     EXPECT_EQ(st.data.nseg, 3);
   }
 }
@@ -122,9 +120,8 @@ TEST_F(Reflection, PatchImagesMirrorTheNormal) {
     const Vec n1 = normal(1), n2 = normal(2), c2 = centre(2);
     if (axis == 1) {
       // The first patch lies in y = 0: refused, with its number.
-      EXPECT_EQ(
-          stopLines([&] { reflc(st, 0, 1, 0, 0, 10); }),
-          std::vector<std::string>{" GEOMETRY DATA ERROR--PATCH   1 LIES IN PLANE OF SYMMETRY"});
+      EXPECT_EQ(stopLines([&] { reflc(st, 0, 1, 0, 0, 10); }),
+                std::vector<std::string>{" GEOMETRY DATA ERROR--PATCH   1 LIES IN PLANE OF SYMMETRY"});
       continue;
     }
     reflc(st, axis == 0 ? 1 : 0, 0, axis == 2 ? 1 : 0, 0, axis == 0 ? 100 : 1);
@@ -175,9 +172,8 @@ TEST_F(Reflection, CapacityBeforeAnyImage) {
 TEST_F(Reflection, PlanesCheckedBeforeTheRoom) {
   addSeg({1, -1, 1}, {1, 1, 2});
   for (int i = 0; i < 15000; ++i) addSeg({1, 1, 1.0 + i}, {1, 1, 2.0 + i});
-  EXPECT_EQ(
-      stopLines([&] { reflc(st, 0, 1, 1, 0, 11); }),
-      std::vector<std::string>{" GEOMETRY DATA ERROR--SEGMENT    1 LIES IN PLANE OF SYMMETRY"});
+  EXPECT_EQ(stopLines([&] { reflc(st, 0, 1, 1, 0, 11); }),
+            std::vector<std::string>{" GEOMETRY DATA ERROR--SEGMENT    1 LIES IN PLANE OF SYMMETRY"});
   EXPECT_EQ(st.data.nseg, 15001);
 }
 
@@ -290,8 +286,7 @@ TEST_F(Rotation, Capacity) {
   EXPECT_EQ(stopLines([&] { reflc(st, -1, 0, 0, 0, 4); }), std::vector<std::string>{kDimension});
   EXPECT_EQ(st.data.nseg, 7501);
   // A cell count whose element count overflows 32 bits is refused too.
-  EXPECT_EQ(stopLines([&] { reflc(st, -1, 0, 0, 0, INT_MAX); }),
-            std::vector<std::string>{kDimension});
+  EXPECT_EQ(stopLines([&] { reflc(st, -1, 0, 0, 0, INT_MAX); }), std::vector<std::string>{kDimension});
 }
 
 // GM with no copies and F7 = 0, a translation only: every new segment and
@@ -367,12 +362,9 @@ TEST_F(Move, GeneralRotationMatchesElementaryRotations) {
   const double ax = 30 * kDeg, ay = 50 * kDeg, az = 70 * kDeg;
   const Vec shift = {0.5, -1, 2};
   auto turn = [&](Vec v, bool translate) {
-    v = {v[0], std::cos(ax) * v[1] - std::sin(ax) * v[2],
-         std::sin(ax) * v[1] + std::cos(ax) * v[2]};
-    v = {std::cos(ay) * v[0] + std::sin(ay) * v[2], v[1],
-         -std::sin(ay) * v[0] + std::cos(ay) * v[2]};
-    v = {std::cos(az) * v[0] - std::sin(az) * v[1], std::sin(az) * v[0] + std::cos(az) * v[1],
-         v[2]};
+    v = {v[0], std::cos(ax) * v[1] - std::sin(ax) * v[2], std::sin(ax) * v[1] + std::cos(ax) * v[2]};
+    v = {std::cos(ay) * v[0] + std::sin(ay) * v[2], v[1], -std::sin(ay) * v[0] + std::cos(ay) * v[2]};
+    v = {std::cos(az) * v[0] - std::sin(az) * v[1], std::sin(az) * v[0] + std::cos(az) * v[1], v[2]};
     if (translate) v = {v[0] + shift[0], v[1] + shift[1], v[2] + shift[2]};
     return v;
   };
@@ -465,8 +457,7 @@ TEST_F(Move, CapacityBeforeAnyCopy) {
   st.data.nseg = 15000;
   st.data.npat = 1;
   st.data.posx[30000 - 1] = -4.0;  // slot of patch 2
-  EXPECT_EQ(stopLines([&] { move(st, 0, 0, 0, 1, 0, 0, 0, 1, 0); }),
-            std::vector<std::string>{kDimension});
+  EXPECT_EQ(stopLines([&] { move(st, 0, 0, 0, 1, 0, 0, 0, 1, 0); }), std::vector<std::string>{kDimension});
   EXPECT_EQ(st.data.nseg, 15000);
   EXPECT_EQ(st.data.npat, 1);
   EXPECT_EQ(st.data.posx[30000 - 1], -4.0);
@@ -476,8 +467,7 @@ TEST_F(Move, CapacityBeforeAnyCopy) {
 TEST_F(Move, TagOverflowRefused) {
   addSeg({0, 0, 0}, {0, 0, 1}, 0.001, INT_MAX - 1);
   EXPECT_EQ(stopLines([&] { move(st, 0, 0, 0, 0, 0, 1, 0, 1, 5); }),
-            std::vector<std::string>{
-                " GEOMETRY DATA ERROR--TAG NUMBER EXCEEDS THE INTEGER RANGE, TAG 2147483646"});
+            std::vector<std::string>{" GEOMETRY DATA ERROR--TAG NUMBER EXCEEDS THE INTEGER RANGE, TAG 2147483646"});
 }
 
 }  // namespace

@@ -90,8 +90,7 @@ TEST(Wire, SlotLimitIsExactlyThirtyThousand) {
   wire(st, 0, 0, 0, 0, 0, 1, 0.001, 1.0, 1.0, 29990, 1);
   EXPECT_EQ(st.data.nseg, 29990);
   const auto lines = expectStop(run, [&] { wire(st, 0, 0, 1, 0, 0, 2, 0.001, 1.0, 1.0, 1, 2); });
-  EXPECT_EQ(lastLine(lines),
-            " NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.");
+  EXPECT_EQ(lastLine(lines), " NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.");
   EXPECT_EQ(st.data.nseg, 29990);
 }
 
@@ -126,8 +125,7 @@ TEST(Arc, FullCircleClosesAndMoreIsRefused) {
   // The angle is refused before the count is set against the room left: an
   // arc that is both too long and too many stops with the arc message.
   MemoryRun both;
-  const auto bothLines =
-      expectStop(both, [&] { arc(*both.st, 2, 30001, 0.5, 0.0, 400.0, 0.001); });
+  const auto bothLines = expectStop(both, [&] { arc(*both.st, 2, 30001, 0.5, 0.0, 400.0, 0.001); });
   EXPECT_EQ(lastLine(bothLines), " ERROR -- ARC ANGLE EXCEEDS 360. DEGREES");
   // Clockwise: a negative difference runs from +x towards -z.
   MemoryRun cw;
@@ -180,8 +178,7 @@ TEST(Helix, PitchConeAndEllipseLines) {
   const Case cases[] = {
       {"circular", 6.2831852, 6.2831852, 1.0, 0.0, 1.0, 0.0, "     THE PITCH ANGLE IS   45.0000",
        "     THE LENGTH OF WIRE/TURN IS    8.8858"},
-      {"spiral", 0.5, 1.0, 1.0, 1.0, 2.0, 0.0, "     THE CONE ANGLE OF THE SPIRAL IS    0.7854",
-       nullptr},
+      {"spiral", 0.5, 1.0, 1.0, 1.0, 2.0, 0.0, "     THE CONE ANGLE OF THE SPIRAL IS    0.7854", nullptr},
       {"ellipse", 1.0, 2.0, 2.0, 1.0, 2.0, 0.0, "     THE PITCH ANGLE IS    5.8930",
        "     THE LENGTH OF WIRE/TURN IS    9.7399"},
   };
@@ -218,8 +215,7 @@ TEST(Helix, SpiralRadiiAndDefaults) {
 TEST(Helix, ZeroSpacingIsRefused) {
   MemoryRun run;
   double y1 = 0, y2 = 0;
-  const auto lines =
-      expectStop(run, [&] { helix(*run.st, 0.0, 1.0, 1.0, y1, 1.0, y2, 0.001, 4, 1); });
+  const auto lines = expectStop(run, [&] { helix(*run.st, 0.0, 1.0, 1.0, y1, 1.0, y2, 0.001, 4, 1); });
   EXPECT_EQ(lastLine(lines), " GEOMETRY DATA ERROR--HELIX SPACING BETWEEN TURNS IS ZERO");
   EXPECT_EQ(run.st->data.nseg, 0);
 }

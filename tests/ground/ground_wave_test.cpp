@@ -89,8 +89,7 @@ TEST(Fbar, BothBranchesAgainstTheDefiningIntegral) {
         const double h = 0.5 / (m * m);
         tol = 4.0 * 135135.0 * std::pow(h, 7) + 1e-10 * std::abs(want);
       }
-      EXPECT_LE(mag(got - want), tol) << "|z| " << m << " arg " << a << " got " << got
-                                      << " want " << want;
+      EXPECT_LE(mag(got - want), tol) << "|z| " << m << " arg " << a << " got " << got << " want " << want;
     }
   }
   EXPECT_EQ(fbar(C(0.0, 0.0)), C(1.0, 0.0));
@@ -123,8 +122,7 @@ V dipole(const R3& p, const R3& n, double r, C x) {
   const C nearf = 1.0 / (r * r) + 1.0 / (jk * r * r * r);
   V e;
   for (int c = 0; c < 3; ++c) {
-    e[c] = kEta / (2.0 * kK) * x *
-           (-jk * (p[c] - n[c] * np) / r + (3.0 * n[c] * np - p[c]) * nearf);
+    e[c] = kEta / (2.0 * kK) * x * (-jk * (p[c] - n[c] * np) / r + (3.0 * n[c] * np - p[c]) * nearf);
   }
   return e;
 }
@@ -153,19 +151,15 @@ Fields run(C u, double rho, double h, double zo, C sx1, C sx2) {
 struct Geometry {
   double rho, h, zo;
 };
-const Geometry kGeometries[] = {
-    {0.3, 0.2, 0.5}, {2.0, 0.1, 0.0}, {0.7, 1.5, 0.3}, {20.0, 0.5, 4.0}, {0.05, 0.3, 2.0}};
+const Geometry kGeometries[] = {{0.3, 0.2, 0.5}, {2.0, 0.1, 0.0}, {0.7, 1.5, 0.3}, {20.0, 0.5, 4.0}, {0.05, 0.3, 2.0}};
 
 // The five fields as components of the element fields: vertical element ->
 // erv (x), ezv (z); element along the radial direction x -> erh (x), ezh (z);
 // element along y (across) -> eph = -E_y.
-Fields asFields(const V& ev, const V& ex, const V& ey) {
-  return Fields{ev[0], ev[2], ex[0], ex[2], -ey[1]};
-}
+Fields asFields(const V& ev, const V& ex, const V& ey) { return Fields{ev[0], ev[2], ex[0], ex[2], -ey[1]}; }
 
 void expectFields(const Fields& got, const Fields& want, double rel, const char* what) {
-  const double scale = std::max({mag(want.erv), mag(want.ezv), mag(want.erh), mag(want.ezh),
-                                 mag(want.eph)});
+  const double scale = std::max({mag(want.erv), mag(want.ezv), mag(want.erh), mag(want.ezh), mag(want.eph)});
   EXPECT_LE(mag(got.erv - want.erv), rel * scale) << what << " erv " << got.erv << " " << want.erv;
   EXPECT_LE(mag(got.ezv - want.ezv), rel * scale) << what << " ezv " << got.ezv << " " << want.ezv;
   EXPECT_LE(mag(got.erh - want.erh), rel * scale) << what << " erh " << got.erh << " " << want.erh;
@@ -182,8 +176,7 @@ TEST(Gwave, DirectPathAloneIsTheFreeSpaceElementField) {
     const double r1 = std::sqrt(g.rho * g.rho + (g.zo - g.h) * (g.zo - g.h));
     const R3 n{g.rho / r1, 0.0, (g.zo - g.h) / r1};
     const C x = std::exp(C(0.0, -kK * r1));
-    const Fields want =
-        asFields(dipole({0, 0, 1}, n, r1, x), dipole({1, 0, 0}, n, r1, x), dipole({0, 1, 0}, n, r1, x));
+    const Fields want = asFields(dipole({0, 0, 1}, n, r1, x), dipole({1, 0, 0}, n, r1, x), dipole({0, 1, 0}, n, r1, x));
     expectFields(got, want, 1e-12, "direct");
   }
 }
@@ -201,12 +194,11 @@ TEST(Gwave, PerfectGroundLimitIsDirectPlusImage) {
     const R3 n2{g.rho / r2, 0.0, (g.zo + g.h) / r2};
     const C x1 = std::exp(C(0.0, -kK * r1));
     const C x2 = std::exp(C(0.0, -kK * r2));
-    const Fields img = asFields(dipole({0, 0, 1}, n2, r2, x2), dipole({-1, 0, 0}, n2, r2, x2),
-                                dipole({0, -1, 0}, n2, r2, x2));
-    const Fields dir = asFields(dipole({0, 0, 1}, n1, r1, x1), dipole({1, 0, 0}, n1, r1, x1),
-                                dipole({0, 1, 0}, n1, r1, x1));
-    const Fields sum{dir.erv + img.erv, dir.ezv + img.ezv, dir.erh + img.erh, dir.ezh + img.ezh,
-                     dir.eph + img.eph};
+    const Fields img =
+        asFields(dipole({0, 0, 1}, n2, r2, x2), dipole({-1, 0, 0}, n2, r2, x2), dipole({0, -1, 0}, n2, r2, x2));
+    const Fields dir =
+        asFields(dipole({0, 0, 1}, n1, r1, x1), dipole({1, 0, 0}, n1, r1, x1), dipole({0, 1, 0}, n1, r1, x1));
+    const Fields sum{dir.erv + img.erv, dir.ezv + img.ezv, dir.erh + img.erh, dir.ezh + img.ezh, dir.eph + img.eph};
     expectFields(run(u, g.rho, g.h, g.zo, 1.0, 1.0), sum, 1e-7, "direct+image");
 
     Gwav gw;

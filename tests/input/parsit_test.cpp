@@ -34,9 +34,7 @@ Parsed asParsed(const GeometryCard& c) {
 
 enum class Kind { mn, gm };
 
-Parsed readOne(MemoryRun& r, Kind kind) {
-  return kind == Kind::mn ? asParsed(readmn(*r.st)) : asParsed(readgm(*r.st));
-}
+Parsed readOne(MemoryRun& r, Kind kind) { return kind == Kind::mn ? asParsed(readmn(*r.st)) : asParsed(readgm(*r.st)); }
 
 struct GoodCase {
   const char* name;
@@ -75,7 +73,11 @@ const GoodCase kGood[] = {
     {"exponent_without_point", Kind::mn, "LD 5 1 0 0 1E3", "LD", {5, 1, 0, 0}, {1000.0}},
     {"lower_case_exponent", Kind::mn, "LD 5 1 0 0 1e-3", "LD", {5, 1, 0, 0}, {0.001}},
     {"trailing_point_integer", Kind::gm, "GW 1 2.", "GW", {1, 2}, {}},
-    {"signed_forms", Kind::mn, "EX -3 +12 007 -0 -.25 2.5E+02 1.E-3 +3.5 7 12", "EX", {-3, 12, 7, 0},
+    {"signed_forms",
+     Kind::mn,
+     "EX -3 +12 007 -0 -.25 2.5E+02 1.E-3 +3.5 7 12",
+     "EX",
+     {-3, 12, 7, 0},
      {-0.25, 250.0, 0.001, 3.5, 7.0, 12.0}},
     {"integer_limits", Kind::mn, "XQ -2147483648 2147483647", "XQ", {-2147483648, 2147483647}, {}},
     {"real_of_twenty_characters", Kind::mn, "EX 0 0 0 0 1.000000000000000000", "EX", {0, 0, 0, 0}, {1.0}},
@@ -101,12 +103,8 @@ struct BadCase {
 class BadCard : public ::testing::TestWithParam<BadCase> {};
 
 const std::string kTooMany = " ***** CARD ERROR - TOO MANY FIELDS IN RECORD";
-std::string badInt(int pos) {
-  return " ***** CARD ERROR - INVALID NUMBER AT INTEGER POSITION " + std::to_string(pos);
-}
-std::string badReal(int pos) {
-  return " ***** CARD ERROR - INVALID NUMBER AT REAL POSITION " + std::to_string(pos);
-}
+std::string badInt(int pos) { return " ***** CARD ERROR - INVALID NUMBER AT INTEGER POSITION " + std::to_string(pos); }
+std::string badReal(int pos) { return " ***** CARD ERROR - INVALID NUMBER AT REAL POSITION " + std::to_string(pos); }
 
 TEST_P(BadCard, StopsWithCardError) {
   const BadCase& c = GetParam();
@@ -122,8 +120,7 @@ TEST_P(BadCard, StopsWithCardError) {
   std::array<char, 80> image{};
   const std::string full = pad80(c.line.substr(0, 80));
   upcase(full.data(), image.data(), 80);
-  const std::vector<std::string> want = {"", "", c.message,
-                                         " ***** TEXT -->  " + std::string(image.data(), 80)};
+  const std::vector<std::string> want = {"", "", c.message, " ***** TEXT -->  " + std::string(image.data(), 80)};
   EXPECT_EQ(r.lines(), want);
 }
 

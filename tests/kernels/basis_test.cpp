@@ -51,12 +51,8 @@ struct Member {
 
 // Current flowing out of the junction into the member, and its slope along
 // the outward direction (the junction charge density is minus that slope).
-double outCurrent(const Member& m) {
-  return m.end == 2 ? -current(m.q, 0.5 * m.len) : current(m.q, -0.5 * m.len);
-}
-double outSlope(const Member& m) {
-  return m.end == 2 ? slope(m.q, 0.5 * m.len) : slope(m.q, -0.5 * m.len);
-}
+double outCurrent(const Member& m) { return m.end == 2 ? -current(m.q, 0.5 * m.len) : current(m.q, -0.5 * m.len); }
+double outSlope(const Member& m) { return m.end == 2 ? slope(m.q, 0.5 * m.len) : slope(m.q, -0.5 * m.len); }
 
 // Kirchhoff's law at the junction, and the charge shared in proportion to
 // each member's aj: the outward slope divided by aj is the same for all.
@@ -153,8 +149,7 @@ TEST(Tbf, JunctionRingAndShortSegment) {
   EXPECT_EQ(st->segj.bfseg[2], 3);
   EXPECT_EQ(st->segj.bfseg[3], 4);  // then end 2
   EXPECT_EQ(st->segj.bfseg[4], 1);
-  const Coef c1 = partOn(st->segj, 1), c2 = partOn(st->segj, 2), c3 = partOn(st->segj, 3),
-             c4 = partOn(st->segj, 4);
+  const Coef c1 = partOn(st->segj, 1), c2 = partOn(st->segj, 2), c3 = partOn(st->segj, 3), c4 = partOn(st->segj, 4);
   expectJunction({{c1, 0.15, 0.001, 1}, {c2, 0.2, 0.004, 1}, {c3, 0.1, 0.0005, 1}}, "ring");
   expectJunction({{c1, 0.15, 0.001, 2}, {c4, 0.004, 0.0001, 1}}, "short neighbour");
   expectFarEndZero(c2, 0.2, 1, "on 2");
@@ -238,11 +233,11 @@ TEST(Tbf, ImagesAtBothEnds) {
 // (tbf with the end cap, as sbf uses it) equals trio(j)'s entry for i.
 TEST(Trio, TransposeOfTbf) {
   auto st = makeState();
-  addSegment(*st, 0, 0, 0, 0, 0, 0.1, 0.001);       // 1: end 1 on ground
-  addSegment(*st, 0, 0, 0.1, 0.1, 0, 0.1, 0.002);   // 2
-  addSegment(*st, 0, 0, 0.1, 0, 0.1, 0.1, 0.001);   // 3
-  addSegment(*st, 0, 0, 0.1, 0, 0, 0.2, 0.003);     // 4
-  addSegment(*st, 0.1, 0, 0.1, 0.2, 0, 0.1, 0.002); // 5: end 2 on a patch
+  addSegment(*st, 0, 0, 0, 0, 0, 0.1, 0.001);        // 1: end 1 on ground
+  addSegment(*st, 0, 0, 0.1, 0.1, 0, 0.1, 0.002);    // 2
+  addSegment(*st, 0, 0, 0.1, 0, 0.1, 0.1, 0.001);    // 3
+  addSegment(*st, 0, 0, 0.1, 0, 0, 0.2, 0.003);      // 4
+  addSegment(*st, 0.1, 0, 0.1, 0.2, 0, 0.1, 0.002);  // 5: end 2 on a patch
   Data& d = st->data;
   d.conn1[1] = 1;
   d.conn2[1] = 2;  // ring 1(end 2) -> 2(end 1) -> 3(end 1) -> 4(end 1) -> 1

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <complex>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "kernels/kernel_constants.hpp"
 #include "support/structure_fixture.hpp"
@@ -27,11 +27,11 @@ TEST(ConvergenceTest, RelativeDifferenceTable) {
   struct Row {
     double f1r, f2r, f1i, f2i, dmin, tr, ti;
   } rows[] = {
-      {1.0, 2.0, 0.0, 0.0, 0.0, 0.5, 0.0},     // den from |f2r|
-      {1.0, 1.0, 3.0, -4.0, 0.0, 0.0, 1.75},   // den from |f2i|
-      {1.0, 2.0, 1.0, 2.0, 10.0, 0.1, 0.1},    // den from dmin
-      {1e-40, 0.0, 5e-38, 0.0, 0.0, 0.0, 0.0}, // both refined parts and dmin zero: agreement
-      {1e-40, 9e-38, 0.0, 0.0, 0.0, 0.0, 0.0}, // den below 1e-37
+      {1.0, 2.0, 0.0, 0.0, 0.0, 0.5, 0.0},      // den from |f2r|
+      {1.0, 1.0, 3.0, -4.0, 0.0, 0.0, 1.75},    // den from |f2i|
+      {1.0, 2.0, 1.0, 2.0, 10.0, 0.1, 0.1},     // den from dmin
+      {1e-40, 0.0, 5e-38, 0.0, 0.0, 0.0, 0.0},  // both refined parts and dmin zero: agreement
+      {1e-40, 9e-38, 0.0, 0.0, 0.0, 0.0, 0.0},  // den below 1e-37
   };
   for (const Row& r : rows) {
     double tr = -1.0, ti = -1.0;
@@ -118,9 +118,8 @@ TEST(AdaptiveScheme, HalvingReusesMidAndQuarterPoints) {
         im = std::sin(z);
       },
       out, 0.0, 20.0, sr, si);
-  const std::vector<double> first = {0.0,  10.0,  20.0,   5.0,    15.0,  2.5,   7.5,
-                                     1.25, 3.75,  0.625,  1.875,  0.3125, 0.9375, 1.875,
-                                     2.5,  1.5625, 2.1875};
+  const std::vector<double> first = {0.0,   10.0,  20.0,   5.0,    15.0,  2.5, 7.5,    1.25,  3.75,
+                                     0.625, 1.875, 0.3125, 0.9375, 1.875, 2.5, 1.5625, 2.1875};
   ASSERT_GE(zs.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(zs[i], first[i]) << i;
   EXPECT_EQ(zs.back(), 19.6875);
@@ -178,12 +177,9 @@ TEST(Intx, AgainstReferenceQuadrature) {
     double len, z, rho;
     int ij;
   } rows[] = {
-      {"beside the segment", 0.1, 0.02, 0.05, 1},
-      {"near the surface, off centre", 0.2, 0.07, 0.002, 1},
-      {"axial, beyond the end", 0.1, 0.3, 0.0, 1},
-      {"long segment, far point", 0.45, -0.2, 0.8, 1},
-      {"self term, thin", 0.1, 0.0, 0.001, 0},
-      {"self term, fat and long", 0.3, 0.0, 0.01, 0},
+      {"beside the segment", 0.1, 0.02, 0.05, 1},  {"near the surface, off centre", 0.2, 0.07, 0.002, 1},
+      {"axial, beyond the end", 0.1, 0.3, 0.0, 1}, {"long segment, far point", 0.45, -0.2, 0.8, 1},
+      {"self term, thin", 0.1, 0.0, 0.001, 0},     {"self term, fat and long", 0.3, 0.0, 0.01, 0},
   };
   StringSink out;
   for (const Row& r : rows) {
@@ -216,13 +212,14 @@ TEST(Hfk, AgainstReferenceQuadrature) {
     EXPECT_EQ(w.tmh.hzobs, 0.1);
     EXPECT_EQ(w.tmh.hrho2, rhk * rhk);
     const Tmh tmh{0.1, rhk * rhk};
-    const std::complex<double> ref = 0.5 * rhk * referenceIntegral(
-                                                     [&](double zk) {
-                                                       double hr, hi;
-                                                       gh(tmh, zk, hr, hi);
-                                                       return std::complex<double>(hr, hi);
-                                                     },
-                                                     -0.4, 0.4, 4000);
+    const std::complex<double> ref = 0.5 * rhk *
+                                     referenceIntegral(
+                                         [&](double zk) {
+                                           double hr, hi;
+                                           gh(tmh, zk, hr, hi);
+                                           return std::complex<double>(hr, hi);
+                                         },
+                                         -0.4, 0.4, 4000);
     EXPECT_NEAR(sgr, ref.real(), 3e-4 * std::abs(ref)) << rhk;
     EXPECT_NEAR(sgi, ref.imag(), 3e-4 * std::abs(ref)) << rhk;
   }

@@ -31,8 +31,7 @@ V dipoleField(double p, const R3& u, const R3& rv) {
   const C e = std::exp(C(0.0, -kK * r));
   const C jkr(0.0, kK * r);
   const C er = kEta * p * ct / (2.0 * pi * r * r) * (1.0 + 1.0 / jkr) * e;
-  const C et = C(0.0, 1.0) * kEta * kK * p * st / (4.0 * pi * r) *
-               (1.0 + 1.0 / jkr - 1.0 / ((kK * r) * (kK * r))) * e;
+  const C et = C(0.0, 1.0) * kEta * kK * p * st / (4.0 * pi * r) * (1.0 + 1.0 / jkr - 1.0 / ((kK * r) * (kK * r))) * e;
   V out;
   for (int c = 0; c < 3; ++c) {
     const double th = (ct * rh[c] - u[c]) / st;  // unit theta vector
@@ -49,8 +48,7 @@ TEST(Gx, ClosedFormAndDerivative) {
     const double r = std::hypot(zz, rh);
     const C e = std::exp(C(0.0, -kK * r));
     EXPECT_NEAR(std::abs(gz - e / r), 0.0, 1e-13 * std::abs(gz)) << zz;
-    EXPECT_NEAR(std::abs(gzp + C(1.0, kK * r) * e / (r * r * r)), 0.0, 1e-13 * std::abs(gzp))
-        << zz;
+    EXPECT_NEAR(std::abs(gzp + C(1.0, kK * r) * e / (r * r * r)), 0.0, 1e-13 * std::abs(gzp)) << zz;
     const double h = 1e-6 * r;
     C gp, gm, dummy;
     gx(zz + h, rh, kK, gp, dummy);
@@ -151,8 +149,7 @@ TEST(Efld, PerfectGroundImage) {
       const V* dir[3] = {&wd.dataj.fa, &wd.dataj.fb, &wd.dataj.fc};
       const V* img[3] = {&wm.dataj.fa, &wm.dataj.fb, &wm.dataj.fc};
       for (int t = 0; t < 3; ++t) {
-        const V want{(*dir[t])[0] - (*img[t])[0], (*dir[t])[1] - (*img[t])[1],
-                     (*dir[t])[2] - (*img[t])[2]};
+        const V want{(*dir[t])[0] - (*img[t])[0], (*dir[t])[1] - (*img[t])[1], (*dir[t])[2] - (*img[t])[2]};
         EXPECT_LT(dist(*got[t], want), 1e-12 * norm(want)) << t << " " << p[0];
         if (p[2] == 0.0) {
           EXPECT_LT(std::abs((*got[t])[0]), 1e-9 * norm(*got[t])) << t << " " << p[0];
@@ -301,10 +298,8 @@ TEST(Ekscx, TubeWallAxialContinuityAndChargeJump) {
   for (int inx : {0, 1}) {
     KernelWork w;
     C in[6], at[6];
-    ekscx(w, out, b, s, z, b * (1.0 - 1e-9), kK, 1, inx, inx, in[0], in[1], in[2], in[3], in[4],
-          in[5]);
-    ekscx(w, out, b, s, z, b * (1.0 + 1e-9), kK, 1, inx, inx, at[0], at[1], at[2], at[3], at[4],
-          at[5]);
+    ekscx(w, out, b, s, z, b * (1.0 - 1e-9), kK, 1, inx, inx, in[0], in[1], in[2], in[3], in[4], in[5]);
+    ekscx(w, out, b, s, z, b * (1.0 + 1e-9), kK, 1, inx, inx, at[0], at[1], at[2], at[3], at[4], at[5]);
     for (int k : {0, 2, 4}) EXPECT_LT(std::abs(in[k] - at[k]), 1e-6 * std::abs(at[k])) << k;
     const C jumpS = C(0.0, kEta * kK * std::cos(kK * z) / (4.0 * pi * pi * b));
     const C jumpC = C(0.0, -kEta * kK * std::sin(kK * z) / (4.0 * pi * pi * b));
@@ -320,14 +315,14 @@ TEST(ExtEndCode, Rule) {
   auto st = testing::makeState();
   State& s = *st;
   using testing::addSegment;
-  addSegment(s, 0, 0, 0, 0, 0, 0.1, 0.001);         // 1: vertical, end 1 on ground
-  addSegment(s, 0, 0, 0.1, 0, 0, 0.2, 0.001);       // 2: continues 1
-  addSegment(s, 0, 0, 0.2, 0, 0, 0.3, 0.002);       // 3: continues 2, other radius
-  addSegment(s, 0, 0, 0.4, 0, 0, 0.3, 0.002);       // 4: continues 3 reversed (end 2 at end 2)
-  addSegment(s, -0.1, 0, 0.4, 0, 0, 0.4, 0.002);    // 5: bent, end 2 at end 1 of 4
-  addSegment(s, 0.5, 0, 0, 0.6, 0, 0, 0.002);       // 6: horizontal, end 1 on ground
-  addSegment(s, 0.6, 0, 0, 0.7, 0, 0, 0.002);       // 7: collinear with 6 in a 3-way junction
-  addSegment(s, 0.6, 0, 0, 0.6, 0.1, 0, 0.002);     // 8: third member; end 2 free
+  addSegment(s, 0, 0, 0, 0, 0, 0.1, 0.001);       // 1: vertical, end 1 on ground
+  addSegment(s, 0, 0, 0.1, 0, 0, 0.2, 0.001);     // 2: continues 1
+  addSegment(s, 0, 0, 0.2, 0, 0, 0.3, 0.002);     // 3: continues 2, other radius
+  addSegment(s, 0, 0, 0.4, 0, 0, 0.3, 0.002);     // 4: continues 3 reversed (end 2 at end 2)
+  addSegment(s, -0.1, 0, 0.4, 0, 0, 0.4, 0.002);  // 5: bent, end 2 at end 1 of 4
+  addSegment(s, 0.5, 0, 0, 0.6, 0, 0, 0.002);     // 6: horizontal, end 1 on ground
+  addSegment(s, 0.6, 0, 0, 0.7, 0, 0, 0.002);     // 7: collinear with 6 in a 3-way junction
+  addSegment(s, 0.6, 0, 0, 0.6, 0.1, 0, 0.002);   // 8: third member; end 2 free
   Data& d = s.data;
   d.conn1[1] = 1;
   d.conn2[1] = 2;
@@ -347,11 +342,16 @@ TEST(ExtEndCode, Rule) {
     int seg, end, want;
     const char* what;
   } rows[] = {
-      {1, 1, 0, "vertical on ground"},       {1, 2, 0, "collinear, same radius"},
-      {2, 1, 0, "the same from the other"},  {2, 2, 2, "collinear, other radius"},
-      {3, 2, 0, "reversed sense, collinear"}, {4, 2, 0, "the same from the other"},
-      {4, 1, 2, "bent"},                     {6, 1, 2, "horizontal on ground"},
-      {6, 2, 2, "junction: not named back"}, {7, 2, 2, "patch"},
+      {1, 1, 0, "vertical on ground"},
+      {1, 2, 0, "collinear, same radius"},
+      {2, 1, 0, "the same from the other"},
+      {2, 2, 2, "collinear, other radius"},
+      {3, 2, 0, "reversed sense, collinear"},
+      {4, 2, 0, "the same from the other"},
+      {4, 1, 2, "bent"},
+      {6, 1, 2, "horizontal on ground"},
+      {6, 2, 2, "junction: not named back"},
+      {7, 2, 2, "patch"},
       {8, 2, 1, "free"},
   };
   for (const Row& r : rows) {
@@ -384,8 +384,7 @@ TEST(Efld, LumpedElementBitExact) {
     for (int b = 0; b < 5; ++b) {
       const double dist0 = 0.3 + 0.71 * a + 0.13 * b;
       const double az = 0.7 * b + 0.3 * a;
-      const R3 p{c[0] + dist0 * std::cos(az), c[1] + dist0 * std::sin(az),
-                 c[2] + 0.37 * (b - 2) + 0.11 * a};
+      const R3 p{c[0] + dist0 * std::cos(az), c[1] + dist0 * std::sin(az), c[2] + 0.37 * (b - 2) + 0.11 * a};
       KernelWork w;
       loadSource(w, len, 1e-3, c, u);
       w.dataj.rfar = 0.01;

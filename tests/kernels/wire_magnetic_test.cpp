@@ -33,8 +33,7 @@ V filamentH(int which, double len, const R3& c, const R3& u, const R3& p) {
         [&](double t) {
           const R3 rv{p[0] - c[0] - t * u[0], p[1] - c[1] - t * u[1], p[2] - c[2] - t * u[2]};
           const double r = std::sqrt(rv[0] * rv[0] + rv[1] * rv[1] + rv[2] * rv[2]);
-          const R3 cr{u[1] * rv[2] - u[2] * rv[1], u[2] * rv[0] - u[0] * rv[2],
-                      u[0] * rv[1] - u[1] * rv[0]};
+          const R3 cr{u[1] * rv[2] - u[2] * rv[1], u[2] * rv[0] - u[0] * rv[2], u[0] * rv[1] - u[1] * rv[0]};
           const C g = C(1.0, kK * r) * std::exp(C(0.0, -kK * r)) / (r * r * r);
           return term(which, t) * g * cr[comp] / (4.0 * std::acos(-1.0));
         },
@@ -46,9 +45,9 @@ V filamentH(int which, double len, const R3& c, const R3& u, const R3& p) {
 // hsflx against the azimuthal Biot-Savart integral of each current term on
 // the local z axis. The constant term is integrated adaptively to a relative
 // 1e-4 per step; the sine and cosine terms are closed forms (exact up to the
-// 4 pi = 12.566370616 they use, and to the small-rh expansion near the axis). Rows: beside the segment, beyond either end (the sine
-// term is odd), close to the axis beyond an end (the small-rh forms,
-// rh / z2 < 0.001), in the plane of an end, and a long segment.
+// 4 pi = 12.566370616 they use, and to the small-rh expansion near the axis). Rows: beside the segment, beyond either
+// end (the sine term is odd), close to the axis beyond an end (the small-rh forms, rh / z2 < 0.001), in the plane of an
+// end, and a long segment.
 TEST(Hsflx, AzimuthalFieldOfEachTermAgainstQuadrature) {
   struct Row {
     const char* name;

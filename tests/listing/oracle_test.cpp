@@ -6,6 +6,7 @@
 // stopWith(...) and writeItems(...) in the sources under src/, found at test
 // time, and the fixed table of the listing's layouts in listing_layouts.hpp.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -20,8 +21,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "listing/layout.hpp"
 #include "listing/listing_layouts.hpp"
@@ -172,13 +171,48 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const std::vector<int> kInts = {0, 1, -12, 1000, 99999, -99999, 123456, 7, -1, 2147483647, 42, 10, -100, 5};
-const std::vector<double> kReals = {
-    0.0,    -0.0,     12.5,     -12.5,   9.9999996, 0.99995, -0.001, 1.5e-120, 1e200,   -3.25,  0.5,
-    0.125,  2.5,      1e-5,     123456.789, -9.9999996e99, 1e100, 0.1, 7.0,  -0.375,  5e-324, 1.7976931348623157e308,
-    99.995, 0.0449999, 0.99999, -1e-300, 1234567.0, 0.09999999, 1e10, -0.6,  kInf,    kNaN,   -kInf, 1.0, 0.01, 1e17, 1e-300,
-    0.09999999999999999, 9.9999999999999984e16, 0.99999999999999994};
-const std::vector<std::string> kTexts = {"EX", "",  "A", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "IT'S", "   X",
-                                         std::string(90, 'Q') + "END", "GW"};
+const std::vector<double> kReals = {0.0,
+                                    -0.0,
+                                    12.5,
+                                    -12.5,
+                                    9.9999996,
+                                    0.99995,
+                                    -0.001,
+                                    1.5e-120,
+                                    1e200,
+                                    -3.25,
+                                    0.5,
+                                    0.125,
+                                    2.5,
+                                    1e-5,
+                                    123456.789,
+                                    -9.9999996e99,
+                                    1e100,
+                                    0.1,
+                                    7.0,
+                                    -0.375,
+                                    5e-324,
+                                    1.7976931348623157e308,
+                                    99.995,
+                                    0.0449999,
+                                    0.99999,
+                                    -1e-300,
+                                    1234567.0,
+                                    0.09999999,
+                                    1e10,
+                                    -0.6,
+                                    kInf,
+                                    kNaN,
+                                    -kInf,
+                                    1.0,
+                                    0.01,
+                                    1e17,
+                                    1e-300,
+                                    0.09999999999999999,
+                                    9.9999999999999984e16,
+                                    0.99999999999999994};
+const std::vector<std::string> kTexts = {
+    "EX", "", "A", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "IT'S", "   X", std::string(90, 'Q') + "END", "GW"};
 
 // One value of an item list: its kind and index into the pools above.
 struct Value {
@@ -317,8 +351,8 @@ std::string runFortran(const std::vector<Case>& cases, const fs::path& dir) {
   bits.close();
 
   std::ofstream f(dir / "oracle.f90");
-  f << "program oracle\n  implicit none\n  integer(8) :: rb(" << kReals.size() << ")\n  real(8) :: r("
-    << kReals.size() << ")\n"
+  f << "program oracle\n  implicit none\n  integer(8) :: rb(" << kReals.size() << ")\n  real(8) :: r(" << kReals.size()
+    << ")\n"
     << "  open(11, file='reals.txt', status='old', action='read')\n  read(11, *) rb\n  close(11)\n"
     << "  r = transfer(rb, r)\n"
     << "  open(10, file='out.txt', form='formatted', status='replace', action='write')\n";
@@ -412,9 +446,30 @@ std::vector<Case> freeFormCases() {
       {"", {I(0), I(2), I(9), T(0), T(1), I(1), R(1.0), T(2)}},
       {"", {I(2), T(0)}},
   };
-  for (double v : {0.0, -0.0, 1.0, 0.01, 1e17, -3.25, 1e-300, -1e-300, 0.1, 0.09999999, 0.99999, 0.5, -0.6,
-                   0.09999999999999999, 9.9999999999999984e16, 0.99999999999999994,
-                   5e-324, 1.7976931348623157e308, 1234567.0, 1e10, 12.5, kInf, -kInf, kNaN}) {
+  for (double v : {0.0,
+                   -0.0,
+                   1.0,
+                   0.01,
+                   1e17,
+                   -3.25,
+                   1e-300,
+                   -1e-300,
+                   0.1,
+                   0.09999999,
+                   0.99999,
+                   0.5,
+                   -0.6,
+                   0.09999999999999999,
+                   9.9999999999999984e16,
+                   0.99999999999999994,
+                   5e-324,
+                   1.7976931348623157e308,
+                   1234567.0,
+                   1e10,
+                   12.5,
+                   kInf,
+                   -kInf,
+                   kNaN}) {
     c.push_back({"", {R(v)}});
   }
   c.push_back({"", {R(0.1), R(-12.5), R(1e200), I(3)}});
@@ -468,8 +523,8 @@ TEST(Oracle, WriterMatchesGfortran) {
     }
   }
   fs::remove_all(dir);
-  std::printf("compared %zu records of %zu layouts (%zu from the sources) and %zu free-form records\n",
-              cases.size(), layouts.size(), fromSources, free.size());
+  std::printf("compared %zu records of %zu layouts (%zu from the sources) and %zu free-form records\n", cases.size(),
+              layouts.size(), fromSources, free.size());
 }
 
 }  // namespace

@@ -49,12 +49,8 @@ TEST(PlotRecords, PatchCurrentsByComponentOption) {
     int opt2;
     std::string expect;
   };
-  const Case cases[] = {{1, freeForm(ex)},
-                        {2, freeForm(ey)},
-                        {3, freeForm(ez)},
-                        {4, freeForm(ex, ey, ez)},
-                        {0, ""},
-                        {5, ""}};
+  const Case cases[] = {{1, freeForm(ex)},         {2, freeForm(ey)}, {3, freeForm(ez)},
+                        {4, freeForm(ex, ey, ez)}, {0, ""},           {5, ""}};
   for (const Case& c : cases) {
     PlotRun r(1, 0, c.opt2, 0);
     patchPlotRecord(r.st(), ex, ey, ez);
@@ -101,7 +97,7 @@ TEST(PlotRecords, PatternAbscissaAndSelection) {
       {1, 0, 1, {freeForm(th, g1)}},
       {2, 0, 2, {freeForm(ph, g2)}},
       {1, 2, 3, {freeForm(th, fm, fa), freeForm(th, gt)}},  // field record first
-      {0, 1, 3, {}},                                         // no abscissa, no record
+      {0, 1, 3, {}},                                        // no abscissa, no record
       {3, 1, 3, {}},
       {1, 3, 4, {}},
   };
@@ -124,8 +120,7 @@ TEST(PlotRecords, NearFieldAbscissaAndComponents) {
   EXPECT_EQ(zPolar.lines(), std::vector<std::string>{freeForm(0.3, 1.0, 0.0)});
   PlotRun yAll(2, 2, 4, 2);
   nearFieldPlotRecord(yAll.st(), 0.1, 0.2, 0.3, ex, ey, ez);
-  EXPECT_EQ(yAll.lines(),
-            std::vector<std::string>{freeForm(0.2, 1.0, 0.0, 2.0, cang(ey), 3.0, cang(ez))});
+  EXPECT_EQ(yAll.lines(), std::vector<std::string>{freeForm(0.2, 1.0, 0.0, 2.0, cang(ey), 3.0, cang(ez))});
   PlotRun xComplex(2, 1, 2, 0);
   nearFieldPlotRecord(xComplex.st(), 0.1, 0.2, 0.3, ex, ey, ez);
   EXPECT_EQ(xComplex.lines(), std::vector<std::string>{freeForm(0.1, ey)});

@@ -37,8 +37,7 @@ TEST(Writer, EditCases) {
        "\r\n\r\n\r\n" + blanks(40) + "- - - EXCITATION - - -\r\n"},
       {"five slashes make six lines", out("(/////)"), "\r\n\r\n\r\n\r\n\r\n\r\n"},
       {"blanks between items ignored",
-       out("(   ////,20X,55HAPPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN,F8.3,18H WAVELENGTHS APART)",
-           0.25),
+       out("(   ////,20X,55HAPPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN,F8.3,18H WAVELENGTHS APART)", 0.25),
        "\r\n\r\n\r\n\r\n" + blanks(20) + "APPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN   0.250" +
            " WAVELENGTHS APART\r\n"},
       {"I3 overflow", out("(I3)", 1000), "***\r\n"},
@@ -57,8 +56,7 @@ TEST(Writer, EditCases) {
       {"E rounds into the next decade", out("(1P,E12.5)", 0.9999996), " 1.00000E+00\r\n"},
       {"E11.5 scale 0 drops the zero", out("(E11.5)", -12.5), "-.12500E+02\r\n"},
       {"fused scale factor and repeat", out("(1P2E12.5)", 1.0, -2.0), " 1.00000E+00-2.00000E+00\r\n"},
-      {"scale factor stays until 0P", out("(1P,E12.5,F7.2,0P,F7.2)", 1.0, 1.0, 1.0),
-       " 1.00000E+00  10.00   1.00\r\n"},
+      {"scale factor stays until 0P", out("(1P,E12.5,F7.2,0P,F7.2)", 1.0, 1.0, 1.0), " 1.00000E+00  10.00   1.00\r\n"},
       {"A6 of a short string", out("(A6)", "AB"), "    AB\r\n"},
       {"A2 of a long string", out("(A2)", "ABCDEF"), "AB\r\n"},
       {"A at its own length", out("(A,'|')", "ABC"), "ABC|\r\n"},
@@ -107,8 +105,8 @@ TEST(Writer, ResumesAtStartWithoutGroupAndKeepsScale) {
 
 TEST(Writer, DataCardEcho) {
   StringSink s;
-  write(s, "(1X,'***** DATA CARD NO.',I3,3X,A2,1X,I3,3(1X,I5),          6(1X,1P,E12.5))", 1000, "EX", 0,
-        1, 5, 0, 1.0, 0.0, -2.5, 0.0, 0.0, 1.5e-120);
+  write(s, "(1X,'***** DATA CARD NO.',I3,3X,A2,1X,I3,3(1X,I5),          6(1X,1P,E12.5))", 1000, "EX", 0, 1, 5, 0, 1.0,
+        0.0, -2.5, 0.0, 0.0, 1.5e-120);
   EXPECT_EQ(s.text(),
             " ***** DATA CARD NO.***   EX   0     1     5     0  1.00000E+00  0.00000E+00 -2.50000E+00"
             "  0.00000E+00  0.00000E+00  1.50000-120\r\n");
@@ -126,8 +124,8 @@ TEST(Writer, ParsesOnceAndRejectsMalformedLayouts) {
   const ParsedLayout* a = &s.layout("(1X,I5)");
   std::string copy = "(1X,I5)";
   EXPECT_EQ(&s.layout(copy), a);  // cached by content, not by address
-  for (const char* bad : {"1X,I5", "(1X,I5", "(1X,I5))", "(1X,,I5)", "(Q5)", "(F5)", "(10H SHORT)", "('open)",
-                          "($,I5)", "(I0)", "(1XI5)"}) {
+  for (const char* bad : {"1X,I5", "(1X,I5", "(1X,I5))", "(1X,,I5)", "(Q5)", "(F5)", "(10H SHORT)", "('open)", "($,I5)",
+                          "(I0)", "(1XI5)"}) {
     EXPECT_THROW(parseLayout(bad), std::logic_error) << bad;
   }
   std::string deep = std::string(kMaxLayoutDepth, '(') + "I1" + std::string(kMaxLayoutDepth, ')');
@@ -164,8 +162,7 @@ TEST(Writer, FreeFormRecords) {
         {"zero", f(0.0), "   0.0000000000000000     \r\n"},
         {"hundredth in exponent form", f(0.01), "   1.0000000000000000E-002\r\n"},
         {"negative", f(-3.25), "  -3.2500000000000000     \r\n"},
-        {"complex", f(std::complex<double>(1.0, -0.5)),
-         " (  1.0000000000000000     ,-0.50000000000000000     )\r\n"},
+        {"complex", f(std::complex<double>(1.0, -0.5)), " (  1.0000000000000000     ,-0.50000000000000000     )\r\n"},
     };
   }();
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
@@ -177,8 +174,7 @@ TEST(Sinks, LinesSplitOnCrLfAndFilesAreReplaced) {
   write(s, "('C',$)");
   EXPECT_EQ(s.lines(), (std::vector<std::string>{" A", " B", "C"}));
 
-  std::string path =
-      testing::TempDir() + "zav_listing_sink_" + std::to_string(::getpid()) + ".txt";
+  std::string path = testing::TempDir() + "zav_listing_sink_" + std::to_string(::getpid()) + ".txt";
   for (const char* text : {"FIRST LONGER TEXT", "SECOND"}) {
     auto f = FileSink::create(path);
     ASSERT_NE(f, nullptr);

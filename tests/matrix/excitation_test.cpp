@@ -141,8 +141,7 @@ Wave incidentWave(double th, double ph, double ga, int kind, double axial) {
   const Vec thhat = cross(phat, rhat);
   Wave w;
   w.khat = {-rhat[0], -rhat[1], -rhat[2]};
-  const Vec ev{std::cos(ga) * thhat[0] + std::sin(ga) * phat[0],
-               std::cos(ga) * thhat[1] + std::sin(ga) * phat[1],
+  const Vec ev{std::cos(ga) * thhat[0] + std::sin(ga) * phat[0], std::cos(ga) * thhat[1] + std::sin(ga) * phat[1],
                std::cos(ga) * thhat[2] + std::sin(ga) * phat[2]};
   const double tau = kind == 2 ? -axial : kind == 3 ? axial : 0.0;
   const Vec q = cross(w.khat, ev);
@@ -157,8 +156,11 @@ TEST(Etmns, PlaneWaveInFreeSpaceIsMinusTangentialField) {
     int kind;
     double th, ph, ga, axial;
   };
-  const Case cases[] = {{1, 0.7, 0.3, 0.0, 0.0},  {1, 2.0, -1.1, 0.9, 0.0}, {2, 0.7, 0.3, 0.4, 0.5},
-                        {3, 1.3, 2.5, -0.6, 0.8}, {2, 2.6, 0.1, 0.0, 1.0}};
+  const Case cases[] = {{1, 0.7, 0.3, 0.0, 0.0},
+                        {1, 2.0, -1.1, 0.9, 0.0},
+                        {2, 0.7, 0.3, 0.4, 0.5},
+                        {3, 1.3, 2.5, -0.6, 0.8},
+                        {2, 2.6, 0.1, 0.0, 1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.kind) + " th=" + std::to_string(c.th));
     auto st = newState();
@@ -209,9 +211,9 @@ TEST(Etmns, EllipticKindsHaveTheirHandedness) {
 // it, at normal incidence, the standing wave is 2j sin(kz).
 TEST(Etmns, PlaneWaveOverPerfectGroundAddsTheImageWave) {
   auto st = newState();
-  addSegment(*st, 0.25, 0.1, 0.0, 0.35, 0.15, 0.0, 0.001);   // horizontal, on the ground
-  addSegment(*st, 0.3, -0.4, -0.05, 0.3, -0.4, 0.05, 0.001); // vertical, centred on the ground
-  addSegment(*st, -0.1, 0.0, 0.17, 0.0, 0.0, 0.17, 0.001);   // along x at height 0.17
+  addSegment(*st, 0.25, 0.1, 0.0, 0.35, 0.15, 0.0, 0.001);    // horizontal, on the ground
+  addSegment(*st, 0.3, -0.4, -0.05, 0.3, -0.4, 0.05, 0.001);  // vertical, centred on the ground
+  addSegment(*st, -0.1, 0.0, 0.17, 0.0, 0.0, 0.17, 0.001);    // along x at height 0.17
   addPatch(*st, -0.2, 0.3, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 1.0, 0.01);
   const double th = 0.8, ph = 0.5, ga = 0.35;
   auto free = rhs(*st);
@@ -246,8 +248,7 @@ TEST(Etmns, PlaneWaveOverFiniteGroundUsesFresnelCoefficients) {
   const Vec rhat{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
   const Vec phat = unit(cross({0.0, 0.0, 1.0}, rhat));
   // A segment and a patch tangent along the horizontal phi unit vector.
-  addSegment(*st, 0.4 - 0.05 * phat[0], 0.1 - 0.05 * phat[1], h, 0.4 + 0.05 * phat[0],
-             0.1 + 0.05 * phat[1], h, 0.001);
+  addSegment(*st, 0.4 - 0.05 * phat[0], 0.1 - 0.05 * phat[1], h, 0.4 + 0.05 * phat[0], 0.1 + 0.05 * phat[1], h, 0.001);
   const Vec t2 = cross({0.0, 0.0, 1.0}, phat);
   addPatch(*st, -0.3, 0.2, h, phat[0], phat[1], phat[2], t2[0], t2[1], t2[2], 1.0, 0.01);
   const Vec khat{-rhat[0], -rhat[1], -rhat[2]};
@@ -299,13 +300,12 @@ TEST(Etmns, PlaneWaveOverFiniteGroundBitExact) {
     const Case c{0.01 + 0.0155 * n, -2.9 + 0.123 * n, 0.7 - 0.05 * n, 0.015 * n, 1 + n % 3};
     auto e = rhs(*st);
     etmns(*st, c.th, c.ph, c.ga, 0.0, 0.0, c.ar, c.kind, e);
-    const double cth = std::cos(c.th), sth = std::sin(c.th), cph = std::cos(c.ph),
-                 sph = std::sin(c.ph), cga = std::cos(c.ga), sga = std::sin(c.ga);
+    const double cth = std::cos(c.th), sth = std::sin(c.th), cph = std::cos(c.ph), sph = std::sin(c.ph),
+                 cga = std::cos(c.ga), sga = std::sin(c.ga);
     const Vec w{-sth * cph, -sth * sph, -cth};
     const Vec thv{cth * cph, cth * sph, -sth};
     const Vec phv{-sph, cph, 0.0};
-    const Vec ev{cga * thv[0] + sga * phv[0], cga * thv[1] + sga * phv[1],
-                 cga * thv[2] + sga * phv[2]};
+    const Vec ev{cga * thv[0] + sga * phv[0], cga * thv[1] + sga * phv[1], cga * thv[2] + sga * phv[2]};
     const Vec q = cross(w, ev);
     const double tau = c.kind == 1 ? 0.0 : (c.kind == 2 ? -c.ar : c.ar);
     const cx jt(0.0, tau);
@@ -321,8 +321,7 @@ TEST(Etmns, PlaneWaveOverFiniteGroundBitExact) {
     const cx hdp = ht[0] * phv[0] + ht[1] * phv[1] + ht[2] * phv[2];
     const CVec er{rv * et[0] + (rh - rv) * edp * phv[0], rv * et[1] + (rh - rv) * edp * phv[1],
                   rv * -et[2] + (rh - rv) * edp * phv[2]};
-    const CVec hr{-(rh * ht[0] + (rv - rh) * hdp * phv[0]),
-                  -(rh * ht[1] + (rv - rh) * hdp * phv[1]),
+    const CVec hr{-(rh * ht[0] + (rv - rh) * hdp * phv[0]), -(rh * ht[1] + (rv - rh) * hdp * phv[1]),
                   -(rh * -ht[2] + (rv - rh) * hdp * phv[2])};
     auto ph = [&](const Vec& r, double zs) {
       const double arg = k2pi * (w[0] * r[0] + w[1] * r[1] + zs * w[2] * r[2]);
@@ -356,14 +355,14 @@ TEST(Etmns, CurrentSourceBitExact) {
   for (int n = 0; n < 24; ++n) {
     const double x = -0.9 + 0.077 * n, y = 0.6 - 0.053 * n, z = 0.31 * std::sin(1.3 * n);
     const Vec t = unit({std::cos(0.9 * n), std::sin(0.9 * n), 0.4 - 0.03 * n});
-    addSegment(*st, x - 0.02 * t[0], y - 0.02 * t[1], z - 0.02 * t[2], x + 0.02 * t[0],
-               y + 0.02 * t[1], z + 0.02 * t[2], 0.001);
+    addSegment(*st, x - 0.02 * t[0], y - 0.02 * t[1], z - 0.02 * t[2], x + 0.02 * t[0], y + 0.02 * t[1],
+               z + 0.02 * t[2], 0.001);
   }
   for (int n = 0; n < 12; ++n) {
     const Vec t1 = unit({std::cos(0.5 * n), std::sin(0.5 * n), 0.0});
     const Vec t2 = unit(cross({0.2 * n - 1.0, 0.3, 1.0}, t1));
-    addPatch(*st, 0.4 - 0.11 * n, -0.7 + 0.13 * n, 0.05 * n - 0.2, t1[0], t1[1], t1[2], t2[0], t2[1],
-             t2[2], n % 2 ? -1.0 : 1.0, 0.01);
+    addPatch(*st, 0.4 - 0.11 * n, -0.7 + 0.13 * n, 0.05 * n - 0.2, t1[0], t1[1], t1[2], t2[0], t2[1], t2[2],
+             n % 2 ? -1.0 : 1.0, 0.01);
   }
   const double x0 = 0.05, y0 = -0.1, z0 = 0.2, alpha = 0.4, beta = -0.8, a6 = 0.37;
   auto e = rhs(*st);
@@ -417,12 +416,12 @@ TEST(Etmns, CurrentSourceGivesTheShortDipoleField) {
   const double alpha = 0.4, beta = -0.8, m = 0.37;
   // A segment on the element axis, and a segment centred on the element.
   const Vec u{std::cos(alpha) * std::cos(beta), std::cos(alpha) * std::sin(beta), std::sin(alpha)};
-  addSegment(*st, r0[0] + 0.55 * u[0] - 0.05, r0[1] + 0.55 * u[1], r0[2] + 0.55 * u[2],
-             r0[0] + 0.55 * u[0] + 0.05, r0[1] + 0.55 * u[1], r0[2] + 0.55 * u[2], 0.001);
+  addSegment(*st, r0[0] + 0.55 * u[0] - 0.05, r0[1] + 0.55 * u[1], r0[2] + 0.55 * u[2], r0[0] + 0.55 * u[0] + 0.05,
+             r0[1] + 0.55 * u[1], r0[2] + 0.55 * u[2], 0.001);
   const int atSource = addSegment(*st, r0[0] - 0.05, r0[1], r0[2], r0[0] + 0.05, r0[1], r0[2], 0.001);
   // Patches: one on the axis, one at the source point.
-  const int patAxis = addPatch(*st, r0[0] - 0.3 * u[0], r0[1] - 0.3 * u[1], r0[2] - 0.3 * u[2], 1, 0, 0,
-                               0, 1, 0, 1.0, 0.01);
+  const int patAxis =
+      addPatch(*st, r0[0] - 0.3 * u[0], r0[1] - 0.3 * u[1], r0[2] - 0.3 * u[2], 1, 0, 0, 0, 1, 0, 1.0, 0.01);
   const int patSource = addPatch(*st, r0[0], r0[1], r0[2], 1, 0, 0, 0, 1, 0, 1.0, 0.01);
   auto e = rhs(*st);
   for (auto& v : e) v = cx(5.0, 5.0);
@@ -556,8 +555,7 @@ TEST(Qdsrc, ChainSourceIgnoresEndOneNeighbourAndRestoresIt) {
   ASSERT_EQ(sj.nbf, 2);  // a part on 3 and the part on 2
   const double len = st->data.seglen[2], pl = 3.141592654 * len;
   const cx x = cx(0.0, -0.01666666667) * v /
-               ((std::log(len / 0.001) - 1.0) * 1.0 *
-                (sj.bfb[2] * std::cos(pl) + sj.bfc[2] * std::sin(pl)));
+               ((std::log(len / 0.001) - 1.0) * 1.0 * (sj.bfb[2] * std::cos(pl) + sj.bfc[2] * std::sin(pl)));
   for (int i = 1; i <= 3; ++i) {
     cx want(0.0, 0.0);
     for (int p = 1; p <= sj.nbf; ++p) {
@@ -590,8 +588,7 @@ TEST(Qdsrc, PatchEntriesTakeTheMagneticFieldOfTheSourceCurrent) {
   const double len = d.seglen[1], rad = d.segrad[1];
   const cx x = cx(0.0, -0.01666666667) * v /
                ((std::log(len / rad) - 1.0) * d.wavlen *
-                (sj.bfb[sj.nbf] * std::cos(3.141592654 * len) +
-                 sj.bfc[sj.nbf] * std::sin(3.141592654 * len)));
+                (sj.bfb[sj.nbf] * std::cos(3.141592654 * len) + sj.bfc[sj.nbf] * std::sin(3.141592654 * len)));
   ASSERT_EQ(sj.nbf, 2);
   for (int p = 1; p <= d.npat; ++p) {
     cx w1(0.0, 0.0), w2(0.0, 0.0);

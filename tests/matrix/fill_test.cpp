@@ -100,8 +100,7 @@ TEST(Cmset, WireElementsAreTheFieldsOfWholeBasisFunctions) {
     double rkh;     // 0.12 lumps segment 4 for some observers, not the wire
     int gndmethod;  // -1 free space, 1 perfect ground, 0 reflection coefficients
   };
-  for (const Case c : {Case{0, 1e6, -1}, Case{1, 1e6, -1}, Case{0, 0.12, -1}, Case{0, 1e6, 1},
-                       Case{1, 0.12, 0}}) {
+  for (const Case c : {Case{0, 1e6, -1}, Case{1, 1e6, -1}, Case{0, 0.12, -1}, Case{0, 1e6, 1}, Case{1, 0.12, 0}}) {
     SCOPED_TRACE("iexk=" + std::to_string(c.iexk) + " rkh=" + std::to_string(c.rkh) +
                  " ground=" + std::to_string(c.gndmethod));
     auto st = newState();
@@ -251,8 +250,7 @@ TEST(Cmset, SymmetricFillHoldsTheModeSumsOfTheFullMatrix) {
           want += f * at(full, n, plainRow(r + (l - 1) * npeq), e);
         }
         expectClose(at(sym, n, r + (k - 1) * npeq, e), want,
-                    "mode " + std::to_string(k) + " row " + std::to_string(r) + " column " +
-                        std::to_string(e));
+                    "mode " + std::to_string(k) + " row " + std::to_string(r) + " column " + std::to_string(e));
       }
     }
   }

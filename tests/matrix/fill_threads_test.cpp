@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "geometry/datagn.hpp"
+#include "listing/stop.hpp"
 #include "matrix/fill.hpp"
 #include "solve/storage.hpp"
-#include "listing/stop.hpp"
 #include "state/state.hpp"
 #include "support/state_fixture.hpp"
 #include "support/structure_fixture.hpp"
@@ -29,12 +29,10 @@ std::string fenceDeck(int ge) {
   int tag = 1;
   const double z0 = 0.1;
   for (int k = 0; k < 8; ++k) {
-    d << "GW " << tag++ << " 25 " << 0.5 * k << " 0 " << z0 << " " << 0.5 * (k + 1) << " 0 " << z0
-      << " 0.003\n";
+    d << "GW " << tag++ << " 25 " << 0.5 * k << " 0 " << z0 << " " << 0.5 * (k + 1) << " 0 " << z0 << " 0.003\n";
   }
   for (int k = 0; k <= 8; ++k) {
-    d << "GW " << tag++ << " 20 " << 0.5 * k << " 0 " << z0 << " " << 0.5 * k << " 0.1 " << z0 + 1.2
-      << " 0.002\n";
+    d << "GW " << tag++ << " 20 " << 0.5 * k << " 0 " << z0 << " " << 0.5 * k << " 0.1 " << z0 + 1.2 << " 0.002\n";
   }
   d << "GW " << tag << " 20 1 0.1 " << z0 + 1.2 << " 2.5 0.1 " << z0 + 1.2 << " 0.002\n";
   d << "GE " << ge << "\n";
@@ -96,10 +94,9 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
     double rkh;
     int iexk;
   };
-  for (const Case c : {Case{"free space", false, 0, -1, 1.0, 0},
-                       Case{"perfect ground, extended kernel", false, 1, 1, 1e6, 1},
-                       Case{"finite ground", false, 1, 0, 1.5, 0},
-                       Case{"symmetric, extended kernel", true, 0, -1, 1.0, 1}}) {
+  for (const Case c :
+       {Case{"free space", false, 0, -1, 1.0, 0}, Case{"perfect ground, extended kernel", false, 1, 1, 1e6, 1},
+        Case{"finite ground", false, 1, 0, 1.5, 0}, Case{"symmetric, extended kernel", true, 0, -1, 1.0, 1}}) {
     SCOPED_TRACE(c.name);
     Fixture f(c.symmetric ? std::string(kSymmetricDeck) : fenceDeck(c.ge));
     State& st = *f.run.st;

@@ -55,8 +55,8 @@ void setCurrent(State& st, int i, C a, C b, C c) {
 // One straight segment centred at c along u with current A + B sin ks + C cos ks.
 int addSource(State& st, const R3& c, const R3& u, double len, double rad, C a, C b, C cc) {
   const double h = len / 2.0;
-  const int i = testing::addSegment(st, c[0] - h * u[0], c[1] - h * u[1], c[2] - h * u[2],
-                                    c[0] + h * u[0], c[1] + h * u[1], c[2] + h * u[2], rad);
+  const int i = testing::addSegment(st, c[0] - h * u[0], c[1] - h * u[1], c[2] - h * u[2], c[0] + h * u[0],
+                                    c[1] + h * u[1], c[2] + h * u[2], rad);
   setCurrent(st, i, a, b, cc);
   return i;
 }
@@ -67,8 +67,7 @@ void halfWaveDipole(State& st, int n) {
   const double len = 0.5 / n;
   for (int m = 0; m < n; ++m) {
     const double zc = -0.25 + (m + 0.5) * len;
-    addSource(st, {0.0, 0.0, zc}, {0.0, 0.0, 1.0}, len, 0.001, 0.0, -std::sin(kK * zc),
-              std::cos(kK * zc));
+    addSource(st, {0.0, 0.0, zc}, {0.0, 0.0, 1.0}, len, 0.001, 0.0, -std::sin(kK * zc), std::cos(kK * zc));
   }
 }
 
@@ -80,13 +79,11 @@ void halfWaveDipole(State& st, int n) {
 //   Hphi = j/(4 pi rho) [e1 + e2 - 2 cos kh e0],  e = e^(-jkR)
 void sinusoidalDipole(double h, double rho, double z, C& ez, C& erho, C& hphi) {
   const double r1 = std::hypot(rho, z - h), r2 = std::hypot(rho, z + h), r0 = std::hypot(rho, z);
-  const C e1 = std::exp(C(0.0, -kK * r1)), e2 = std::exp(C(0.0, -kK * r2)),
-          e0 = std::exp(C(0.0, -kK * r0));
+  const C e1 = std::exp(C(0.0, -kK * r1)), e2 = std::exp(C(0.0, -kK * r2)), e0 = std::exp(C(0.0, -kK * r0));
   const double ckh = std::cos(kK * h);
   const C j(0.0, 1.0);
   ez = -j * kEta / (4.0 * kPiRef) * (e1 / r1 + e2 / r2 - 2.0 * ckh * e0 / r0);
-  erho = j * kEta / (4.0 * kPiRef * rho) *
-         ((z - h) * e1 / r1 + (z + h) * e2 / r2 - 2.0 * z * ckh * e0 / r0);
+  erho = j * kEta / (4.0 * kPiRef * rho) * ((z - h) * e1 / r1 + (z + h) * e2 / r2 - 2.0 * z * ckh * e0 / r0);
   hphi = j / (4.0 * kPiRef * rho) * (e1 + e2 - 2.0 * ckh * e0);
 }
 
@@ -104,8 +101,7 @@ void hertzianDipole(C p, const R3& u, const R3& rv, V& e, V& h) {
   const C jkr(0.0, kK * r);
   const C j(0.0, 1.0);
   const C er = kEta * p * ct / (2.0 * kPiRef * r * r) * (1.0 + 1.0 / jkr) * ex;
-  const C et = j * kEta * kK * p * st / (4.0 * kPiRef * r) *
-               (1.0 + 1.0 / jkr - 1.0 / ((kK * r) * (kK * r))) * ex;
+  const C et = j * kEta * kK * p * st / (4.0 * kPiRef * r) * (1.0 + 1.0 / jkr - 1.0 / ((kK * r) * (kK * r))) * ex;
   const C hp = j * kK * p * st / (4.0 * kPiRef * r) * (1.0 + 1.0 / jkr) * ex;
   // theta = (cos t r - u) / sin t, phi = u x r / sin t.
   const R3 ph{(u[1] * rh[2] - u[2] * rh[1]) / st, (u[2] * rh[0] - u[0] * rh[2]) / st,
@@ -127,8 +123,8 @@ TEST(NearField, HalfWaveDipoleAgainstClosedForm) {
   struct Pt {
     double rho, z, phi;
   };
-  const Pt pts[] = {{0.05, 0.0, 0.0},  {0.1, 0.2, 0.5},    {0.01, 0.125, 1.0}, {0.02, 0.3, 2.0},
-                    {0.3, -0.1, -2.5}, {0.5, 0.6, 0.3},    {0.004, -0.2, 4.0}, {0.2, -0.26, 1.7}};
+  const Pt pts[] = {{0.05, 0.0, 0.0},  {0.1, 0.2, 0.5}, {0.01, 0.125, 1.0}, {0.02, 0.3, 2.0},
+                    {0.3, -0.1, -2.5}, {0.5, 0.6, 0.3}, {0.004, -0.2, 4.0}, {0.2, -0.26, 1.7}};
   for (const Pt& q : pts) {
     const double cp = std::cos(q.phi), sp = std::sin(q.phi);
     const R3 p{q.rho * cp, q.rho * sp, q.z};
@@ -152,8 +148,7 @@ TEST(NearField, ShortDipoleAgainstElementaryDipole) {
   const C cur(0.7, -0.4);
   const R3 c{0.1, -0.05, 0.2};
   const R3 u = unit(0.2, 0.5, 0.9);
-  const R3 dirs[] = {unit(0.0, 0.3, 1.0), unit(1.0, 0.0, 0.0), unit(-0.4, -0.9, -0.6),
-                     unit(0.5, -0.2, -1.0)};
+  const R3 dirs[] = {unit(0.0, 0.3, 1.0), unit(1.0, 0.0, 0.0), unit(-0.4, -0.9, -0.6), unit(0.5, -0.2, -1.0)};
   for (double rfar : {10.0, 0.01}) {
     auto st = testing::makeState();
     addSource(*st, c, u, len, 1e-5, cur, 0.0, 0.0);
@@ -193,8 +188,7 @@ TEST(NearField, FarFromAShortSegment) {
         const double ud = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
         const C m = testing::referenceIntegral(
             [&](double s) {
-              return (a + b * std::sin(kK * s) + cc * std::cos(kK * s)) *
-                     std::exp(C(0.0, kK * s * ud));
+              return (a + b * std::sin(kK * s) + cc * std::cos(kK * s)) * std::exp(C(0.0, kK * s * ud));
             },
             -len / 2.0, len / 2.0, 4);
         const C f = C(0.0, -kEta / 2.0) * m * std::exp(C(0.0, -kr)) / r;
@@ -226,17 +220,14 @@ TEST(NearField, FarOutMatchesTheFarFieldOfTheStructure) {
     int kind, method;
     C zsurf;
   };
-  const Row rows[] = {{"free_space", 1, 0, 1.0},
-                      {"perfect_ground", 2, 1, 1.0},
-                      {"lossy_ground", 2, 0, 1.0 / std::sqrt(C(13.0, -4.0))}};
+  const Row rows[] = {
+      {"free_space", 1, 0, 1.0}, {"perfect_ground", 2, 1, 1.0}, {"lossy_ground", 2, 0, 1.0 / std::sqrt(C(13.0, -4.0))}};
   const double r = 2000.0, kr = kK * r;  // 1/(kr) = 8e-5
   for (const Row& row : rows) {
     auto st = testing::makeState();
     addSource(*st, {0.0, 0.0, 0.3}, unit(0.0, 0.0, 1.0), 0.04, 0.001, 0.0, 0.0, C(1.0, 0.0));
-    addSource(*st, {0.05, 0.02, 0.32}, unit(1.0, 0.4, 0.0), 0.05, 0.001, C(0.1, 0.0),
-              C(0.0, 0.2), C(0.4, -0.3));
-    addSource(*st, {-0.03, 0.06, 0.25}, unit(0.3, -0.6, 0.7), 0.03, 0.001, C(0.0, 0.5),
-              C(0.1, 0.0), C(0.2, 0.2));
+    addSource(*st, {0.05, 0.02, 0.32}, unit(1.0, 0.4, 0.0), 0.05, 0.001, C(0.1, 0.0), C(0.0, 0.2), C(0.4, -0.3));
+    addSource(*st, {-0.03, 0.06, 0.25}, unit(0.3, -0.6, 0.7), 0.03, 0.001, C(0.0, 0.5), C(0.1, 0.0), C(0.2, 0.2));
     st->gnd.gndkind = row.kind;
     st->gnd.gndmethod = row.method;
     st->gnd.zsurf = row.zsurf;
@@ -272,13 +263,10 @@ TEST(NearField, PerfectGroundPlaneBoundaryConditions) {
   auto st = testing::makeState();
   st->gnd.gndkind = 2;
   st->gnd.gndmethod = 1;
-  addSource(*st, {0.0, 0.0, 0.15}, unit(0.6, 0.0, 0.8), 0.05, 0.001, C(0.5, 0.1), C(0.2, 0.0),
-            C(0.0, 0.3));
-  addSource(*st, {0.1, 0.2, 0.1}, unit(0.0, 1.0, 0.0), 0.04, 0.001, C(0.0, 0.4), C(0.1, 0.1),
-            C(0.6, 0.0));
+  addSource(*st, {0.0, 0.0, 0.15}, unit(0.6, 0.0, 0.8), 0.05, 0.001, C(0.5, 0.1), C(0.2, 0.0), C(0.0, 0.3));
+  addSource(*st, {0.1, 0.2, 0.1}, unit(0.0, 1.0, 0.0), 0.04, 0.001, C(0.0, 0.4), C(0.1, 0.1), C(0.6, 0.0));
   st->work.dataj.rfar = 1.0;
-  for (const R3& p : {R3{0.0, 0.0, 0.0}, R3{0.3, -0.2, 0.0}, R3{-0.5, 0.7, 0.0},
-                      R3{2.0, 1.0, 0.0}}) {
+  for (const R3& p : {R3{0.0, 0.0, 0.0}, R3{0.3, -0.2, 0.0}, R3{-0.5, 0.7, 0.0}, R3{2.0, 1.0, 0.0}}) {
     const V e = efield(*st, p);
     const V h = hfield(*st, p);
     ASSERT_GT(std::abs(e[2]), 0.0);
@@ -351,8 +339,7 @@ TEST(NearField, CurlOfTheElectricField) {
   };
   for (const Row& r : rows) {
     auto st = testing::makeState();
-    addSource(*st, {0.0, 0.0, 0.3}, unit(0.7, 0.2, 0.4), 0.05, 0.001, C(0.3, 0.1),
-              C(0.0, 0.2), C(1.0, 0.0));
+    addSource(*st, {0.0, 0.0, 0.3}, unit(0.7, 0.2, 0.4), 0.05, 0.001, C(0.3, 0.1), C(0.0, 0.2), C(1.0, 0.0));
     st->gnd.gndkind = r.kind;
     st->gnd.gndmethod = r.method;
     st->gnd.zsurf = r.zsurf;

@@ -97,7 +97,6 @@ TEST(Couple, IsolationTableAgainstTwoPortTheory) {
   EXPECT_EQ(s.run.lines(), want);
 }
 
-
 // Only a run with exactly one applied-field source on the next chosen
 // segment is recorded; anything else leaves the series where it was.
 TEST(Couple, RecordsOnlyTheNextChosenSegmentUnderASingleSource) {
@@ -185,8 +184,7 @@ struct TwoDipoles {
 
   explicit TwoDipoles(double d) {
     std::ostringstream deck;
-    deck << "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 11 " << d << " 0 -0.25 " << d
-         << " 0 0.25 0.001\nGE 0\n";
+    deck << "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 11 " << d << " 0 -0.25 " << d << " 0 0.25 0.001\nGE 0\n";
     run.setDeck(deck.str());
     State& st = *run.st;
     datagn(st);

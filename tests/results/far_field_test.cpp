@@ -25,8 +25,8 @@ using testing::newState;
 using Vec = std::array<double, 3>;
 
 const double kPi = 3.14159265358979323846;
-const double kK = 2.0 * kPi;          // wavenumber, per wavelength
-const double kEta4Pi = 29.97922085;   // eta / (4 pi)
+const double kK = 2.0 * kPi;         // wavenumber, per wavelength
+const double kEta4Pi = 29.97922085;  // eta / (4 pi)
 const double kDeg = kPi / 180.0;
 const cx kJ(0.0, 1.0);
 
@@ -343,9 +343,9 @@ TEST(FarField, CliffSegmentsBeyondTheEdgeUseTheSecondMedium) {
       const double path = 2.0 * h + (second ? 2.0 * cliffh : 0.0);
       const cx g = gammaTE(second ? eps2 : eps1, t);
       const cx want = fph * (1.0 + g * std::exp(-kJ * kK * path * std::cos(t)));
-      expectClose(eph, want, 1e-8,
-                  "mode " + std::to_string(c.farmode) + " x0 " + std::to_string(c.x0) + " theta " +
-                      std::to_string(thd));
+      expectClose(
+          eph, want, 1e-8,
+          "mode " + std::to_string(c.farmode) + " x0 " + std::to_string(c.x0) + " theta " + std::to_string(thd));
     }
   }
   EXPECT_GT(beyond, 3);  // both sides of both edges are exercised
@@ -482,8 +482,8 @@ TEST(FarField, PatchRadiatesAsTheEquivalentShortSegment) {
       patch->crnt.cvec[3] = jcur * u.z;
       auto seg = newState();
       const double hl = 0.5 * area;
-      addSegment(*seg, cxp - hl * u.x, cyp - hl * u.y, czp - hl * u.z, cxp + hl * u.x, cyp + hl * u.y,
-                 czp + hl * u.z, 1e-5);
+      addSegment(*seg, cxp - hl * u.x, cyp - hl * u.y, czp - hl * u.z, cxp + hl * u.x, cyp + hl * u.y, czp + hl * u.z,
+                 1e-5);
       setCurrent(*seg, 1, jcur, 0.0, 0.0);
       for (State* s : {patch.get(), seg.get()}) {
         if (ground == 1) {
@@ -498,9 +498,8 @@ TEST(FarField, PatchRadiatesAsTheEquivalentShortSegment) {
           cx pth, pph, sth, sph;
           ffld(*patch, thd * kDeg, phd * kDeg, pth, pph);
           ffld(*seg, thd * kDeg, phd * kDeg, sth, sph);
-          const std::string at = "ground " + std::to_string(ground) + " dir (" + std::to_string(u.x) +
-                                 "," + std::to_string(u.z) + ") theta " + std::to_string(thd) +
-                                 " phi " + std::to_string(phd);
+          const std::string at = "ground " + std::to_string(ground) + " dir (" + std::to_string(u.x) + "," +
+                                 std::to_string(u.z) + ") theta " + std::to_string(thd) + " phi " + std::to_string(phd);
           const double scale = std::abs(sth) + std::abs(sph) + 1e-3 * kEta4Pi * kK * area;
           // The two field factors differ by 8e-7 (see PatchFieldIsTransverse).
           EXPECT_LT(std::abs(pth - sth), 2e-6 * scale) << "eth " << at;

@@ -71,12 +71,9 @@ TEST(Gfld, SurfaceWaveFollowsNortonAttenuation) {
     C p, f;
   };
   const Case cases[] = {
-      {1.0e4, 30.0, C(0.009424775700053775, -4.712387925425143e-06),
-       C(0.9812266272478443, -0.17044867158066604)},
-      {100.0, 3000.0, C(94.0220665342959, -4.701854901986877),
-       C(-0.005391149290723556, -0.00027407051221692833)},
-      {100.0, 30000.0, C(940.2206653429591, -47.01854901986877),
-       C(-0.0005313077667858265, -2.6612182203684505e-05)}};
+      {1.0e4, 30.0, C(0.009424775700053775, -4.712387925425143e-06), C(0.9812266272478443, -0.17044867158066604)},
+      {100.0, 3000.0, C(94.0220665342959, -4.701854901986877), C(-0.005391149290723556, -0.00027407051221692833)},
+      {100.0, 30000.0, C(940.2206653429591, -47.01854901986877), C(-0.0005313077667858265, -2.6612182203684505e-05)}};
   const double len = 0.01;
   const C amp(0.6, -0.8);
   auto st = structure({{0, 0, 0, 0, 0, 1, len, amp, 0.0, 0.0}});
@@ -173,8 +170,7 @@ TEST(Gfld, PointAboveTheElementCentre) {
   C eth, epi, erd;
   gfld(*st, 0.0, 0.0, zo, eth, epi, erd, u, 2);
   const C jk(0.0, kK);
-  const C want = 2.0 * (2.0 * kEta2 / kK) * len * (1.0 / (zo * zo) + 1.0 / (jk * zo * zo * zo)) *
-                 std::exp(-jk * zo);
+  const C want = 2.0 * (2.0 * kEta2 / kK) * len * (1.0 / (zo * zo) + 1.0 / (jk * zo * zo * zo)) * std::exp(-jk * zo);
   EXPECT_LE(std::abs(erd - want), 3e-4 * std::abs(want)) << erd << " " << want;
   EXPECT_LE(std::abs(eth), 1e-8 * std::abs(erd));  // grazing clamp: cosines of 1e-10
   EXPECT_LE(std::abs(epi), 1e-9 * std::abs(erd));
@@ -282,8 +278,7 @@ TEST(Gfld, PatternRequestListsTheFieldsNearGround) {
       char b[160];
       int n = std::snprintf(b, sizeof b, "   %9.2f  %7.2f  %9.2f ", 500.0, phd, h);
       for (const C& v : e) {
-        n += std::snprintf(b + n, sizeof b - static_cast<std::size_t>(n), "   %11.4E  %7.2f", std::abs(v),
-                           cang(v));
+        n += std::snprintf(b + n, sizeof b - static_cast<std::size_t>(n), "   %11.4E  %7.2f", std::abs(v), cang(v));
       }
       want.emplace_back(b);
     }

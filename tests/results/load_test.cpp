@@ -101,12 +101,10 @@ TEST_F(Loads, ImpedanceOfEachType) {
       {"series RLC", 0, 50.0, 1.0e-7, 1.0e-11, 50.0 + j * w * 1.0e-7 + 1.0 / (j * w * 1.0e-11)},
       {"series R only, no C term", 0, 50.0, 0.0, 0.0, 50.0},
       {"series L only", 0, 0.0, 2.0e-8, 0.0, j * w * 2.0e-8},
-      {"parallel RLC", 1, 300.0, 1.0e-7, 1.0e-11,
-       1.0 / (1.0 / 300.0 + 1.0 / (j * w * 1.0e-7) + j * w * 1.0e-11)},
+      {"parallel RLC", 1, 300.0, 1.0e-7, 1.0e-11, 1.0 / (1.0 / 300.0 + 1.0 / (j * w * 1.0e-7) + j * w * 1.0e-11)},
       {"parallel C only", 1, 0.0, 0.0, 1.0e-12, 1.0 / (j * w * 1.0e-12)},
       {"parallel R only", 1, 1000.0, 0.0, 0.0, 1000.0},
-      {"series per metre", 2, 20.0, 1.0e-6, 1.0e-10,
-       20.0 * lm + j * w * 1.0e-6 * lm + 1.0 / (j * w * 1.0e-10 * lm)},
+      {"series per metre", 2, 20.0, 1.0e-6, 1.0e-10, 20.0 * lm + j * w * 1.0e-6 * lm + 1.0 / (j * w * 1.0e-10 * lm)},
       {"series per metre, no C", 2, 20.0, 1.0e-6, 0.0, 20.0 * lm + j * w * 1.0e-6 * lm},
       {"parallel per metre", 3, 2000.0, 1.0e-6, 1.0e-12,
        1.0 / (1.0 / (2000.0 * lm) + 1.0 / (j * w * 1.0e-6 * lm) + j * w * 1.0e-12 * lm)},
@@ -127,13 +125,13 @@ TEST_F(Loads, ImpedanceOfEachType) {
 // segments, all segments of a tag, absolute numbers with tag 0, or all
 // segments; a segment loaded twice sums the impedances and gets the note.
 TEST_F(Loads, SegmentsByTagAndRange) {
-  wire(1, 4, 0.1);   // segments 1..4
-  wire(2, 3, 0.05);  // 5..7
-  wire(1, 2, 0.2);   // 8, 9: positions 5 and 6 of tag 1
-  card(4, 1, 2, 3, 10.0);    // segments 2, 3
-  card(4, 2, 0, 0, 20.0);    // 5, 6, 7
+  wire(1, 4, 0.1);             // segments 1..4
+  wire(2, 3, 0.05);            // 5..7
+  wire(1, 2, 0.2);             // 8, 9: positions 5 and 6 of tag 1
+  card(4, 1, 2, 3, 10.0);      // segments 2, 3
+  card(4, 2, 0, 0, 20.0);      // 5, 6, 7
   card(4, 0, 7, 8, 0.0, 4.0);  // absolute 7, 8
-  card(4, 1, 6, 0, 1.0);     // 9 (last read as first)
+  card(4, 1, 6, 0, 1.0);       // 9 (last read as first)
   run();
   const std::vector<cd> want = {0.0, 10.0, 10.0, 0.0, 20.0, 20.0, cd(20.0, 4.0), cd(0.0, 4.0), 1.0};
   for (int i = 1; i <= 9; ++i) {
@@ -149,10 +147,10 @@ TEST_F(Loads, SegmentsByTagAndRange) {
 // and the note once after the table.
 TEST_F(Loads, TableLines) {
   wire(1, 3, 0.1);
-  card(0, 0, 0, 0, 50.0);               // every segment
-  card(4, 1, 2, 2, 100.0, 50.0);        // tag 1, second segment
-  card(1, 0, 3, 0, 0.0, 1.0e-7, 0.0);   // absolute segment 3 (thru = from), inductance only
-  card(5, 0, 1, 3, 5.8e7);              // segments 1..3, copper
+  card(0, 0, 0, 0, 50.0);                // every segment
+  card(4, 1, 2, 2, 100.0, 50.0);         // tag 1, second segment
+  card(1, 0, 3, 0, 0.0, 1.0e-7, 0.0);    // absolute segment 3 (thru = from), inductance only
+  card(5, 0, 1, 3, 5.8e7);               // segments 1..3, copper
   card(2, 1, 1, 1, -2.5, 0.0, 1.0e-31);  // capacitance below the print floor
   run();
   const std::string e = blanks(13);
@@ -286,8 +284,8 @@ TEST_F(Loads, AbsoluteRangeClippedAtLastSegment) {
   EXPECT_DOUBLE_EQ(zseg(1).real(), 0.0);
   EXPECT_DOUBLE_EQ(zseg(2).real(), 5.0);
   EXPECT_DOUBLE_EQ(zseg(3).real(), 5.0);
-  EXPECT_EQ(out->lines().back(), blanks(8) + "    2" + "40000   " + blanks(39) + "   5.0000E+00" + blanks(26) +
-                                     "   FIXED IMPEDANCE ");
+  EXPECT_EQ(out->lines().back(),
+            blanks(8) + "    2" + "40000   " + blanks(39) + "   5.0000E+00" + blanks(26) + "   FIXED IMPEDANCE ");
 }
 
 }  // namespace

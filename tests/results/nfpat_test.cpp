@@ -1,5 +1,3 @@
-#include "results/near_field_request.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "matrix/near_field.hpp"
+#include "results/near_field_request.hpp"
 #include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
@@ -23,8 +22,7 @@ std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 // The three heading lines after the title, spelled out column by column.
 std::vector<std::string> heading(bool magnetic) {
   const std::string f = magnetic ? "H" : "E";
-  const std::string title =
-      magnetic ? "- - - NEAR MAGNETIC FIELDS - - -" : "- - - NEAR ELECTRIC FIELDS - - -";
+  const std::string title = magnetic ? "- - - NEAR MAGNETIC FIELDS - - -" : "- - - NEAR ELECTRIC FIELDS - - -";
   std::string units = sp(6) + "METERS" + sp(5) + "METERS" + sp(5) + "METERS";
   for (int c = 0; c < 3; ++c) {
     if (magnetic) {
@@ -40,8 +38,8 @@ std::vector<std::string> heading(bool magnetic) {
           "",
           sp(35) + title,
           "",
-          sp(12) + "-  LOCATION  -" + sp(21) + "-  " + f + "X  -" + sp(15) + "-  " + f + "Y  -" +
-              sp(15) + "-  " + f + "Z  -",
+          sp(12) + "-  LOCATION  -" + sp(21) + "-  " + f + "X  -" + sp(15) + "-  " + f + "Y  -" + sp(15) + "-  " + f +
+              "Z  -",
           names,
           units};
 }
@@ -64,8 +62,8 @@ struct Request {
   StringSink* plot = nullptr;
 
   Request() { st->data.wavlen = 2.0; }
-  void request(int magnetic, int mode, int nx, int ny, int nz, double x0, double y0, double z0,
-               double dx, double dy, double dz) {
+  void request(int magnetic, int mode, int nx, int ny, int nz, double x0, double y0, double z0, double dx, double dy,
+               double dz) {
     Fpat& f = st->fpat;
     f.nf_magnetic = magnetic;
     f.nf_mode = mode;
@@ -110,8 +108,7 @@ TEST(Nfpat, ElectricHeadingAndRowsOnTheZAxis) {
   for (std::size_t i = 0; i < h.size(); ++i) EXPECT_EQ(l[i], h[i]) << i;
   const char* z[] = {"0.5000", "0.6000", "0.7000", "0.8000", "0.9000"};
   for (int k = 0; k < 5; ++k) {
-    std::string row = sp(2) + sp(2) + "   0.0000" + sp(2) + "   0.0000" + sp(2) + "   " + z[k] +
-                      sp(1);
+    std::string row = sp(2) + sp(2) + "   0.0000" + sp(2) + "   0.0000" + sp(2) + "   " + z[k] + sp(1);
     for (int c = 0; c < 3; ++c) row += sp(3) + " 0.0000E+00" + sp(2) + "   0.00";
     EXPECT_EQ(l[h.size() + static_cast<std::size_t>(k)], row) << k;
   }
@@ -151,9 +148,8 @@ TEST(Nfpat, RectangularGridOrder) {
   nfpat(*run.st);
   const auto l = run.lines();
   ASSERT_EQ(l.size(), 8u + 8u);
-  const double want[8][3] = {{0.1, 0.2, 0.3},   {0.11, 0.2, 0.3},   {0.1, 0.22, 0.3},
-                             {0.11, 0.22, 0.3}, {0.1, 0.2, 0.33},   {0.11, 0.2, 0.33},
-                             {0.1, 0.22, 0.33}, {0.11, 0.22, 0.33}};
+  const double want[8][3] = {{0.1, 0.2, 0.3},  {0.11, 0.2, 0.3},  {0.1, 0.22, 0.3},  {0.11, 0.22, 0.3},
+                             {0.1, 0.2, 0.33}, {0.11, 0.2, 0.33}, {0.1, 0.22, 0.33}, {0.11, 0.22, 0.33}};
   for (int k = 0; k < 8; ++k) {
     const auto v = numbers(l[8 + static_cast<std::size_t>(k)]);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(v[static_cast<std::size_t>(c)], want[k][c], 1e-12);
@@ -162,8 +158,7 @@ TEST(Nfpat, RectangularGridOrder) {
   for (int zero = 0; zero < 3; ++zero) {
     Request empty;
     empty.source();
-    empty.request(0, 0, zero == 0 ? 0 : 2, zero == 1 ? -1 : 2, zero == 2 ? 0 : 2, 0.0, 0.0, 0.0,
-                  0.1, 0.1, 0.1);
+    empty.request(0, 0, zero == 0 ? 0 : 2, zero == 1 ? -1 : 2, zero == 2 ? 0 : 2, 0.0, 0.0, 0.0, 0.1, 0.1, 0.1);
     nfpat(*empty.st);
     EXPECT_EQ(empty.lines().size(), 8u) << zero;
   }
@@ -182,8 +177,7 @@ TEST(Nfpat, SphericalGridInTheXyPlane) {
   for (int k = 0; k < 10; ++k) {
     char x[16];
     std::snprintf(x, sizeof x, "%9.4f", 1.0 + k);
-    EXPECT_EQ(l[8 + static_cast<std::size_t>(k)].substr(0, 35),
-              sp(4) + x + sp(2) + "   0.0000" + sp(2) + "  -0.0000")
+    EXPECT_EQ(l[8 + static_cast<std::size_t>(k)].substr(0, 35), sp(4) + x + sp(2) + "   0.0000" + sp(2) + "  -0.0000")
         << k;
   }
 }

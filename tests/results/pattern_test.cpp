@@ -174,8 +174,9 @@ TEST_F(Pattern, ShortDipoleHasDirectivityOnePointFiveBroadside) {
   EXPECT_EQ(l[7], kHeading4);
   ASSERT_EQ(l.size(), 11u);
   // Broadside: the field is j (eta / 4 pi) k I L, 1.88365 V at phase 90.
-  EXPECT_EQ(l[10], "   90.00     0.00       1.76 -999.99    1.76    0.00000     0.00  LINEAR    1.88365E+00    90.00"
-                   "    0.00000E+00     0.00");
+  EXPECT_EQ(l[10],
+            "   90.00     0.00       1.76 -999.99    1.76    0.00000     0.00  LINEAR    1.88365E+00    90.00"
+            "    0.00000E+00     0.00");
   const std::vector<Row> r = rows();
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].gtot, -999.99);  // along the axis: no field, no sense
@@ -257,8 +258,8 @@ TEST_F(Pattern, GainFactorsForEveryExcitationKind) {
   grid(1, 90.0, 0.0, 1, 0.0, 0.0);
   rdpat(*st);
   const std::vector<std::string> l = lines();
-  EXPECT_EQ(l[5], "  - - ANGLES - -" + sp(7) + "- DIRECTIVE GAINS -" + sp(7) + "- - - POLARIZATION - - -" +
-                      sp(4) + "- - - E(THETA) - - -" + sp(4) + "- - - E(PHI) - - -");
+  EXPECT_EQ(l[5], "  - - ANGLES - -" + sp(7) + "- DIRECTIVE GAINS -" + sp(7) + "- - - POLARIZATION - - -" + sp(4) +
+                      "- - - E(THETA) - - -" + sp(4) + "- - - E(PHI) - - -");
   EXPECT_EQ(l[6], heading3(" VERT.", " HOR. "));
 }
 
@@ -275,8 +276,15 @@ TEST_F(Pattern, PolarizationEllipseMatchesTheStokesParameters) {
   // V > 0 (E-phi leading); major and minor field squared (I +- sqrt(Q^2 +
   // U^2)) / 2.
   const PolCase cases[] = {
-      {1.0, 0.0},         {1.0, 1.0},           {1.0, kJ},         {1.0, -kJ},        {1.0, 0.5 * kJ},
-      {0.0, 1.0},         {{0.8, 0.0}, {0.3, 0.5}}, {{0.2, -0.6}, {-0.7, 0.1}}, {-1.0, 0.4 * kJ},
+      {1.0, 0.0},
+      {1.0, 1.0},
+      {1.0, kJ},
+      {1.0, -kJ},
+      {1.0, 0.5 * kJ},
+      {0.0, 1.0},
+      {{0.8, 0.0}, {0.3, 0.5}},
+      {{0.2, -0.6}, {-0.7, 0.1}},
+      {-1.0, 0.4 * kJ},
   };
   for (const PolCase& c : cases) {
     for (int axis = 0; axis <= 1; ++axis) {
@@ -293,8 +301,8 @@ TEST_F(Pattern, PolarizationEllipseMatchesTheStokesParameters) {
       const double i = std::norm(a) + std::norm(b), q = std::norm(a) - std::norm(b);
       const double u = 2.0 * (std::conj(a) * b).real(), v = 2.0 * (std::conj(a) * b).imag();
       const double ar = std::tan(0.5 * std::asin(std::abs(v) / i));
-      const std::string at = "E-theta " + std::to_string(a.real()) + "," + std::to_string(a.imag()) +
-                             " E-phi " + std::to_string(b.real()) + "," + std::to_string(b.imag());
+      const std::string at = "E-theta " + std::to_string(a.real()) + "," + std::to_string(a.imag()) + " E-phi " +
+                             std::to_string(b.real()) + "," + std::to_string(b.imag());
       EXPECT_NEAR(r[0].axrat, ar, 1.5e-5) << at;
       if (ar < 0.999) {
         double tilt = 0.5 * std::atan2(u, q) * 180.0 / kPi;
@@ -449,8 +457,8 @@ TEST_F(Pattern, NormalizedTableHoldsAtMostItsCapacity) {
   // theta 0, phi 200. Entry 40000 and its neighbours: theta 99.75.
   const double fl = -999.99 - 10.0 * std::log10(1.5);
   EXPECT_EQ(l[h + 8], entry(0, 0, fl) + sp(6) + entry(0, 100, fl) + sp(6) + entry(0, 200, fl));
-  EXPECT_EQ(l.back(), entry(99.75, 99, g(99.75)) + sp(6) + entry(99.75, 199, g(99.75)) + sp(6) +
-                          entry(99.75, 299, g(99.75)));
+  EXPECT_EQ(l.back(),
+            entry(99.75, 99, g(99.75)) + sp(6) + entry(99.75, 199, g(99.75)) + sp(6) + entry(99.75, 299, g(99.75)));
 }
 
 // ---- Range, ground parameters ---------------------------------------------------
@@ -519,9 +527,10 @@ TEST_F(Pattern, FarFieldGroundParameterHeaders) {
     }
     if (mode != 4) {
       const std::string kind = (mode == 2 || mode == 5) ? "LINEAR" : "CIRCLE";
-      for (const std::string& s : {sp(40) + kind + " CLIFF", sp(40) + "EDGE DISTANCE=    25.00 METERS",
-                                   sp(40) + "HEIGHT=    3.50 METERS", sp(40) + "SECOND MEDIUM -",
-                                   sp(40) + "RELATIVE DIELECTRIC CONST.=  4.000", sp(40) + "CONDUCTIVITY= 5.000E-03 MHOS"}) {
+      for (const std::string& s :
+           {sp(40) + kind + " CLIFF", sp(40) + "EDGE DISTANCE=    25.00 METERS", sp(40) + "HEIGHT=    3.50 METERS",
+            sp(40) + "SECOND MEDIUM -", sp(40) + "RELATIVE DIELECTRIC CONST.=  4.000",
+            sp(40) + "CONDUCTIVITY= 5.000E-03 MHOS"}) {
         want.push_back(s);
       }
       EXPECT_DOUBLE_EQ(st->gnd.cliffd, 12.5);

@@ -30,15 +30,26 @@ cd kelvinRatio(double xd) {
     t = t * q / (Wide(n) * Wide(n));
     const Wide dt = t * Wide(2 * n) / x;  // derivative of the term
     switch (n % 4) {
-      case 0: fr += t; dr += dt; break;
-      case 1: fi += t; di += dt; break;
-      case 2: fr -= t; dr -= dt; break;
-      default: fi -= t; di -= dt; break;
+      case 0:
+        fr += t;
+        dr += dt;
+        break;
+      case 1:
+        fi += t;
+        di += dt;
+        break;
+      case 2:
+        fr -= t;
+        dr -= dt;
+        break;
+      default:
+        fi -= t;
+        di -= dt;
+        break;
     }
     if (n > 10 && t < Wide(1e-40)) break;
   }
-  return cd(static_cast<double>(fr), static_cast<double>(fi)) /
-         cd(static_cast<double>(dr), static_cast<double>(di));
+  return cd(static_cast<double>(fr), static_cast<double>(fi)) / cd(static_cast<double>(dr), static_cast<double>(di));
 }
 
 // Conductivity times wavelength that gives the argument x for radius rolam.

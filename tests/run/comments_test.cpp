@@ -1,11 +1,12 @@
 // The comment section: banner, listed comments, the comment store, labels.
+#include "run/comments.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "listing/stop.hpp"
-#include "run/comments.hpp"
 #include "support/state_fixture.hpp"
 
 namespace zav {
@@ -16,8 +17,9 @@ using testing::MemoryRun;
 // The banner and comment heading, as the three layouts write them.
 std::vector<std::string> banner() {
   const std::string stars = std::string(33, ' ') + std::string(45, '*');
-  return {"1", "", "", "", stars, "", std::string(36, ' ') + "ZAVORAN (ZAV-2D)", "", stars,
-          "", "", "", "", std::string(37, ' ') + "- - - - COMMENTS - - - -", "", ""};
+  return {"1", "",    "", "", stars, "", std::string(36, ' ') + "ZAVORAN (ZAV-2D)",
+          "",  stars, "", "", "",    "", std::string(37, ' ') + "- - - - COMMENTS - - - -",
+          "",  ""};
 }
 
 // A listed comment: 25 blanks, then columns 3-78 of the card.

@@ -1,4 +1,6 @@
 // Control cards: stored values, igo and iflow, groups, limits and messages.
+#include "run/control_cards.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
-#include "run/control_cards.hpp"
 #include "support/state_fixture.hpp"
 
 namespace zav {
@@ -58,30 +59,60 @@ TEST_P(Card, StoresAndSetsProgress) {
 
 using A = CardAction;
 const CardCase kCards[] = {
-    {"FR", {}, 4, "FR 0 3 0 0 10 5", 1, 1, A::next,
+    {"FR",
+     {},
+     4,
+     "FR 0 3 0 0 10 5",
+     1,
+     1,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.ctl.ifrq, 0);
        EXPECT_EQ(s.ctl.nfrq, 3);
        EXPECT_EQ(s.save.freq_mhz, 10.0);
        EXPECT_EQ(s.ctl.delfrq, 5.0);
      }},
-    {"FR_zero_count_is_one", {}, 3, "FR 1 0 0 0 14.2", 1, 1, A::next,
+    {"FR_zero_count_is_one",
+     {},
+     3,
+     "FR 1 0 0 0 14.2",
+     1,
+     1,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.ctl.ifrq, 1);
        EXPECT_EQ(s.ctl.nfrq, 1);
        EXPECT_EQ(s.save.freq_mhz, 14.2);
      }},
-    {"FR_clears_summary_normalization", {"EX 0 1 5 1 1 0 -50"}, 3, "FR 0 1 0 0 10", 1, 1, A::next,
+    {"FR_clears_summary_normalization",
+     {"EX 0 1 5 1 1 0 -50"},
+     3,
+     "FR 0 1 0 0 10",
+     1,
+     1,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.ctl.iped, 1);
        EXPECT_EQ(s.ctl.zpnorm, 0.0);
      }},
-    {"FR_keeps_given_normalization", {"EX 0 1 5 1 1 0 50"}, 3, "FR 0 1 0 0 10", 1, 1, A::next,
+    {"FR_keeps_given_normalization",
+     {"EX 0 1 5 1 1 0 50"},
+     3,
+     "FR 0 1 0 0 10",
+     1,
+     1,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.ctl.iped, 2);
        EXPECT_EQ(s.ctl.zpnorm, 50.0);
      }},
-    {"LD", {}, 5, "LD 4 1 2 0 10 20 30", 2, 3, A::next,
+    {"LD",
+     {},
+     5,
+     "LD 4 1 2 0 10 20 30",
+     2,
+     3,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.zload.load_count, 1);
        EXPECT_EQ(s.zload.ldtyp[1], 4);
@@ -92,15 +123,33 @@ const CardCase kCards[] = {
        EXPECT_EQ(s.zload.zli[1], 20.0);
        EXPECT_EQ(s.zload.zlc[1], 30.0);
      }},
-    {"LD_never_raises_igo", {}, 1, "LD 0 1 2 4 50", 1, 3, A::next,
+    {"LD_never_raises_igo",
+     {},
+     1,
+     "LD 0 1 2 4 50",
+     1,
+     3,
+     A::next,
      [](const State& s) { EXPECT_EQ(s.zload.ldtagt[1], 4); }},
-    {"GN_perfect", {}, 4, "GN 1", 2, 4, A::next,
+    {"GN_perfect",
+     {},
+     4,
+     "GN 1",
+     2,
+     4,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.gnd.gndkind, 2);
        EXPECT_EQ(s.gnd.gndmethod, 1);
        EXPECT_EQ(s.gnd.nradial, 0);
      }},
-    {"GN_radial_screen", {}, 4, "GN 0 4 0 0 13 .005 10 .001 7 7", 2, 4, A::next,
+    {"GN_radial_screen",
+     {},
+     4,
+     "GN 0 4 0 0 13 .005 10 .001 7 7",
+     2,
+     4,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.gnd.gndmethod, 0);
        EXPECT_EQ(s.gnd.nradial, 4);
@@ -110,7 +159,13 @@ const CardCase kCards[] = {
        EXPECT_EQ(s.save.screen_rad, 0.001);
        EXPECT_EQ(s.save.cliff_dist, 0.0);  // F5, F6 unused with radials
      }},
-    {"GN_second_medium", {}, 4, "GN 2 0 0 0 13 -.005 4 .01 100 5", 2, 4, A::next,
+    {"GN_second_medium",
+     {},
+     4,
+     "GN 2 0 0 0 13 -.005 4 .01 100 5",
+     2,
+     4,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.gnd.gndmethod, 2);
        EXPECT_EQ(s.save.gnd_sig, -0.005);
@@ -120,14 +175,26 @@ const CardCase kCards[] = {
        EXPECT_EQ(s.save.cliff_hgt, 5.0);
        EXPECT_EQ(s.save.screen_len, 0.0);
      }},
-    {"GN_free_space", {"GN 1 3 0 0 4 .1"}, 5, "GN -1 0 0 0 9 9", 2, 4, A::next,
+    {"GN_free_space",
+     {"GN 1 3 0 0 4 .1"},
+     5,
+     "GN -1 0 0 0 9 9",
+     2,
+     4,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.gnd.gndkind, 1);
        EXPECT_EQ(s.gnd.nradial, 0);
        EXPECT_EQ(s.gnd.gndmethod, 0);
        EXPECT_EQ(s.save.gnd_epsr, 4.0);  // nothing else is stored
      }},
-    {"EX_applied_field", {}, 5, "EX 0 1 5 0 1", 3, 5, A::next,
+    {"EX_applied_field",
+     {},
+     5,
+     "EX 0 1 5 0 1",
+     3,
+     5,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.vsorc.naf, 1);
        EXPECT_EQ(s.vsorc.afseg[1], 5);
@@ -135,17 +202,35 @@ const CardCase kCards[] = {
        EXPECT_EQ(s.ctl.exc_type, 0);
        EXPECT_EQ(s.ctl.iped, 0);
      }},
-    {"EX_zero_voltage_is_one_volt", {}, 5, "EX 0 2 3 0 0 0", 3, 5, A::next,
+    {"EX_zero_voltage_is_one_volt",
+     {},
+     5,
+     "EX 0 2 3 0 0 0",
+     3,
+     5,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.vsorc.afseg[1], 12);
        EXPECT_EQ(s.vsorc.afvolt[1], std::complex<double>(1.0, 0.0));
      }},
-    {"EX_tiny_voltage_is_kept", {}, 5, "EX 0 0 3 0 1E-19", 3, 5, A::next,
+    {"EX_tiny_voltage_is_kept",
+     {},
+     5,
+     "EX 0 0 3 0 1E-19",
+     3,
+     5,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.vsorc.afseg[1], 3);  // tag 0: absolute segment number
        EXPECT_EQ(s.vsorc.afvolt[1], std::complex<double>(1e-19, 0.0));
      }},
-    {"EX_slope_discontinuity", {}, 2, "EX 5 1 2 11 2 3 50", 2, 5, A::next,
+    {"EX_slope_discontinuity",
+     {},
+     2,
+     "EX 5 1 2 11 2 3 50",
+     2,
+     5,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.vsorc.ncsd, 1);
        EXPECT_EQ(s.vsorc.naf, 0);
@@ -157,8 +242,13 @@ const CardCase kCards[] = {
        EXPECT_EQ(s.ctl.zpnorm, 50.0);
      }},
     // Continuing the set of the EX 0 card: igo is not lowered again.
-    {"EX_plane_wave_discards_sources", {"EX 0 1 5 0 1"}, 5, "EX 1 3 2 0 10 20 30 5 15 .5", 5,
-     5, A::next,
+    {"EX_plane_wave_discards_sources",
+     {"EX 0 1 5 0 1"},
+     5,
+     "EX 1 3 2 0 10 20 30 5 15 .5",
+     5,
+     5,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.vsorc.naf, 0);
        EXPECT_EQ(s.ctl.exc_type, 1);
@@ -173,24 +263,42 @@ const CardCase kCards[] = {
        EXPECT_EQ(s.ctl.thetis, 10.0);
        EXPECT_EQ(s.ctl.phiss, 20.0);
      }},
-    {"EX_current_source", {}, 5, "EX 4 0 0 0 1 2 3 45 90 1E-3", 3, 5, A::next,
+    {"EX_current_source",
+     {},
+     5,
+     "EX 4 0 0 0 1 2 3 45 90 1E-3",
+     3,
+     5,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.ctl.exc_type, 4);
        EXPECT_EQ(s.ctl.xpr4, 45.0);
        EXPECT_EQ(s.ctl.src_moment, 0.001);
      }},
-    {"NT", {}, 5, "NT 1 1 1 3 1 2 3 4 5 6", 3, 6, A::next,
+    {"NT",
+     {},
+     5,
+     "NT 1 1 1 3 1 2 3 4 5 6",
+     3,
+     6,
+     A::next,
      [](const State& s) {
        const Netcx& n = s.netcx;
        EXPECT_EQ(n.nnet, 1);
        EXPECT_EQ(n.nettype[1], 1);
        EXPECT_EQ(n.netseg1[1], 1);
        EXPECT_EQ(n.netseg2[1], 3);
-       EXPECT_EQ((std::vector<double>{n.netprm1[1], n.netprm2[1], n.netprm3[1], n.netprm4[1],
-                                      n.netprm5[1], n.netprm6[1]}),
-                 (std::vector<double>{1, 2, 3, 4, 5, 6}));
+       EXPECT_EQ(
+           (std::vector<double>{n.netprm1[1], n.netprm2[1], n.netprm3[1], n.netprm4[1], n.netprm5[1], n.netprm6[1]}),
+           (std::vector<double>{1, 2, 3, 4, 5, 6}));
      }},
-    {"TL", {}, 5, "TL 2 1 1 9 50 .5", 3, 6, A::next,
+    {"TL",
+     {},
+     5,
+     "TL 2 1 1 9 50 .5",
+     3,
+     6,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.netcx.nettype[1], 2);
        EXPECT_EQ(s.netcx.netseg1[1], 10);
@@ -198,41 +306,67 @@ const CardCase kCards[] = {
        EXPECT_EQ(s.netcx.netprm1[1], 50.0);
        EXPECT_EQ(s.netcx.netprm2[1], 0.5);
      }},
-    {"TL_crossed", {}, 5, "TL 1 1 1 3 -50", 3, 6, A::next,
+    {"TL_crossed",
+     {},
+     5,
+     "TL 1 1 1 3 -50",
+     3,
+     6,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.netcx.nettype[1], 3);
        EXPECT_EQ(s.netcx.netprm1[1], 50.0);
      }},
-    {"PT_all", {"EX 0 1 5 0 1"}, 4, "PT 0 0 0 0", 4, 5, A::next,
-     [](const State& s) { EXPECT_EQ(s.ctl.iptflg, -2); }},
+    {"PT_all", {"EX 0 1 5 0 1"}, 4, "PT 0 0 0 0", 4, 5, A::next, [](const State& s) { EXPECT_EQ(s.ctl.iptflg, -2); }},
     {"PT_none", {}, 4, "PT -1", 4, 1, A::next, [](const State& s) { EXPECT_EQ(s.ctl.iptflg, -1); }},
-    {"PT_selected", {}, 4, "PT 1 1 2", 4, 1, A::next,
+    {"PT_selected",
+     {},
+     4,
+     "PT 1 1 2",
+     4,
+     1,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.ctl.iptflg, 1);
        EXPECT_EQ(s.ctl.iptag, 1);
        EXPECT_EQ(s.ctl.iptagf, 2);
        EXPECT_EQ(s.ctl.iptagt, 2);
      }},
-    {"PQ_all", {}, 4, "PQ 0 0 3 5", 4, 1, A::next,
+    {"PQ_all",
+     {},
+     4,
+     "PQ 0 0 3 5",
+     4,
+     1,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.ctl.iptflq, -2);
        EXPECT_EQ(s.ctl.iptaqf, 3);
        EXPECT_EQ(s.ctl.iptaqt, 5);
      }},
-    {"PQ_selected", {}, 4, "PQ 0 2 1 0", 4, 1, A::next,
+    {"PQ_selected",
+     {},
+     4,
+     "PQ 0 2 1 0",
+     4,
+     1,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.ctl.iptflq, 0);
        EXPECT_EQ(s.ctl.iptaq, 2);
        EXPECT_EQ(s.ctl.iptaqt, 1);
      }},
-    {"XQ_currents", {"EX 0 1 5 0 1"}, 3, "XQ", 3, 7, A::execute,
-     [](const State& s) { EXPECT_EQ(s.gnd.farmode, -1); }},
+    {"XQ_currents", {"EX 0 1 5 0 1"}, 3, "XQ", 3, 7, A::execute, [](const State& s) { EXPECT_EQ(s.gnd.farmode, -1); }},
     {"XQ_after_near_field_one_frequency", {"NE 0 1 1 1"}, 4, "XQ", 4, 8, A::next, nullptr},
-    {"XQ_after_near_field_sweep", {"FR 0 2 0 0 10 1", "NE 0 1 1 1"}, 1, "XQ", 1, 11, A::execute,
-     nullptr},
-    {"XQ_after_RP", {"RP 0 10 1"}, 5, "XQ", 5, 10, A::next,
-     [](const State& s) { EXPECT_EQ(s.fpat.n_theta, 10); }},
-    {"XQ1_after_RP", {"RP 0 10 1"}, 5, "XQ 1", 5, 10, A::execute,
+    {"XQ_after_near_field_sweep", {"FR 0 2 0 0 10 1", "NE 0 1 1 1"}, 1, "XQ", 1, 11, A::execute, nullptr},
+    {"XQ_after_RP", {"RP 0 10 1"}, 5, "XQ", 5, 10, A::next, [](const State& s) { EXPECT_EQ(s.fpat.n_theta, 10); }},
+    {"XQ1_after_RP",
+     {"RP 0 10 1"},
+     5,
+     "XQ 1",
+     5,
+     10,
+     A::execute,
      [](const State& s) {
        const Fpat& p = s.fpat;
        EXPECT_EQ(s.gnd.farmode, 0);
@@ -243,7 +377,13 @@ const CardCase kCards[] = {
        EXPECT_EQ(p.ph_start, 0.0);
        EXPECT_EQ(p.ph_step, 0.0);
      }},
-    {"XQ2", {"RP 0 10 10 1111 0 0 5 5 100 3"}, 3, "XQ 2", 3, 10, A::execute,
+    {"XQ2",
+     {"RP 0 10 10 1111 0 0 5 5 100 3"},
+     3,
+     "XQ 2",
+     3,
+     10,
+     A::execute,
      [](const State& s) {
        const Fpat& p = s.fpat;
        EXPECT_EQ(p.ph_start, 90.0);
@@ -251,13 +391,25 @@ const CardCase kCards[] = {
        EXPECT_EQ(p.pat_range, 0.0);
        EXPECT_EQ(p.gain_kind + p.avg_mode + p.norm_mode + p.axis_mode, 0);
      }},
-    {"XQ3", {}, 3, "XQ 3", 3, 1, A::execute,
+    {"XQ3",
+     {},
+     3,
+     "XQ 3",
+     3,
+     1,
+     A::execute,
      [](const State& s) {
        EXPECT_EQ(s.fpat.n_phi, 2);
        EXPECT_EQ(s.fpat.ph_step, 90.0);
        EXPECT_EQ(s.fpat.ph_start, 0.0);
      }},
-    {"NE", {}, 3, "NE 0 1 1 10 0 0 .5 0 0 .1", 3, 8, A::execute,
+    {"NE",
+     {},
+     3,
+     "NE 0 1 1 10 0 0 .5 0 0 .1",
+     3,
+     8,
+     A::execute,
      [](const State& s) {
        const Fpat& p = s.fpat;
        EXPECT_EQ(p.nf_magnetic, 0);
@@ -266,7 +418,13 @@ const CardCase kCards[] = {
        EXPECT_EQ(p.nf_z0, 0.5);
        EXPECT_EQ(p.nf_dz, 0.1);
      }},
-    {"NH_with_sweep_waits", {"FR 0 3 0 0 10 1"}, 1, "NH 1 2 3 4 1 2 3 4 5 6", 1, 8, A::next,
+    {"NH_with_sweep_waits",
+     {"FR 0 3 0 0 10 1"},
+     1,
+     "NH 1 2 3 4 1 2 3 4 5 6",
+     1,
+     8,
+     A::next,
      [](const State& s) {
        const Fpat& p = s.fpat;
        EXPECT_EQ(p.nf_magnetic, 1);
@@ -275,14 +433,26 @@ const CardCase kCards[] = {
        EXPECT_EQ((std::vector<double>{p.nf_x0, p.nf_y0, p.nf_z0, p.nf_dx, p.nf_dy, p.nf_dz}),
                  (std::vector<double>{1, 2, 3, 4, 5, 6}));
      }},
-    {"GD", {}, 4, "GD 0 0 0 0 4 .01 10 5", 4, 9, A::next,
+    {"GD",
+     {},
+     4,
+     "GD 0 0 0 0 4 .01 10 5",
+     4,
+     9,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.save.eps_far, 4.0);
        EXPECT_EQ(s.save.sig_far, 0.01);
        EXPECT_EQ(s.save.cliff_dist, 10.0);
        EXPECT_EQ(s.save.cliff_hgt, 5.0);
      }},
-    {"RP", {}, 5, "RP 0 37 2 1101 0 0 5 90 1000 3", 5, 10, A::execute,
+    {"RP",
+     {},
+     5,
+     "RP 0 37 2 1101 0 0 5 90 1000 3",
+     5,
+     10,
+     A::execute,
      [](const State& s) {
        const Fpat& p = s.fpat;
        EXPECT_EQ(s.gnd.farmode, 0);
@@ -292,22 +462,39 @@ const CardCase kCards[] = {
        EXPECT_EQ(p.norm_mode, 1);
        EXPECT_EQ(p.gain_kind, 0);
        EXPECT_EQ(p.avg_mode, 1);
-       EXPECT_EQ((std::vector<double>{p.th_start, p.ph_start, p.th_step, p.ph_step, p.pat_range,
-                                      p.gain_norm}),
+       EXPECT_EQ((std::vector<double>{p.th_start, p.ph_start, p.th_step, p.ph_step, p.pat_range, p.gain_norm}),
                  (std::vector<double>{0, 0, 5, 90, 1000, 3}));
      }},
-    {"RP_one_theta_drops_average", {}, 5, "RP 0 1 4 1101", 5, 10, A::execute,
+    {"RP_one_theta_drops_average",
+     {},
+     5,
+     "RP 0 1 4 1101",
+     5,
+     10,
+     A::execute,
      [](const State& s) {
        EXPECT_EQ(s.fpat.avg_mode, 0);
        EXPECT_EQ(s.fpat.norm_mode, 1);
      }},
-    {"RP_ground_wave_drops_average", {}, 5, "RP 1 10 10 1011", 5, 10, A::execute,
+    {"RP_ground_wave_drops_average",
+     {},
+     5,
+     "RP 1 10 10 1011",
+     5,
+     10,
+     A::execute,
      [](const State& s) {
        EXPECT_EQ(s.gnd.farmode, 1);
        EXPECT_EQ(s.fpat.avg_mode, 0);
        EXPECT_EQ(s.fpat.gain_kind, 1);
      }},
-    {"RP_digits_beyond_one", {}, 5, "RP 4 0 0 23456", 5, 10, A::execute,
+    {"RP_digits_beyond_one",
+     {},
+     5,
+     "RP 4 0 0 23456",
+     5,
+     10,
+     A::execute,
      [](const State& s) {
        const Fpat& p = s.fpat;
        EXPECT_EQ(p.n_theta, 1);  // 0 read as 1
@@ -317,16 +504,25 @@ const CardCase kCards[] = {
        EXPECT_EQ(p.gain_kind, 1);
        EXPECT_EQ(p.avg_mode, 0);  // 6, dropped with one theta
      }},
-    {"RP_average_only", {}, 5, "RP 0 10 10 2", 5, 10, A::execute,
+    {"RP_average_only",
+     {},
+     5,
+     "RP 0 10 10 2",
+     5,
+     10,
+     A::execute,
      [](const State& s) { EXPECT_EQ(s.fpat.avg_mode, 2); }},
-    {"KH", {}, 5, "KH 0 0 0 0 .5", 2, 1, A::next,
-     [](const State& s) { EXPECT_EQ(s.ctl.rkh, 0.5); }},
+    {"KH", {}, 5, "KH 0 0 0 0 .5", 2, 1, A::next, [](const State& s) { EXPECT_EQ(s.ctl.rkh, 0.5); }},
     {"EK", {}, 4, "EK 0", 2, 1, A::next, [](const State& s) { EXPECT_EQ(s.ctl.iexk, 1); }},
-    {"EK_off", {"EK 0"}, 4, "EK -1", 2, 1, A::next,
-     [](const State& s) { EXPECT_EQ(s.ctl.iexk, 0); }},
-    {"WG", {}, 3, "WG", 3, 12, A::execute,
-     [](const State& s) { EXPECT_EQ(s.ctl.irngf, 28125000); }},
-    {"CP", {}, 4, "CP 1 1 1 3", 4, 2, A::next,
+    {"EK_off", {"EK 0"}, 4, "EK -1", 2, 1, A::next, [](const State& s) { EXPECT_EQ(s.ctl.iexk, 0); }},
+    {"WG", {}, 3, "WG", 3, 12, A::execute, [](const State& s) { EXPECT_EQ(s.ctl.irngf, 28125000); }},
+    {"CP",
+     {},
+     4,
+     "CP 1 1 1 3",
+     4,
+     2,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.yparm.cp_count, 2);
        EXPECT_EQ(s.yparm.cp_tag[1], 1);
@@ -334,9 +530,14 @@ const CardCase kCards[] = {
        EXPECT_EQ(s.yparm.cp_tag[2], 1);
        EXPECT_EQ(s.yparm.cp_seg[2], 3);
      }},
-    {"CP_one_segment", {}, 4, "CP 2 1 1 0", 4, 2, A::next,
-     [](const State& s) { EXPECT_EQ(s.yparm.cp_count, 1); }},
-    {"CP_clears_set", {"CP 1 1 1 3", "XQ"}, 4, "CP 0 0 1 3", 4, 2, A::next,
+    {"CP_one_segment", {}, 4, "CP 2 1 1 0", 4, 2, A::next, [](const State& s) { EXPECT_EQ(s.yparm.cp_count, 1); }},
+    {"CP_clears_set",
+     {"CP 1 1 1 3", "XQ"},
+     4,
+     "CP 0 0 1 3",
+     4,
+     2,
+     A::next,
      [](const State& s) {
        EXPECT_EQ(s.yparm.cp_count, 0);  // I2 = 0: nothing stored, not even (I3, I4)
        EXPECT_EQ(s.yparm.cp_index, 0);
@@ -412,15 +613,25 @@ TEST(ControlLimits, StorageOfEachListHoldsItsCapacity) {
     std::vector<std::string> message;
   };
   const Limit limits[] = {
-      {"LD 0 1 1 1 50", 3000, [](const State& s) { return s.zload.load_count; },
+      {"LD 0 1 1 1 50",
+       3000,
+       [](const State& s) { return s.zload.load_count; },
        {"", "", "", "          NUMBER OF LOADING CARDS EXCEEDS STORAGE ALLOTTED"}},
-      {"EX 0 1 5 0 1", 256, [](const State& s) { return s.vsorc.naf; },
+      {"EX 0 1 5 0 1",
+       256,
+       [](const State& s) { return s.vsorc.naf; },
        {"", "", "", "          NUMBER OF EXCITATION CARDS EXCEEDS STORAGE ALLOTTED"}},
-      {"EX 5 1 5 0 1", 256, [](const State& s) { return s.vsorc.ncsd; },
+      {"EX 5 1 5 0 1",
+       256,
+       [](const State& s) { return s.vsorc.ncsd; },
        {"", "", "", "          NUMBER OF EXCITATION CARDS EXCEEDS STORAGE ALLOTTED"}},
-      {"NT 1 1 1 2", 256, [](const State& s) { return s.netcx.nnet; },
+      {"NT 1 1 1 2",
+       256,
+       [](const State& s) { return s.netcx.nnet; },
        {"", "", "", "          NUMBER OF NETWORK CARDS EXCEEDS STORAGE ALLOTTED"}},
-      {"CP 1 1", 5, [](const State& s) { return s.yparm.cp_count; },
+      {"CP 1 1",
+       5,
+       [](const State& s) { return s.yparm.cp_count; },
        {"", " NUMBER OF SEGMENTS IN COUPLING CALCULATION (CP) EXCEEDS LIMIT"}},
   };
   for (const Limit& l : limits) {
@@ -475,15 +686,33 @@ const StopCase kStops[] = {
     {"FR_with_NGF", {}, true, "FR 0 1 0 0 10", {"", " ERROR - FR CARD IS NOT ALLOWED WITH N.G.F."}},
     {"GN_with_NGF", {}, true, "GN 1", {"", " ERROR - GN CARD IS NOT ALLOWED WITH N.G.F."}},
     {"WG_with_NGF", {}, true, "WG", {" ERROR - N.G.F. IN USE.  CANNOT WRITE NEW N.G.F."}},
-    {"LD_positions_reversed", {"LD 0 1 1 1"}, false, "LD 0 1 5 3",
-     {"", "", "", "          DATA FAULT ON LOADING CARD NO.=    2     ITAG STEP1=    5  IS GREATER THAN ITAG STEP2=    3"}},
-    {"radials_with_Sommerfeld", {}, false, "GN 2 4 0 0 13 .005 10 .001",
+    {"LD_positions_reversed",
+     {"LD 0 1 1 1"},
+     false,
+     "LD 0 1 5 3",
+     {"", "", "",
+      "          DATA FAULT ON LOADING CARD NO.=    2     ITAG STEP1=    5  IS GREATER THAN ITAG STEP2=    3"}},
+    {"radials_with_Sommerfeld",
+     {},
+     false,
+     "GN 2 4 0 0 13 .005 10 .001",
      {" RADIAL WIRE G. S. APPROXIMATION MAY NOT BE USED WITH SOMMERFELD GROUND OPTION"}},
-    {"EX_type_above_5", {}, false, "EX 6 1 1", {"", "", "", "          EXCITATION TYPE    6 IS NOT DEFINED - TYPES ARE 0 TO 5"}},
-    {"EX_negative_type", {}, false, "EX -1 1 1", {"", "", "", "          EXCITATION TYPE   -1 IS NOT DEFINED - TYPES ARE 0 TO 5"}},
+    {"EX_type_above_5",
+     {},
+     false,
+     "EX 6 1 1",
+     {"", "", "", "          EXCITATION TYPE    6 IS NOT DEFINED - TYPES ARE 0 TO 5"}},
+    {"EX_negative_type",
+     {},
+     false,
+     "EX -1 1 1",
+     {"", "", "", "          EXCITATION TYPE   -1 IS NOT DEFINED - TYPES ARE 0 TO 5"}},
     {"EX_unknown_tag", {}, false, "EX 0 7 1 0 1", {"", "", "", "          NO SEGMENT HAS AN ITAG OF     7"}},
     {"EX_position_beyond_tag", {}, false, "EX 0 2 4 0 1", {"", "", "", "          NO SEGMENT HAS AN ITAG OF     2"}},
-    {"NT_position_zero", {}, false, "NT 1 1 1 0",
+    {"NT_position_zero",
+     {},
+     false,
+     "NT 1 1 1 0",
      {"    CHECK DATA, PARAMETER SPECIFYING SEGMENT POSITION IN A GROUP OF EQUAL TAGS MUST NOT BE ZERO"}},
 };
 
@@ -496,8 +725,7 @@ TEST(ControlMessages, SecondNearFieldCardOfASweepWarnsAndContinues) {
   EXPECT_TRUE(r.lines().empty());
   EXPECT_EQ(r.card("NH 0 2 2 2"), CardAction::next);
   const std::vector<std::string> want = {
-      "", "", "",
-      "          WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ONE NEAR FIELD CARD CAN BE USED -",
+      "", "", "", "          WHEN MULTIPLE FREQUENCIES ARE REQUESTED, ONLY ONE NEAR FIELD CARD CAN BE USED -",
       "          LAST CARD READ IS USED"};
   EXPECT_EQ(r.lines(), want);
   EXPECT_EQ(r.st->fpat.nf_magnetic, 1);
@@ -507,8 +735,7 @@ TEST(ControlMessages, SecondNearFieldCardOfASweepWarnsAndContinues) {
 TEST(ControlNgf, CardsThatKeepFrequencyAndGroundAreAccepted) {
   ControlRun r;
   r.st->matpar.icasx = 1;
-  r.cards({"LD 0 1 1 1 50", "EX 0 1 5 0 1", "NT 1 1 1 2", "TL 1 3 1 4 50", "KH 0 0 0 0 .5",
-           "EK"});
+  r.cards({"LD 0 1 1 1 50", "EX 0 1 5 0 1", "NT 1 1 1 2", "TL 1 3 1 4 50", "KH 0 0 0 0 .5", "EK"});
   EXPECT_TRUE(r.lines().empty());
   EXPECT_EQ(r.st->zload.load_count, 1);
   EXPECT_EQ(r.st->vsorc.naf, 1);
@@ -518,8 +745,8 @@ TEST(ControlNgf, CardsThatKeepFrequencyAndGroundAreAccepted) {
 
 TEST(ControlDefaults, SetAfterEveryGeometrySection) {
   ControlRun r;
-  r.cards({"FR 0 4 0 0 10 1", "GN 1", "LD 0 1 1 1", "EX 0 1 1", "NT 1 1 1 2", "PT -1", "PQ 0",
-           "NE 0 1 1 1", "RP 0 1 1", "KH 0 0 0 0 3", "EK", "CP 1 1", "WG"});
+  r.cards({"FR 0 4 0 0 10 1", "GN 1", "LD 0 1 1 1", "EX 0 1 1", "NT 1 1 1 2", "PT -1", "PQ 0", "NE 0 1 1 1", "RP 0 1 1",
+           "KH 0 0 0 0 3", "EK", "CP 1 1", "WG"});
   r.st->plot = {1, 2, 3, 4};
   r.st->gnd.zsurf = {0.5, 0.1};
   r.st->ctl.llneg = 2;
@@ -618,8 +845,7 @@ TEST_F(ControlPlot, PlotFileThatCannotBeCreatedStops) {
   std::filesystem::create_directory("PLTDAT.ZAV");
   ControlRun r;
   EXPECT_THROW(r.card("PL 1 1"), RunStop);
-  EXPECT_EQ(r.lines(), (std::vector<std::string>{
-                           "", "", "", "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED"}));
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"", "", "", "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED"}));
 }
 
 }  // namespace

@@ -51,22 +51,9 @@ const char* const kDeck =
 
 std::vector<std::string> bannerAndHeading() {
   const std::string stars = std::string(33, ' ') + "*********************************************";
-  return {"1",
-          "",
-          "",
-          "",
-          stars,
-          "",
-          "                                    ZAVORAN (ZAV-2D)",
-          "",
-          stars,
-          "",
-          "",
-          "",
-          "",
-          "                                     - - - - COMMENTS - - - -",
-          "",
-          ""};
+  return {"1", "",    "", "", stars, "", "                                    ZAVORAN (ZAV-2D)",
+          "",  stars, "", "", "",    "", "                                     - - - - COMMENTS - - - -",
+          "",  ""};
 }
 
 std::string comment(const std::string& columns3to78) {
@@ -112,27 +99,25 @@ const std::vector<std::string> kEcho1Executed = {
 // Checks one structure starting at `at`: banner, comments, a geometry section
 // (its own listing, not checked here) closed by six empty lines, then the
 // echo lines. Returns the index after the echo lines.
-std::size_t checkStructure(const std::vector<std::string>& l, std::size_t at,
-                           const std::vector<std::string>& comments,
+std::size_t checkStructure(const std::vector<std::string>& l, std::size_t at, const std::vector<std::string>& comments,
                            const std::vector<std::string>& echo) {
   std::vector<std::string> head = bannerAndHeading();
   for (const auto& c : comments) head.push_back(comment(c));
   EXPECT_GE(l.size(), at + head.size());
   if (l.size() < at + head.size()) return l.size();
-  EXPECT_EQ(std::vector<std::string>(l.begin() + static_cast<long>(at),
-                                     l.begin() + static_cast<long>(at + head.size())),
-            head);
+  EXPECT_EQ(
+      std::vector<std::string>(l.begin() + static_cast<long>(at), l.begin() + static_cast<long>(at + head.size())),
+      head);
   // The geometry section follows; the first echo line ends it.
   const auto first = std::find(l.begin() + static_cast<long>(at + head.size()), l.end(), echo[0]);
   EXPECT_NE(first, l.end()) << "no echo line";
   if (first == l.end()) return l.size();
   const std::size_t e = static_cast<std::size_t>(first - l.begin());
   const std::vector<std::string> geometry(l.begin() + static_cast<long>(at + head.size()), first);
-  EXPECT_NE(std::find_if(geometry.begin(), geometry.end(),
-                         [](const std::string& s) {
-                           return s.find("COORDINATES MUST BE INPUT IN") != std::string::npos;
-                         }),
-            geometry.end());
+  EXPECT_NE(
+      std::find_if(geometry.begin(), geometry.end(),
+                   [](const std::string& s) { return s.find("COORDINATES MUST BE INPUT IN") != std::string::npos; }),
+      geometry.end());
   EXPECT_GE(geometry.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(first - 6, first), std::vector<std::string>(6, ""));
   EXPECT_GE(l.size(), e + echo.size());
@@ -152,11 +137,10 @@ TEST_F(DeckListing, EveryControlCardTwoStructures) {
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   const std::vector<std::string> l = crlfLines(text);
 
-  std::size_t at = checkStructure(
-      l, 0,
-      {" Every control card once, over one wire above the ground",
-       " second comment, Mixed Case kept", "   end of comments"},
-      kEcho1);
+  std::size_t at = checkStructure(l, 0,
+                                  {" Every control card once, over one wire above the ground",
+                                   " second comment, Mixed Case kept", "   end of comments"},
+                                  kEcho1);
   // The cards after RP, each echoed in order among the solution listings.
   std::vector<std::string> echoes;
   for (; at < l.size() && echoes.size() < kEcho1Executed.size(); ++at) {

@@ -20,8 +20,8 @@ namespace zav {
 namespace {
 
 using testing::budgets;
-using testing::portRow;
 using testing::Listing;
+using testing::portRow;
 using testing::segmentRow;
 using testing::tableRows;
 using Solution = testing::SolverDeck;
@@ -40,12 +40,10 @@ TEST_F(Solution, SweepsStepAdditivelyAndMultiplicatively) {
   const Listing l = runDeck("sweeps.deck");
   ASSERT_EQ(l.status, 0);
   // FR 0 3 0 0 10 5, then FR 1 3 0 0 10 2; wavelength 299.8 / MHz.
-  EXPECT_EQ(values(l, "FREQUENCY="), (std::vector<std::string>{" 1.0000E+01", " 1.5000E+01",
-                                                               " 2.0000E+01", " 1.0000E+01",
-                                                               " 2.0000E+01", " 4.0000E+01"}));
-  EXPECT_EQ(values(l, "WAVELENGTH="), (std::vector<std::string>{" 2.9980E+01", " 1.9987E+01",
-                                                                " 1.4990E+01", " 2.9980E+01",
-                                                                " 1.4990E+01", " 7.4950E+00"}));
+  EXPECT_EQ(values(l, "FREQUENCY="), (std::vector<std::string>{" 1.0000E+01", " 1.5000E+01", " 2.0000E+01",
+                                                               " 1.0000E+01", " 2.0000E+01", " 4.0000E+01"}));
+  EXPECT_EQ(values(l, "WAVELENGTH="), (std::vector<std::string>{" 2.9980E+01", " 1.9987E+01", " 1.4990E+01",
+                                                                " 2.9980E+01", " 1.4990E+01", " 7.4950E+00"}));
   // Every frequency fills and factors its own matrix and solves once.
   EXPECT_EQ(l.find("- - - MATRIX TIMING - - -").size(), 6u);
   EXPECT_EQ(l.find("- - - ANTENNA INPUT PARAMETERS - - -").size(), 6u);
@@ -73,9 +71,7 @@ TEST_F(Solution, CardsMakeTheNextExecutionRedoOnlyWhatTheyChanged) {
   ASSERT_EQ(l.status, 0);
   const std::size_t xq1 = l.card(3), xq2 = l.card(5), xq3 = l.card(7), end = l.card(8);
   ASSERT_LT(end, l.lines.size());
-  auto count = [&](const std::string& text, std::size_t from, std::size_t to) {
-    return l.find(text, from, to).size();
-  };
+  auto count = [&](const std::string& text, std::size_t from, std::size_t to) { return l.find(text, from, to).size(); };
   // Without FR: 299.8 MHz, a wavelength of exactly one metre.
   EXPECT_EQ(values(l, "FREQUENCY="), std::vector<std::string>{" 2.9980E+02"});
   EXPECT_EQ(values(l, "WAVELENGTH="), std::vector<std::string>{" 1.0000E+00"});
@@ -114,9 +110,9 @@ TEST_F(Solution, PlaneWaveRunsEveryIncidenceDirectionThetaFastest) {
     const std::string& s = l.lines[i];
     angles.emplace_back(s.substr(24, 7), s.substr(42, 7));
   }
-  const std::vector<std::pair<std::string, std::string>> one = {
-      {"  10.00", "  20.00"}, {"  25.00", "  20.00"}, {"  40.00", "  20.00"},
-      {"  10.00", "  65.00"}, {"  25.00", "  65.00"}, {"  40.00", "  65.00"}};
+  const std::vector<std::pair<std::string, std::string>> one = {{"  10.00", "  20.00"}, {"  25.00", "  20.00"},
+                                                                {"  40.00", "  20.00"}, {"  10.00", "  65.00"},
+                                                                {"  25.00", "  65.00"}, {"  40.00", "  65.00"}};
   std::vector<std::pair<std::string, std::string>> two = one;
   two.insert(two.end(), one.begin(), one.end());
   EXPECT_EQ(angles, two);
@@ -175,8 +171,7 @@ TEST_F(Solution, HalfWaveDipoleImpedanceSymmetryAndConvergence) {
       EXPECT_NEAR(a.len, 0.5 / n, 1e-5) << n;
       EXPECT_NEAR(a.z, -0.25 + (i - 0.5) * 0.5 / n, 1e-4) << n << " " << i;
       // Symmetric about the feed, to the printed digits.
-      EXPECT_EQ(rows[static_cast<std::size_t>(i - 1)].substr(47),
-                rows[static_cast<std::size_t>(n - i)].substr(47))
+      EXPECT_EQ(rows[static_cast<std::size_t>(i - 1)].substr(47), rows[static_cast<std::size_t>(n - i)].substr(47))
           << n << " " << i;
       EXPECT_NEAR(a.z, -b.z, 1e-4);
     }
@@ -302,8 +297,7 @@ TEST_F(Solution, PowerBudgetAddsUpAndWireLossFollowsTheConductivity) {
 TEST_F(Solution, StoredRequestsRunAtEveryFrequencyThenAtTheLastOnly) {
   const Listing l = runDeck("requests.deck");
   ASSERT_EQ(l.status, 0);
-  const std::size_t ne = l.card(4), rp1 = l.card(5), rp2 = l.card(6), xq = l.card(7),
-                    xq1 = l.card(8), en = l.card(9);
+  const std::size_t ne = l.card(4), rp1 = l.card(5), rp2 = l.card(6), xq = l.card(7), xq1 = l.card(8), en = l.card(9);
   ASSERT_LT(en, l.lines.size());
   const std::string nearHead = "- - - NEAR ELECTRIC FIELDS - - -";
   const std::string patternHead = "- - - RADIATION PATTERNS - - -";
@@ -354,8 +348,7 @@ TEST_F(Solution, WgStopsWhereTheNgfFileWouldBeWritten) {
   EXPECT_EQ(l.find("FREQUENCY=", wg).size(), 1u);
   EXPECT_EQ(l.find("- - - MATRIX TIMING - - -", wg).size(), 1u);
   EXPECT_TRUE(l.find("ANTENNA INPUT PARAMETERS").empty());
-  EXPECT_EQ(l.lines.back(),
-            "          ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION");
+  EXPECT_EQ(l.lines.back(), "          ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION");
 }
 
 TEST_F(Solution, NetworkListingsUnderAPlaneWave) {
@@ -474,8 +467,7 @@ TEST_F(Solution, ZeroFrequencyStopsBeforeTheRescaling) {
   ASSERT_LT(at, l.lines.size());
   EXPECT_EQ(l.slice(at + 1, l.lines.size()),
             (std::vector<std::string>{
-                "", "", "",
-                "          ERROR - FREQUENCY= 0.00000E+00 MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE"}));
+                "", "", "", "          ERROR - FREQUENCY= 0.00000E+00 MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE"}));
 }
 
 TEST_F(Solution, SommerfeldGroundStopsWhereItsGridWouldBeBuilt) {
@@ -486,8 +478,7 @@ TEST_F(Solution, SommerfeldGroundStopsWhereItsGridWouldBeBuilt) {
   ASSERT_EQ(env.size(), 1u);
   EXPECT_EQ(l.slice(env[0] + 1, l.lines.size()),
             (std::vector<std::string>{
-                "", "", "", "",
-                "          ERROR - THE SOMMERFELD GROUND (GN 2) IS NOT AVAILABLE IN THIS VERSION"}));
+                "", "", "", "", "          ERROR - THE SOMMERFELD GROUND (GN 2) IS NOT AVAILABLE IN THIS VERSION"}));
 }
 
 }  // namespace

@@ -30,12 +30,10 @@ std::vector<std::string> summaryHeading(const std::string& seg, const std::strin
           sp(45) + "SOURCE SEGMENT NO." + seg,
           sp(45) + "NORMALIZATION FACTOR=" + factor,
           "",
-          sp(7) + "FREQ." + sp(13) + "-  -  UNNORMALIZED IMPEDANCE  -  -" + sp(21) +
-              "-  -  NORMALIZED IMPEDANCE  -  -",
-          sp(19) + "RESISTANCE" + sp(4) + "REACTANCE" + sp(6) + "MAGNITUDE" + sp(4) + "PHASE" + sp(7) +
-              "RESISTANCE" + sp(4) + "REACTANCE" + sp(6) + "MAGNITUDE" + sp(4) + "PHASE",
-          sp(8) + "MHZ" + sp(11) + "OHMS" + sp(10) + "OHMS" + sp(11) + "OHMS" + sp(5) + "DEGREES" + sp(47) +
-              "DEGREES",
+          sp(7) + "FREQ." + sp(13) + "-  -  UNNORMALIZED IMPEDANCE  -  -" + sp(21) + "-  -  NORMALIZED IMPEDANCE  -  -",
+          sp(19) + "RESISTANCE" + sp(4) + "REACTANCE" + sp(6) + "MAGNITUDE" + sp(4) + "PHASE" + sp(7) + "RESISTANCE" +
+              sp(4) + "REACTANCE" + sp(6) + "MAGNITUDE" + sp(4) + "PHASE",
+          sp(8) + "MHZ" + sp(11) + "OHMS" + sp(10) + "OHMS" + sp(11) + "OHMS" + sp(5) + "DEGREES" + sp(47) + "DEGREES",
           ""};
 }
 
@@ -75,11 +73,22 @@ TEST(ImpedanceSummary, SweepsAndNormalizations) {
   };
   const std::vector<cx> z = {cx(30, -40), cx(0, 100), cx(120, 50)};
   const std::vector<Case> cases = {
-      {"additive, normalized to the largest magnitude (130)", 0, 5.0, 1, 0.0, {10, 15, 20}, " 1.30000E+02",
+      {"additive, normalized to the largest magnitude (130)",
+       0,
+       5.0,
+       1,
+       0.0,
+       {10, 15, 20},
+       " 1.30000E+02",
        {"      10.000     3.00000E+01  -4.00000E+01    5.00000E+01   -53.13     2.30769E-01  -3.07692E-01    3.84615E-01   -53.13",
         "      15.000     0.00000E+00   1.00000E+02    1.00000E+02    90.00     0.00000E+00   7.69231E-01    7.69231E-01    90.00",
         "      20.000     1.20000E+02   5.00000E+01    1.30000E+02    22.62     9.23077E-01   3.84615E-01    1.00000E+00    22.62"}},
-      {"multiplicative, normalized to 50 ohms whatever the impedances", 1, 2.0, 2, 50.0, {10, 20, 40},
+      {"multiplicative, normalized to 50 ohms whatever the impedances",
+       1,
+       2.0,
+       2,
+       50.0,
+       {10, 20, 40},
        " 5.00000E+01",
        {"      10.000     3.00000E+01  -4.00000E+01    5.00000E+01   -53.13     6.00000E-01  -8.00000E-01    1.00000E+00   -53.13",
         "      20.000     0.00000E+00   1.00000E+02    1.00000E+02    90.00     0.00000E+00   2.00000E+00    2.00000E+00    90.00",
@@ -87,7 +96,8 @@ TEST(ImpedanceSummary, SweepsAndNormalizations) {
   };
   for (const Case& c : cases) {
     Sweep s(c.ifrq, c.delfrq, c.iped, c.zpnorm);
-    for (int m = 1; m <= 3; ++m) s.solved(m, c.freqs[static_cast<std::size_t>(m - 1)], z[static_cast<std::size_t>(m - 1)]);
+    for (int m = 1; m <= 3; ++m)
+      s.solved(m, c.freqs[static_cast<std::size_t>(m - 1)], z[static_cast<std::size_t>(m - 1)]);
     impedanceSummary(*s.run.st);
     std::vector<std::string> want = summaryHeading("   5", c.factor);
     want.insert(want.end(), c.rows.begin(), c.rows.end());
@@ -130,10 +140,12 @@ TEST(ImpedanceSummary, SixtyFrequenciesAreTruncatedToFifty) {
   EXPECT_EQ(lines[11], "");
   EXPECT_EQ(lines[13], "");
   EXPECT_EQ(lines[14], "    STORAGE FOR IMPEDANCE NORMALIZATION TOO SMALL, ARRAY TRUNCATED");
-  EXPECT_EQ(lines[15],
-            "       1.000     1.00000E+00   0.00000E+00    1.00000E+00     0.00     2.00000E-02   0.00000E+00    2.00000E-02     0.00");
-  EXPECT_EQ(lines.back(),
-            "      50.000     5.00000E+01   0.00000E+00    5.00000E+01     0.00     1.00000E+00   0.00000E+00    1.00000E+00     0.00");
+  EXPECT_EQ(
+      lines[15],
+      "       1.000     1.00000E+00   0.00000E+00    1.00000E+00     0.00     2.00000E-02   0.00000E+00    2.00000E-02     0.00");
+  EXPECT_EQ(
+      lines.back(),
+      "      50.000     5.00000E+01   0.00000E+00    5.00000E+01     0.00     1.00000E+00   0.00000E+00    1.00000E+00     0.00");
 }
 
 // A plane wave of nthi x nphi directions with PT 2: the receiving-pattern

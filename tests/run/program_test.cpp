@@ -45,9 +45,8 @@ TEST_F(Program, StartupTextThenOneEmptyRecord) {
     EXPECT_GT(l[k].size(), 1u) << k;
   }
   const std::vector<std::string> limits(l.begin() + 11, l.begin() + 17);
-  EXPECT_EQ(limits, (std::vector<std::string>{
-                        " maxMAT=        7500", " maxSEG=       30000", " maxLD=         3000",
-                        " maxEX=          256", " maxTL=          256", " maxJ=           361"}));
+  EXPECT_EQ(limits, (std::vector<std::string>{" maxMAT=        7500", " maxSEG=       30000", " maxLD=         3000",
+                                              " maxEX=          256", " maxTL=          256", " maxJ=           361"}));
   std::string credits;
   for (std::size_t k = 1; k < 10; ++k) credits += l[k] + "\n";
   for (const char* word : {"ZAVORAN", "ZAV-2D", "double precision", ZAV_VERSION, ZAV_COMPILER}) {
@@ -60,9 +59,8 @@ TEST_F(Program, OneArgumentAsksForTheListing) {
   writeFile(path("deck.dat"), kDeck);
   const auto r = run({"deck.dat"}, "out.lst\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(afterStartup(r.out), (std::vector<std::string>{
-                                     " Error opening output-file:" + std::string(80, ' '),
-                                     " ENTER NAME OF OUTPUT FILE >"}));
+  EXPECT_EQ(afterStartup(r.out), (std::vector<std::string>{" Error opening output-file:" + std::string(80, ' '),
+                                                           " ENTER NAME OF OUTPUT FILE >"}));
   EXPECT_NE(readFile(path("out.lst")).find(" RUN TIME ="), std::string::npos);
 }
 
@@ -71,10 +69,9 @@ TEST_F(Program, MissingDeckOnTheCommandLineAsksForTheDeck) {
   const auto r = run({"nosuch.deck", "x.lst"}, "nosuch.too\ndeck.dat\nout.lst\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(afterStartup(r.out),
-            (std::vector<std::string>{
-                " Error opening input-file:" + pad80("nosuch.deck"),
-                " ENTER NAME OF INPUT FILE > Error opening input-file:" + pad80("nosuch.too"),
-                " ENTER NAME OF INPUT FILE > ENTER NAME OF OUTPUT FILE >"}));
+            (std::vector<std::string>{" Error opening input-file:" + pad80("nosuch.deck"),
+                                      " ENTER NAME OF INPUT FILE > Error opening input-file:" + pad80("nosuch.too"),
+                                      " ENTER NAME OF INPUT FILE > ENTER NAME OF OUTPUT FILE >"}));
   EXPECT_FALSE(std::filesystem::exists(path("x.lst")));
   EXPECT_TRUE(std::filesystem::exists(path("out.lst")));
 }
@@ -87,10 +84,9 @@ TEST_F(Program, ListingThatCannotBeCreatedIsAskedForAgain) {
   const auto r = run({"deck.dat", "sub"}, "sub\n" + longName + "\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(afterStartup(r.out),
-            (std::vector<std::string>{
-                " Error opening output-file:" + pad80("sub"),
-                " ENTER NAME OF OUTPUT FILE > Error opening output-file:" + pad80("sub"),
-                " ENTER NAME OF OUTPUT FILE >"}));
+            (std::vector<std::string>{" Error opening output-file:" + pad80("sub"),
+                                      " ENTER NAME OF OUTPUT FILE > Error opening output-file:" + pad80("sub"),
+                                      " ENTER NAME OF OUTPUT FILE >"}));
   EXPECT_TRUE(std::filesystem::exists(path(std::string(80, 'L'))));
 }
 
@@ -105,9 +101,9 @@ TEST_F(Program, EndOfConsoleInputAtTheListingPromptAsksForTheDeckAgain) {
   writeFile(path("deck.dat"), kDeck);
   const auto r = run({}, "deck.dat\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(afterStartup(r.out),
-            (std::vector<std::string>{
-                " ENTER NAME OF INPUT FILE > ENTER NAME OF OUTPUT FILE > ENTER NAME OF INPUT FILE >"}));
+  EXPECT_EQ(
+      afterStartup(r.out),
+      (std::vector<std::string>{" ENTER NAME OF INPUT FILE > ENTER NAME OF OUTPUT FILE > ENTER NAME OF INPUT FILE >"}));
   // No listing was created.
   for (const auto& e : std::filesystem::directory_iterator(dir_)) {
     const std::string name = e.path().filename().string();
@@ -149,18 +145,29 @@ const StatusCase kStatus[] = {
     {"normal_end", "CE\nGE\nFR 0 1 0 0 10\nEN\n", 0, "", {"", " RUN TIME ="}},
     {"end_of_deck_is_EN", "CE\nGE\nFR 0 1 0 0 10\n", 0, "", {"", " RUN TIME ="}},
     {"empty_deck", "", 0, "", {"", " RUN TIME ="}},
-    {"crlf_deck", "CE\r\nGE\r\nFR 0 1 0 0 10\r\nEN\r\n", 0, "",
+    {"crlf_deck",
+     "CE\r\nGE\r\nFR 0 1 0 0 10\r\nEN\r\n",
+     0,
+     "",
      {" ***** DATA CARD NO.  2   EN   0     0     0     0  0.00000E+00  0.00000E+00  0.00000E+00  "
       "0.00000E+00  0.00000E+00  0.00000E+00",
       "", " RUN TIME ="}},
-    {"card_error", "CE\nGE\nFR 0 1 0 0 1E999\n", 1, "STOP CARD ERROR\r\n",
+    {"card_error",
+     "CE\nGE\nFR 0 1 0 0 1E999\n",
+     1,
+     "STOP CARD ERROR\r\n",
      {"", "", " ***** CARD ERROR - INVALID NUMBER AT REAL POSITION 1",
       " ***** TEXT -->  " + pad80("FR 0 1 0 0 1E999")}},
-    {"error_stop", "CE\nGE\nZZ\n", 1, "",
-     {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
-    {"one_blank_line", "\n", 1, "",
+    {"error_stop", "CE\nGE\nZZ\n", 1, "", {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
+    {"one_blank_line",
+     "\n",
+     1,
+     "",
      {std::string(101, ' '), "", "", "", "          INCORRECT LABEL FOR A COMMENT CARD"}},
-    {"binary_deck", std::string("CE\0\x80\xff\nGE\n\0\0 1\n", 14), 1, "",
+    {"binary_deck",
+     std::string("CE\0\x80\xff\nGE\n\0\0 1\n", 14),
+     1,
+     "",
      {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
 };
 
@@ -180,8 +187,7 @@ TEST_F(Program, Options) {
   const auto help = run({"--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: zav2d [--threads N] [DECK [LISTING]]"), std::string::npos);
-  EXPECT_NE(help.out.find("--threads N   fill the interaction matrix with N threads"),
-            std::string::npos);
+  EXPECT_NE(help.out.find("--threads N   fill the interaction matrix with N threads"), std::string::npos);
   const auto version = run({"--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find(ZAV_VERSION), std::string::npos);
@@ -198,8 +204,7 @@ TEST_F(Program, ThreadCountMustBeAWholeNumberFromOneTo256) {
     SCOPED_TRACE(n);
     const auto bad = run({"--threads", n, "deck.dat", "out.lst"}, "");
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("zav2d: --threads needs a number of threads from 1 to 256, got " +
-                           std::string(n)),
+    EXPECT_NE(bad.err.find("zav2d: --threads needs a number of threads from 1 to 256, got " + std::string(n)),
               std::string::npos)
         << bad.err;
     EXPECT_EQ(bad.out, "");

@@ -62,8 +62,8 @@ inline SegmentRow segmentRow(const std::string& line) {
 
 // The rows of the table whose heading contains title, at or after from:
 // the lines after the heading (skip lines) up to the first empty line.
-inline std::vector<std::string> tableRows(const Listing& l, const std::string& title,
-                                          std::size_t skip, std::size_t from = 0) {
+inline std::vector<std::string> tableRows(const Listing& l, const std::string& title, std::size_t skip,
+                                          std::size_t from = 0) {
   const auto at = l.find(title, from);
   if (at.empty()) return {};
   std::vector<std::string> rows;

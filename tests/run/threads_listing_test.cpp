@@ -40,9 +40,9 @@ std::string fenceDeck() {
   std::string d = "CM fence over finite ground\nCE\n";
   int tag = 1;
   auto gw = [&](int n, double x1, double y1, double z1, double x2, double y2, double z2, double a) {
-    d += "GW " + std::to_string(tag++) + " " + std::to_string(n) + " " + std::to_string(x1) + " " +
-         std::to_string(y1) + " " + std::to_string(z1) + " " + std::to_string(x2) + " " +
-         std::to_string(y2) + " " + std::to_string(z2) + " " + std::to_string(a) + "\n";
+    d += "GW " + std::to_string(tag++) + " " + std::to_string(n) + " " + std::to_string(x1) + " " + std::to_string(y1) +
+         " " + std::to_string(z1) + " " + std::to_string(x2) + " " + std::to_string(y2) + " " + std::to_string(z2) +
+         " " + std::to_string(a) + "\n";
   };
   for (int k = 0; k < 8; ++k) gw(25, 0.5 * k, 0, 0.1, 0.5 * (k + 1), 0, 0.1, 0.003);
   for (int k = 0; k <= 8; ++k) gw(20, 0.5 * k, 0, 0.1, 0.5 * k, 0.1, 1.3, 0.002);

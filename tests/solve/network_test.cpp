@@ -331,12 +331,15 @@ TEST(Netwk, InputParameterRows) {
   b.call();
   std::vector<std::string> want = {"", "", "", kInputTitle};
   want.insert(want.end(), kHeading.begin(), kHeading.end());
-  want.push_back("    11     1 1.00000E+00 0.00000E+00 2.00000E-02 1.00000E-02 4.00000E+01-2.00000E+01"
-                 " 2.00000E-02 1.00000E-02 1.00000E-02");
-  want.push_back("    12 *   2 2.00000E+00 0.00000E+00 4.00000E-02-4.00000E-02 2.50000E+01 2.50000E+01"
-                 " 2.00000E-02-2.00000E-02 4.00000E-02");
-  want.push_back("    13 *   3 1.00000E+00 0.00000E+00 8.00000E-02 0.00000E+00 1.25000E+01 0.00000E+00"
-                 " 8.00000E-02 0.00000E+00 4.00000E-02");
+  want.push_back(
+      "    11     1 1.00000E+00 0.00000E+00 2.00000E-02 1.00000E-02 4.00000E+01-2.00000E+01"
+      " 2.00000E-02 1.00000E-02 1.00000E-02");
+  want.push_back(
+      "    12 *   2 2.00000E+00 0.00000E+00 4.00000E-02-4.00000E-02 2.50000E+01 2.50000E+01"
+      " 2.00000E-02-2.00000E-02 4.00000E-02");
+  want.push_back(
+      "    13 *   3 1.00000E+00 0.00000E+00 8.00000E-02 0.00000E+00 1.25000E+01 0.00000E+00"
+      " 8.00000E-02 0.00000E+00 4.00000E-02");
   EXPECT_EQ(b.lines(), want);
   EXPECT_EQ(b.solver.calls, 1);
   EXPECT_NEAR(b.st.netcx.pinput, 0.09, 1e-10);  // pi is 3.141592654 in the end currents
@@ -354,7 +357,7 @@ TEST(Netwk, InputParameterRows) {
 // voltage. The power into the line is what its shunt conductance takes.
 TEST(Netwk, LineAgainstLineEquations) {
   const double lam = 2.0, z0 = 75.0;
-  const cd y1(0.004, -0.001), y2(0.01, 0.005);  // gap admittances of the two segments
+  const cd y1(0.004, -0.001), y2(0.01, 0.005);   // gap admittances of the two segments
   const cd ys1(0.0, -0.003), ys2(0.004, 0.002);  // line shunts at end one and end two
   const cd yload = y2 + ys2;
   enum Kind { Half, Quarter, Any };
@@ -487,7 +490,8 @@ TEST(Netwk, NetworksAgainstCircuitSolution) {
   for (int p = 0; p < 6; ++p) {
     for (int q = 0; q < 6; ++q) {
       ys[static_cast<std::size_t>(p)][static_cast<std::size_t>(q)] =
-          p == q ? cd(0.004 + 0.001 * p, 0.002 - 0.0015 * p) : cd(0.0003 / (1 + p + q), -0.0002 * (p - q) * (p - q) / 10.0);
+          p == q ? cd(0.004 + 0.001 * p, 0.002 - 0.0015 * p)
+                 : cd(0.0003 / (1 + p + q), -0.0002 * (p - q) * (p - q) / 10.0);
     }
   }
   const TwoPort nt24{cd(0.003, 0.001), cd(0.0, -0.002), cd(0.001, -0.004)};
@@ -499,7 +503,7 @@ TEST(Netwk, NetworksAgainstCircuitSolution) {
     const char* what;
     std::vector<Source> src;
     std::function<void(Bench&)> cards;
-    std::vector<Net> nets;    // the same networks for the reference
+    std::vector<Net> nets;  // the same networks for the reference
     int nteq, ntsc;
     std::vector<Source> field;  // gap voltages of an incident field (no source card)
   };
@@ -511,13 +515,26 @@ TEST(Netwk, NetworksAgainstCircuitSolution) {
          b.tl(1, 3, 75.0, 0.3, 0.0, cd(0.001, 0.002), false);
          b.tl(3, 5, 300.0, 0.7, cd(0.0005, 0.0), 0.0, true);
        },
-       {{2, 4, nt24}, {1, 3, line(75.0, 0.3, 0.0, cd(0.001, 0.002), false)},
+       {{2, 4, nt24},
+        {1, 3, line(75.0, 0.3, 0.0, cd(0.001, 0.002), false)},
         {3, 5, line(300.0, 0.7, cd(0.0005, 0.0), 0.0, true)}},
-       3, 2, {}},
-      {"both ports are sources", {{1, 1.0}, {2, cd(0.0, 1.0)}}, [&](Bench& b) { b.nt(1, 2, nt12); },
-       {{1, 2, nt12}}, 0, 2, {}},
-      {"port two before port one; no source card", {}, [&](Bench& b) { b.nt(4, 2, nt24); }, {{4, 2, nt24}},
-       2, 0, {{3, cd(0.2, -0.1)}, {6, cd(0.0, 0.3)}}},
+       3,
+       2,
+       {}},
+      {"both ports are sources",
+       {{1, 1.0}, {2, cd(0.0, 1.0)}},
+       [&](Bench& b) { b.nt(1, 2, nt12); },
+       {{1, 2, nt12}},
+       0,
+       2,
+       {}},
+      {"port two before port one; no source card",
+       {},
+       [&](Bench& b) { b.nt(4, 2, nt24); },
+       {{4, 2, nt24}},
+       2,
+       0,
+       {{3, cd(0.2, -0.1)}, {6, cd(0.0, 0.3)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -653,13 +670,28 @@ TEST(Netwk, AsymmetryReport) {
   };
   const std::vector<Case> cases = {
       // All r are 0: the last pair (the list is 3, 1, 2) is reported.
-      {"symmetric, repeated source segment", symmetric, {3, 1, 3, 2}, false, 3,
-       head + "0.000E+00 FOR SEGMENTS    2 AND    1", "   RMS RELATIVE ASYMMETRY IS 0.000E+00"},
+      {"symmetric, repeated source segment",
+       symmetric,
+       {3, 1, 3, 2},
+       false,
+       3,
+       head + "0.000E+00 FOR SEGMENTS    2 AND    1",
+       "   RMS RELATIVE ASYMMETRY IS 0.000E+00"},
       // r = 5/3 (2, 1), 1/2 (3, 1), 1/2 (3, 2): rms = sqrt(59/54).
-      {"skew, sources only", skew, {1, 2, 3}, false, 3, head + "1.667E+00 FOR SEGMENTS    2 AND    1",
+      {"skew, sources only",
+       skew,
+       {1, 2, 3},
+       false,
+       3,
+       head + "1.667E+00 FOR SEGMENTS    2 AND    1",
        "   RMS RELATIVE ASYMMETRY IS 1.045E+00"},
       // The list is 2, 3, 1: r = 1/2 (3, 2), 5/2 (1, 2), 1 (1, 3): rms = sqrt(5/2).
-      {"skew, network first", skew, {1}, true, 3, head + "2.500E+00 FOR SEGMENTS    1 AND    2",
+      {"skew, network first",
+       skew,
+       {1},
+       true,
+       3,
+       head + "2.500E+00 FOR SEGMENTS    1 AND    2",
        "   RMS RELATIVE ASYMMETRY IS 1.581E+00"},
       {"one segment: no report", skew, {2}, false, 0, "", ""},
   };
@@ -681,8 +713,7 @@ TEST(Netwk, AsymmetryReport) {
       continue;
     }
     ASSERT_GE(l.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 5),
-              (std::vector<std::string>{"", "", "", c.max, c.rms}));
+    EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 5), (std::vector<std::string>{"", "", "", c.max, c.rms}));
   }
 }
 

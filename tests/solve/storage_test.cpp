@@ -23,15 +23,17 @@ Plan planOf(const Matpar& m) {
 
 std::string fileLine(int blocks, int cols, int last) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, " MATRIX FILE STORAGE -  NO. BLOCKS=%5d COLUMNS PER BLOCK=%5d COLUMNS IN LAST BLOCK=%5d",
-                blocks, cols, last);
+  std::snprintf(buf, sizeof buf,
+                " MATRIX FILE STORAGE -  NO. BLOCKS=%5d COLUMNS PER BLOCK=%5d COLUMNS IN LAST BLOCK=%5d", blocks, cols,
+                last);
   return buf;
 }
 
 std::string partLine(int blocks, int cols, int last) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, " SUBMATRIX PARTITIONING -  NO. BLOCKS=%5d COLUMNS PER BLOCK=%5d COLUMNS IN LAST BLOCK=%5d",
-                blocks, cols, last);
+  std::snprintf(buf, sizeof buf,
+                " SUBMATRIX PARTITIONING -  NO. BLOCKS=%5d COLUMNS PER BLOCK=%5d COLUMNS IN LAST BLOCK=%5d", blocks,
+                cols, last);
   return buf;
 }
 
@@ -51,23 +53,79 @@ struct PlanCase {
 
 TEST(Fblock, PlansAndListingLines) {
   const std::vector<PlanCase> cases = {
-      {"7500 unknowns fill the area exactly", 7500, 7500, kIresrv, 0, 0, false,
-       {1, 1, 7500, 7500, 0, 0, 0, 56250000}, {}},
+      {"7500 unknowns fill the area exactly",
+       7500,
+       7500,
+       kIresrv,
+       0,
+       0,
+       false,
+       {1, 1, 7500, 7500, 0, 0, 0, 56250000},
+       {}},
       {"just fits", 10, 10, 100, 0, 0, false, {1, 1, 10, 10, 0, 0, 0, 100}, {}},
       {"symmetric in core", 10, 40, kIresrv, 0, -1, false, {2, 1, 10, 10, 0, 0, 0, 400}, {}},
-      {"the NGF reserve moves the same matrix to files", 10, 10, 100, 50, 0, true, {3, 2, 5, 5, 2, 5, 5, 50},
+      {"the NGF reserve moves the same matrix to files",
+       10,
+       10,
+       100,
+       50,
+       0,
+       true,
+       {3, 2, 5, 5, 2, 5, 5, 50},
        {"", "", fileLine(2, 5, 5), stopLine(10, 10)}},
-      {"file blocks without symmetry", 11, 11, 100, 0, 0, true, {3, 3, 4, 3, 3, 4, 3, 44},
+      {"file blocks without symmetry",
+       11,
+       11,
+       100,
+       0,
+       0,
+       true,
+       {3, 3, 4, 3, 3, 4, 3, 44},
        {"", "", fileLine(3, 4, 3), stopLine(11, 11)}},
-      {"mode matrices fit in core", 10, 40, 200, 0, -1, true, {4, 2, 5, 5, 1, 10, 10, 100},
+      {"mode matrices fit in core",
+       10,
+       40,
+       200,
+       0,
+       -1,
+       true,
+       {4, 2, 5, 5, 1, 10, 10, 100},
        {"", "", fileLine(2, 5, 5), " SUBMATRICIES FIT IN CORE", stopLine(10, 40)}},
-      {"mode matrices partitioned", 12, 48, 240, 200, 1, true, {5, 3, 5, 2, 4, 3, 3, 36},
+      {"mode matrices partitioned",
+       12,
+       48,
+       240,
+       200,
+       1,
+       true,
+       {5, 3, 5, 2, 4, 3, 3, 36},
        {"", "", fileLine(3, 5, 2), partLine(4, 3, 3), stopLine(12, 48)}},
-      {"not even one column per block", 30, 30, 50, 0, 0, true, {-1, 0, 0, 0, 0, 0, 0, 0},
+      {"not even one column per block",
+       30,
+       30,
+       50,
+       0,
+       0,
+       true,
+       {-1, 0, 0, 0, 0, 0, 0, 0},
        {" ERROR - INSUFFICIENT STORAGE FOR MATRIX   30   30"}},
-      {"not even one stored column with symmetry", 10, 40, 30, 0, -1, true, {-1, 0, 0, 0, 0, 0, 0, 0},
+      {"not even one stored column with symmetry",
+       10,
+       40,
+       30,
+       0,
+       -1,
+       true,
+       {-1, 0, 0, 0, 0, 0, 0, 0},
        {" ERROR - INSUFFICIENT STORAGE FOR MATRIX   10   40"}},
-      {"equations not a whole number of sections", 10, 35, kIresrv, 0, -1, true, {2, 1, 10, 10, 0, 0, 0, 350},
+      {"equations not a whole number of sections",
+       10,
+       35,
+       kIresrv,
+       0,
+       -1,
+       true,
+       {2, 1, 10, 10, 0, 0, 0, 350},
        {" SYMMETRY ERROR - NROW,NCOL=   10   35"}},
   };
   for (const PlanCase& c : cases) {

@@ -83,7 +83,8 @@ struct SymmetricSystem {
         const int d = s.symflag < 1 ? ((l - k) % s.nop + s.nop) % s.nop : ((k - 1) ^ (l - 1));
         for (int i = 1; i <= npeq; ++i)
           for (int j = 1; j <= npeq; ++j)
-            at(g, (k - 1) * npeq + i, (l - 1) * npeq + j) = c[static_cast<std::size_t>(d)][static_cast<std::size_t>(j - 1) * npeq + (i - 1)];
+            at(g, (k - 1) * npeq + i, (l - 1) * npeq + j) =
+                c[static_cast<std::size_t>(d)][static_cast<std::size_t>(j - 1) * npeq + (i - 1)];
       }
     }
   }
@@ -137,7 +138,8 @@ TEST(Symmetric, SectionSolutionEqualsTheFullSolution) {
       for (int q2 = 1; q2 <= neq; ++q2) {
         const int i = sys.natural(q1, s.ns, s.mp);  // equation
         const int j = sys.natural(q2, s.ns, s.mp);  // unknown
-        full[static_cast<std::size_t>(i - 1) * neq + (j - 1)] = sys.g[static_cast<std::size_t>(q2 - 1) * neq + (q1 - 1)];
+        full[static_cast<std::size_t>(i - 1) * neq + (j - 1)] =
+            sys.g[static_cast<std::size_t>(q2 - 1) * neq + (q1 - 1)];
       }
     SolveRun run;
     std::vector<int> ipFull(static_cast<std::size_t>(neq));
@@ -151,7 +153,8 @@ TEST(Symmetric, SectionSolutionEqualsTheFullSolution) {
     std::vector<cd> stored(static_cast<std::size_t>(neq) * npeq);
     for (int i = 1; i <= npeq; ++i)
       for (int j = 1; j <= neq; ++j)
-        stored[static_cast<std::size_t>(i - 1) * neq + (j - 1)] = sys.g[static_cast<std::size_t>(j - 1) * neq + (i - 1)];
+        stored[static_cast<std::size_t>(i - 1) * neq + (j - 1)] =
+            sys.g[static_cast<std::size_t>(j - 1) * neq + (i - 1)];
     fillTransform(run.st->smat, stored, npeq, s.nop);
     std::vector<int> ip(static_cast<std::size_t>(neq));
     std::vector<int> ix(static_cast<std::size_t>(neq));
@@ -183,7 +186,8 @@ TEST(Symmetric, RightHandSideEqualInEverySectionExcitesModeOneOnly) {
     for (int i = 1; i <= npeq; ++i) stored[static_cast<std::size_t>(i - 1) * neq + (k - 1) * npeq + i - 1] = double(k);
   std::vector<int> ip(neq), ix(neq);
   factrs(*run.st, npeq, neq, stored.data(), ip.data(), ix.data(), 11, 12, 13, 14);
-  const std::vector<cd> repeating = {cd(1, 2), cd(3, -1), cd(1, 2), cd(3, -1), cd(1, 2), cd(3, -1), cd(1, 2), cd(3, -1)};
+  const std::vector<cd> repeating = {cd(1, 2), cd(3, -1), cd(1, 2), cd(3, -1),
+                                     cd(1, 2), cd(3, -1), cd(1, 2), cd(3, -1)};
   std::vector<cd> other = repeating;
   other[2] = cd(0.5, 0.0);
   std::vector<cd> b = repeating;

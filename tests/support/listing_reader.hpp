@@ -76,23 +76,18 @@ inline ::testing::AssertionResult samePrinted(double a, double b, int digits) {
 // Complex values: both parts to one unit of the last digit printed for the
 // larger part of either value, so that a part that is only rounding noise
 // beside the other (1.0E+00 and 4.9E-10) does not count.
-inline ::testing::AssertionResult samePrinted(std::complex<double> a, std::complex<double> b,
-                                              int digits) {
-  const double big =
-      std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()), std::abs(b.imag())});
+inline ::testing::AssertionResult samePrinted(std::complex<double> a, std::complex<double> b, int digits) {
+  const double big = std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()), std::abs(b.imag())});
   const double unit = printedUnit(big, digits);
-  if (std::abs(a.real() - b.real()) <= 1.001 * unit &&
-      std::abs(a.imag() - b.imag()) <= 1.001 * unit) {
+  if (std::abs(a.real() - b.real()) <= 1.001 * unit && std::abs(a.imag() - b.imag()) <= 1.001 * unit) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << a << " and " << b << " differ by more than one printed unit " << unit;
+  return ::testing::AssertionFailure() << a << " and " << b << " differ by more than one printed unit " << unit;
 }
 
 // The rows of every table whose heading contains `title`: the lines from
 // heading + skip up to the next empty line, one vector per occurrence.
-inline std::vector<std::vector<std::string>> tables(const Listing& l, const std::string& title,
-                                                    std::size_t skip) {
+inline std::vector<std::vector<std::string>> tables(const Listing& l, const std::string& title, std::size_t skip) {
   std::vector<std::vector<std::string>> out;
   for (std::size_t h : l.find(title)) {
     std::vector<std::string> rows;
@@ -234,8 +229,7 @@ struct FieldRow {
 };
 // The points of every near-field table of the kind ("ELECTRIC" or
 // "MAGNETIC"), one vector per table.
-inline std::vector<std::vector<FieldRow>> nearFieldTables(const Listing& l,
-                                                          const std::string& kind) {
+inline std::vector<std::vector<FieldRow>> nearFieldTables(const Listing& l, const std::string& kind) {
   std::vector<std::vector<FieldRow>> out;
   for (const auto& t : tables(l, "- - - NEAR " + kind + " FIELDS - - -", 5)) {
     std::vector<FieldRow> rows;

@@ -50,8 +50,7 @@ class ZavProcess : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("zav2d_") + info->test_suite_name() + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
+           (std::string("zav2d_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

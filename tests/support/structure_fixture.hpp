@@ -42,8 +42,7 @@ inline StringSink& listingOf(State& st) { return static_cast<StringSink&>(st.lis
 // Appends a segment in the solving form (centre, length, direction cosines)
 // from end point p1 to end point p2 with the given radius; its end codes
 // start free. Returns its number.
-inline int addSegment(State& st, double x1, double y1, double z1, double x2, double y2, double z2,
-                      double radius) {
+inline int addSegment(State& st, double x1, double y1, double z1, double x2, double y2, double z2, double radius) {
   Data& d = st.data;
   const int j = ++d.nseg;
   d.nsegcell = d.nseg;
@@ -69,8 +68,8 @@ inline void join(State& st, int i, int m) {
 }
 
 // Appends a patch with centre c, unit tangents t1, t2 = n x t1, normal sign s.
-inline int addPatch(State& st, double cx_, double cy, double cz, double t1x, double t1y, double t1z,
-                    double t2x, double t2y, double t2z, double s, double area) {
+inline int addPatch(State& st, double cx_, double cy, double cz, double t1x, double t1y, double t1z, double t2x,
+                    double t2y, double t2z, double s, double area) {
   Data& d = st.data;
   const int p = ++d.npat;
   d.npatcell = d.npat;
@@ -113,12 +112,8 @@ inline R3 unit(double x, double y, double z) {
   return {x / n, y / n, z / n};
 }
 
-inline double norm(const V& v) {
-  return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2]));
-}
-inline double dist(const V& a, const V& b) {
-  return norm(V{a[0] - b[0], a[1] - b[1], a[2] - b[2]});
-}
+inline double norm(const V& v) { return std::sqrt(std::norm(v[0]) + std::norm(v[1]) + std::norm(v[2])); }
+inline double dist(const V& a, const V& b) { return norm(V{a[0] - b[0], a[1] - b[1], a[2] - b[2]}); }
 
 // Nodes and weights of n-point Gauss-Legendre on [-1, 1] (Newton on P_n).
 inline void gaussLegendre(int n, std::vector<double>& x, std::vector<double>& w) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,10 +25,8 @@ inline std::string geometryDeckPath(const std::string& name) {
 // Runs the deck file `deck`; the listing goes to a scratch file named `tag`.
 inline DeckResult runDeckFile(const std::string& deck, const std::string& tag) {
   // The process id keeps runs of the suite that overlap apart.
-  const std::string listing =
-      ::testing::TempDir() + "zav_geometry_" + tag + "_" + std::to_string(::getpid()) + ".lst";
-  const std::string cmd =
-      std::string("\"") + ZAV2D_EXE + "\" \"" + deck + "\" \"" + listing + "\" > /dev/null 2>&1";
+  const std::string listing = ::testing::TempDir() + "zav_geometry_" + tag + "_" + std::to_string(::getpid()) + ".lst";
+  const std::string cmd = std::string("\"") + ZAV2D_EXE + "\" \"" + deck + "\" \"" + listing + "\" > /dev/null 2>&1";
   DeckResult r;
   const int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -44,16 +41,14 @@ inline DeckResult runDeckFile(const std::string& deck, const std::string& tag) {
 
 // Writes `text` as a deck file and runs it.
 inline DeckResult runDeckText(const std::string& text, const std::string& tag) {
-  const std::string deck =
-      ::testing::TempDir() + "zav_geometry_" + tag + "_" + std::to_string(::getpid()) + ".deck";
+  const std::string deck = ::testing::TempDir() + "zav_geometry_" + tag + "_" + std::to_string(::getpid()) + ".deck";
   std::ofstream(deck, std::ios::binary) << text;
   return runDeckFile(deck, tag);
 }
 
 // The rows of the table that follows the header line containing `header`,
 // each row split into numbers, up to the first blank line.
-inline std::vector<std::vector<double>> tableAfter(const std::vector<std::string>& lines,
-                                                   const std::string& header) {
+inline std::vector<std::vector<double>> tableAfter(const std::vector<std::string>& lines, const std::string& header) {
   std::vector<std::vector<double>> rows;
   std::size_t i = 0;
   while (i < lines.size() && lines[i].find(header) == std::string::npos) ++i;
@@ -80,8 +75,7 @@ inline std::vector<std::vector<double>> segmentTable(const std::vector<std::stri
   for (++i; i < lines.size() && lines[i].size() >= 100; ++i) {
     std::vector<double> row;
     for (int k = 0; k < 12; ++k) {
-      row.push_back(std::stod(
-          lines[i].substr(static_cast<std::size_t>(start[k]), static_cast<std::size_t>(width[k]))));
+      row.push_back(std::stod(lines[i].substr(static_cast<std::size_t>(start[k]), static_cast<std::size_t>(width[k]))));
     }
     rows.push_back(row);
   }

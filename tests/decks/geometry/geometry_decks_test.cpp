@@ -52,9 +52,7 @@ TEST(GeometryDecks, WiresTaperArcHelix) {
             "     3  ARC RADIUS =  1.00000  FROM   0.000 TO  90.000 DEGREES               0.00200"
             "      2        8     9       3");
   const int gh = lineIndex(r.lines, "HELIX STRUCTURE-");
-  EXPECT_EQ(
-      at(r, gh),
-      "     HELIX STRUCTURE-   AXIAL SPACING BETWEEN TURNS =   1.000 TOTAL AXIAL LENGTH =   2.000");
+  EXPECT_EQ(at(r, gh), "     HELIX STRUCTURE-   AXIAL SPACING BETWEEN TURNS =   1.000 TOTAL AXIAL LENGTH =   2.000");
   EXPECT_EQ(at(r, gh + 1),
             "     4  RADIUS OF HELIX =     0.500     0.000     0.500     0.000           0.00100"
             "       8       10    17       4");
@@ -98,12 +96,10 @@ TEST(GeometryDecks, WiresTaperArcHelix) {
 
 TEST(GeometryDecks, ScaleAndMove) {
   const DeckResult r = runGood("scale_move.deck");
-  EXPECT_EQ(at(r, lineIndex(r.lines, "STRUCTURE SCALED")),
-            "      STRUCTURE SCALED BY FACTOR   0.02540");
+  EXPECT_EQ(at(r, lineIndex(r.lines, "STRUCTURE SCALED")), "      STRUCTURE SCALED BY FACTOR   0.02540");
   const int gm = lineIndex(r.lines, "THE STRUCTURE HAS BEEN MOVED");
   EXPECT_EQ(at(r, gm), "      THE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -");
-  EXPECT_EQ(at(r, gm + 1),
-            "        0    0   0.00000   0.00000   0.00000   0.00000   1.00000   0.00000   3.60000");
+  EXPECT_EQ(at(r, gm + 1), "        0    0   0.00000   0.00000   0.00000   0.00000   1.00000   0.00000   3.60000");
   const auto t = segmentTable(r.lines);
   ASSERT_EQ(t.size(), 7u);
   // 10 inches in 4 segments: 0.0635 m each, radius 0.1 inch = 0.00254 m.
@@ -116,10 +112,7 @@ TEST(GeometryDecks, ScaleAndMove) {
   expectRow(t[6], {7, 3, 1, 0.5, 1, 90, 0, 0.001, 0, 7, 0, 5}, "tag 5 moved");
   // The move started after segment 1: no symmetry.
   EXPECT_GE(
-      lineIndex(
-          r.lines,
-          "TOTAL SEGMENTS USED=    7     NO. SEG. IN A SYMMETRIC CELL=    7     SYMMETRY FLAG=  0"),
-      0);
+      lineIndex(r.lines, "TOTAL SEGMENTS USED=    7     NO. SEG. IN A SYMMETRIC CELL=    7     SYMMETRY FLAG=  0"), 0);
 }
 
 TEST(GeometryDecks, Reflection) {
@@ -127,10 +120,7 @@ TEST(GeometryDecks, Reflection) {
   EXPECT_EQ(at(r, lineIndex(r.lines, "STRUCTURE REFLECTED")),
             "      STRUCTURE REFLECTED ALONG THE AXES X Y  .  TAGS INCREMENTED BY    1");
   EXPECT_GE(
-      lineIndex(
-          r.lines,
-          "TOTAL SEGMENTS USED=    8     NO. SEG. IN A SYMMETRIC CELL=    2     SYMMETRY FLAG=  1"),
-      0);
+      lineIndex(r.lines, "TOTAL SEGMENTS USED=    8     NO. SEG. IN A SYMMETRIC CELL=    2     SYMMETRY FLAG=  1"), 0);
   EXPECT_GE(lineIndex(r.lines, " STRUCTURE HAS 2 PLANES OF SYMMETRY"), 0);
   const auto t = segmentTable(r.lines);
   ASSERT_EQ(t.size(), 8u);
@@ -150,25 +140,20 @@ TEST(GeometryDecks, PatchesAndAWireOnOne) {
   // The rectangle's corner 4 is printed as worked out: (0, 1, 0).
   const int sp = lineIndex(r.lines, "     1R   0.00000");
   EXPECT_EQ(at(r, sp), "     1R   0.00000    0.00000    0.00000     1.00000    0.00000    0.00000");
-  EXPECT_EQ(at(r, sp + 1),
-            "          1.00000    1.00000    0.00000     0.00000    1.00000    0.00000");
+  EXPECT_EQ(at(r, sp + 1), "          1.00000    1.00000    0.00000     0.00000    1.00000    0.00000");
   // The chain: corners 1 and 2 are the previous corners 4 and 3.
-  EXPECT_EQ(at(r, sp + 2),
-            "     2R   0.00000    1.00000    0.00000     1.00000    1.00000    0.00000");
-  EXPECT_EQ(at(r, sp + 4),
-            "     3Q   0.00000    2.00000    0.00000     1.00000    2.00000    0.00000");
+  EXPECT_EQ(at(r, sp + 2), "     2R   0.00000    1.00000    0.00000     1.00000    1.00000    0.00000");
+  EXPECT_EQ(at(r, sp + 4), "     3Q   0.00000    2.00000    0.00000     1.00000    2.00000    0.00000");
   EXPECT_EQ(
       at(r, sp + 6),
       "     4R   3.00000    0.00000    0.00000     4.00000    0.00000    0.00000     SURFACE -   2 BY  3 PATCHES");
-  EXPECT_EQ(at(r, sp + 8),
-            "    10P  10.00000   10.00000    1.00000    90.00000    0.00000    0.25000");
+  EXPECT_EQ(at(r, sp + 8), "    10P  10.00000   10.00000    1.00000    90.00000    0.00000    0.25000");
 
   const auto s = segmentTable(r.lines);
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0][8], 10001);  // end 1 on patch 1
   EXPECT_EQ(s[0][10], 2);
-  EXPECT_GE(
-      lineIndex(r.lines, "TOTAL PATCHES USED=   13      NO. PATCHES IN A SYMMETRIC CELL=   13"), 0);
+  EXPECT_GE(lineIndex(r.lines, "TOTAL PATCHES USED=   13      NO. PATCHES IN A SYMMETRIC CELL=   13"), 0);
 
   const auto p = patchTable(r.lines);
   ASSERT_EQ(p.size(), 13u);
@@ -195,10 +180,7 @@ TEST(GeometryDecks, GroundAndJunction) {
   const DeckResult r = runGood("ground_junction.deck");
   EXPECT_GE(lineIndex(r.lines, "   GROUND PLANE SPECIFIED."), 0);
   EXPECT_GE(
-      lineIndex(
-          r.lines,
-          "   WHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE INTERPOLATED TO IMAGE IN GROUND PLANE."),
-      0);
+      lineIndex(r.lines, "   WHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE INTERPOLATED TO IMAGE IN GROUND PLANE."), 0);
   const int j = lineIndex(r.lines, " JUNCTION    SEGMENTS");
   EXPECT_EQ(at(r, j + 1), "     1         2   -3   -4");
   const auto t = segmentTable(r.lines);
@@ -259,16 +241,13 @@ TEST(GeometryDecks, ErrorsStopWithTheirMessage) {
   const std::string dim = " NUMBER OF WIRE SEGMENTS AND SURFACE PATCHES EXCEEDS DIMENSION LIMIT.";
   const Bad cases[] = {
       {"sc_first", "SC 0 1 1 1 0\nGE 0\n", " PATCH DATA ERROR", nullptr},
-      {"sc_after_sm", "SM 1 1 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 1 1 2 0\nGE 0\n", " PATCH DATA ERROR",
-       nullptr},
-      {"sc_after_triangle", "SP 0 2 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 1 1 2 0\nGE 0\n",
-       " PATCH DATA ERROR", nullptr},
+      {"sc_after_sm", "SM 1 1 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 1 1 2 0\nGE 0\n", " PATCH DATA ERROR", nullptr},
+      {"sc_after_triangle", "SP 0 2 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 1 1 2 0\nGE 0\n", " PATCH DATA ERROR", nullptr},
       {"sp_i1", "SP 1 1 0 0 0 1 0 0\nSC 0 0 1 1 0\nGE 0\n", " PATCH DATA ERROR", nullptr},
       {"sp_without_sc", "SP 0 1 0 0 0 1 0 0\nGW 1 1 0 0 0 0 0 1 .001\nGE 0\n", " PATCH DATA ERROR",
        "          0.00000    0.00000    0.00000    -1.00000    0.00000    0.00000"},
       {"sm_zero", "SM 0 3 0 0 0 1 0 0\nSC 0 0 1 1 0\nGE 0\n", " PATCH DATA ERROR", nullptr},
-      {"chain_bad_shape", "SP 0 1 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 2 1 2 0\nGE 0\n",
-       " PATCH DATA ERROR", nullptr},
+      {"chain_bad_shape", "SP 0 1 0 0 0 1 0 0\nSC 0 0 1 1 0\nSC 0 2 1 2 0\nGE 0\n", " PATCH DATA ERROR", nullptr},
       {"gc_alone", "GC 0 0 1 .01 .02\nGE 0\n",
        " GC  0    0   1.00000   0.01000   0.02000   0.00000   0.00000   0.00000   0.00000",
        " GEOMETRY DATA CARD ERROR"},
@@ -276,15 +255,13 @@ TEST(GeometryDecks, ErrorsStopWithTheirMessage) {
        " XX  3    4   1.50000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
        " GEOMETRY DATA CARD ERROR"},
       {"taper_without_gc", "GW 1 3 0 0 0 0 0 1 0\nGE 0\n", " GEOMETRY DATA CARD ERROR", nullptr},
-      {"taper_zero_radius", "GW 1 3 0 0 0 0 0 1 0\nGC 0 0 1 0 .01\nGE 0\n",
-       " GEOMETRY DATA CARD ERROR",
+      {"taper_zero_radius", "GW 1 3 0 0 0 0 0 1 0\nGC 0 0 1 0 .01\nGE 0\n", " GEOMETRY DATA CARD ERROR",
        "                                 RADIUS FROM  0.00000 TO  0.01000"},
-      {"arc_over_360", "GA 1 4 1 0 360.00001 .001\nGE 0\n",
-       " ERROR -- ARC ANGLE EXCEEDS 360. DEGREES", nullptr},
-      {"negative_count", "GW 1 -2 0 0 0 0 0 1 .001\nGE 0\n",
-       " GEOMETRY DATA ERROR--NEGATIVE SEGMENT COUNT     -2", nullptr},
-      {"negative_arc_count", "GA 1 -1 1 0 90 .001\nGE 0\n",
-       " GEOMETRY DATA ERROR--NEGATIVE SEGMENT COUNT     -1", nullptr},
+      {"arc_over_360", "GA 1 4 1 0 360.00001 .001\nGE 0\n", " ERROR -- ARC ANGLE EXCEEDS 360. DEGREES", nullptr},
+      {"negative_count", "GW 1 -2 0 0 0 0 0 1 .001\nGE 0\n", " GEOMETRY DATA ERROR--NEGATIVE SEGMENT COUNT     -2",
+       nullptr},
+      {"negative_arc_count", "GA 1 -1 1 0 90 .001\nGE 0\n", " GEOMETRY DATA ERROR--NEGATIVE SEGMENT COUNT     -1",
+       nullptr},
       {"helix_zero_spacing", "GH 1 4 0 1 .1 0 .1 0 .001\nGE 0\n",
        " GEOMETRY DATA ERROR--HELIX SPACING BETWEEN TURNS IS ZERO", nullptr},
       {"rotation_zero_cells", "GW 1 1 1 0 0 2 0 0 .001\nGR 1 0\nGE 0\n",
@@ -293,12 +270,11 @@ TEST(GeometryDecks, ErrorsStopWithTheirMessage) {
        " GEOMETRY DATA ERROR--SEGMENT    1 LIES IN PLANE OF SYMMETRY", nullptr},
       {"move_unknown_tag", "GW 1 1 0 0 0 0 0 1 .001\nGM 0 0 0 0 0 1 0 0 7\nGE 0\n",
        "          NO SEGMENT HAS AN ITAG OF     7", nullptr},
-      {"gf_first", "GF 0\nGE 0\n",
-       " ERROR - GF CARD: READING A STRUCTURE FROM THE N.G.F. FILE IS NOT AVAILABLE", nullptr},
-      {"gf_not_first", "GW 1 1 0 0 0 0 0 1 .001\nGF 0\nGE 0\n",
-       " ERROR - GF MUST BE FIRST GEOMETRY DATA CARD", nullptr},
-      {"zero_radius", "GW 1 2 0 0 0 0 0 1 .001\nGW 2 1 1 0 0 1 0 1 -1\nGE 0\n",
-       " SEGMENT DATA ERROR",
+      {"gf_first", "GF 0\nGE 0\n", " ERROR - GF CARD: READING A STRUCTURE FROM THE N.G.F. FILE IS NOT AVAILABLE",
+       nullptr},
+      {"gf_not_first", "GW 1 1 0 0 0 0 0 1 .001\nGF 0\nGE 0\n", " ERROR - GF MUST BE FIRST GEOMETRY DATA CARD",
+       nullptr},
+      {"zero_radius", "GW 1 2 0 0 0 0 0 1 .001\nGW 2 1 1 0 0 1 0 1 -1\nGE 0\n", " SEGMENT DATA ERROR",
        "     3   1.00000   0.00000   0.50000   1.00000   90.00000   0.00000  -1.00000     0    3    0      2"},
       {"zero_length", "GW 1 1 1 1 1 1 1 1 .001\nGE 0\n", " SEGMENT DATA ERROR", nullptr},
       {"helix_of_no_length", "GH 1 4 1 0 .1 0 .1 0 .001\nGE 0\n", " SEGMENT DATA ERROR", nullptr},
@@ -307,17 +283,15 @@ TEST(GeometryDecks, ErrorsStopWithTheirMessage) {
       {"spiral_of_no_length", "GH 1 4 1 0 .1 0 .2 0 .001\nGE 0\n", " SEGMENT DATA ERROR", nullptr},
       {"below_ground", "GW 1 1 0 0 -0.0011 0 0 1 .001\nGE 1\n",
        " GEOMETRY DATA ERROR-- SEGMENT    1 EXTENDS BELOW GROUND", nullptr},
-      {"in_ground", "GW 1 1 0 0 0 1 0 0 .001\nGE 1\n",
-       " GEOMETRY DATA ERROR--SEGMENT    1 LIES IN GROUND PLANE.", nullptr},
+      {"in_ground", "GW 1 1 0 0 0 1 0 0 .001\nGE 1\n", " GEOMETRY DATA ERROR--SEGMENT    1 LIES IN GROUND PLANE.",
+       nullptr},
       {"one_way_link", "GW 1 1 0 0 0 10 0 0 .001\nGW 2 1 10.005 0 0 10.505 0 0 .001\nGE 0\n",
        " CONNECT - SEGMENT CONNECTION ERROR FOR SEGMENT    2", nullptr},
       {"warped_quadrilateral", "SP 0 3 0 0 0 1 0 0\nSC 0 0 1 1 0 0 1 0.1\nGE 0\n",
        " ERROR -- CORNERS OF QUADRILATERAL PATCH DO NOT LIE IN A PLANE", nullptr},
       {"segments_30001", "GW 1 30001 0 0 0 0 0 30 .0001\nGE 0\n", dim.c_str(), nullptr},
-      {"full_then_patch", "GW 1 30000 0 0 0 0 0 30 .0001\nSP 0 0 5 5 5 0 0 1\nGE 0\n", dim.c_str(),
-       nullptr},
-      {"full_then_copy",
-       "GW 1 15000 1 0 0 1 0 30 .0001\nGW 2 1 2 0 0 2 0 1 .001\nGM 1 1 0 0 0 0 1 0 0\nGE 0\n",
+      {"full_then_patch", "GW 1 30000 0 0 0 0 0 30 .0001\nSP 0 0 5 5 5 0 0 1\nGE 0\n", dim.c_str(), nullptr},
+      {"full_then_copy", "GW 1 15000 1 0 0 1 0 30 .0001\nGW 2 1 2 0 0 2 0 1 .001\nGM 1 1 0 0 0 0 1 0 0\nGE 0\n",
        dim.c_str(), nullptr},
       {"division_beyond_slots",
        "GW 1 29998 0 0 1 0 0 30 .0001\nSP 0 1 -1 -1 0 1 -1 0\nSC 0 0 1 1 0\nGW 2 1 0 0 0 0 0 1 .0001\nGE 0\n",
