@@ -218,8 +218,7 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
     field(i);
     double v = 0.0;
     if (!convertReal(rd.buffer.data(), rd.length, v)) {
-      cardError(st, "(//,' ***** CARD ERROR - INVALID NUMBER AT REAL',                  ' POSITION ',I1)",
-            i - nint);
+      cardError(st, "(//,' ***** CARD ERROR - INVALID NUMBER AT REAL',                  ' POSITION ',I1)", i - nint);
     }
     reaval[static_cast<std::size_t>(i - nint - 1)] = v;
   }

@@ -8,6 +8,8 @@ namespace zav {
 struct RunOptions {
   // Threads of the interaction-matrix fill; 1 fills on the calling thread.
   int fill_threads = 1;
+  // No segmentation warnings on the error stream (they are still counted).
+  bool quiet = false;
 };
 
 }  // namespace zav

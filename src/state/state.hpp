@@ -12,6 +12,7 @@
 #include "state/options.hpp"
 #include "state/pattern.hpp"
 #include "state/reader.hpp"
+#include "state/run_report.hpp"
 #include "state/sequence.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
@@ -56,6 +57,7 @@ struct State {
 
   RunLimits limits;    // work bounds of test harnesses; none by default
   RunOptions options;  // command-line options of the run
+  RunReport report;    // what the console end line and the warnings tell
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }
