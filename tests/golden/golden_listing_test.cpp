@@ -3,6 +3,8 @@
 // processor-time figures. A guard against unintended change only: the
 // references are our own output, never the evidence that a result is right.
 //
+// The library's in-memory run of each deck is compared with the executable's.
+//
 // ZAV_GOLDEN_WRITE=1 rewrites the references from the current build
 // instead of comparing (tests/golden/rebaseline; see README.md here).
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include "support/process.hpp"
 #include "support/timing_mask.hpp"
+#include "zav/zav.hpp"
 
 namespace zav {
 namespace {
@@ -131,6 +134,22 @@ TEST_P(Golden, ListingAndPlotFileAreTheReference) {
     EXPECT_TRUE(plot == readFile(kSource / g.plot))
         << g.deck << " plot file differs from " << g.plot << ", " << firstDifference(readFile(kSource / g.plot), plot);
   }
+}
+
+// The same deck run in memory through the library gives the same listing,
+// plot data and status as the executable.
+TEST_P(Golden, LibraryRunIsTheExecutableRun) {
+  const GoldenDeck& g = GetParam();
+  const auto exe = run({(kSource / g.deck).string(), "out.lst"}, "");
+  const auto deck = loadDeck((kSource / g.deck).string());
+  ASSERT_TRUE(deck.has_value()) << g.deck;
+  const RunResult lib = zav::run(*deck);
+  EXPECT_EQ(lib.status, exe.status) << g.deck;
+  const std::string want = untimedText(readFile(path("out.lst")));
+  const std::string got = untimedText(lib.listing);
+  EXPECT_TRUE(got == want) << g.deck << " library listing differs, " << firstDifference(want, got);
+  ASSERT_EQ(lib.plotted, fs::exists(path("PLTDAT.ZAV"))) << g.deck;
+  if (lib.plotted) EXPECT_TRUE(lib.plot == readFile(path("PLTDAT.ZAV"))) << g.deck;
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, Golden, ::testing::ValuesIn(goldenDecks()),
