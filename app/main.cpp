@@ -9,92 +9,83 @@
 // Exit status: 0 after a normal end of the run; 1 after an error stop (the
 // message is in the listing and on the error stream), after a program
 // fault, or when console input ends at the input-file prompt (no deck was
-// run); 2 for an unknown or malformed option or surplus arguments.
-#include <chrono>
+// run); 2 for an unknown or malformed option, or more than two file names.
+#include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "listing/stop.hpp"
-#include "listing/writer.hpp"
-#include "run/driver.hpp"
-#include "state/state.hpp"
+#include "zav/zav.hpp"
 
 namespace {
 
-constexpr int kMaxThreads = 256;
-constexpr std::size_t kMaxPositional = 2;  // DECK and LISTING
-
-// What the command line asks for.
-struct Request {
+// What the command line asks for: the run's options, or one of the two
+// answers that run nothing.
+struct CommandLine {
+  zav::RunOptions run;
   bool help = false;
   bool version = false;
-  zav::RunOptions options;
-  std::vector<std::string> files;
+  std::vector<std::string> names;  // deck, listing
 };
 
-// The thread count of --threads: a whole number 1..kMaxThreads, digits only;
-// 0 for anything else.
-int threadCount(std::string_view text) {
-  if (text.empty() || text.size() > 3) return 0;
+constexpr std::size_t kMaxNames = 2;  // DECK and LISTING
+
+// A whole number lo..hi written in digits only (at most 9 of them); -1 for
+// anything else.
+int wholeNumber(std::string_view text, int lo, int hi) {
+  if (text.empty() || text.size() > 9) return -1;
   int n = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
+    if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');
   }
-  return n <= kMaxThreads ? n : 0;
+  return n >= lo && n <= hi ? n : -1;
 }
 
-// One option. `value` names the option's argument (null for a flag);
-// `apply` stores it and returns an error text, empty when it was accepted.
+constexpr int kMaxThreads = 256;
+
+// One command-line option, given as --name VALUE, --name=VALUE or, with a
+// letter, -L VALUE. `argument` names the value (null for an option without
+// one); `store` keeps the value in the command line and returns what is
+// wrong with it (empty when it is good). The help text may hold several
+// lines.
 struct Option {
-  std::string_view name;  // the long form, after "--"
-  char letter;            // the short form after "-", 0 for none
-  const char* value;
+  const char* name;
+  char letter;  // 0: no short form
+  const char* argument;
   const char* help;
-  std::string (*apply)(Request&, std::string_view);
+  std::string (*store)(CommandLine& cl, std::string_view value);
 };
 
+// The options, one row each; --help lists them in this order.
 const Option kOptions[] = {
-    {"help", 'h', nullptr, "print this text and exit",
-     [](Request& r, std::string_view) {
-       r.help = true;
-       return std::string();
+    {"--threads", 0, "N",
+     "fill the interaction matrix with N threads (1 to 256,\ndefault 1); the listing is the same for every N",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.fill_threads = wholeNumber(v, 1, kMaxThreads);
+       return cl.run.fill_threads > 0 ? "" : "needs a number of threads from 1 to 256";
      }},
-    {"version", 'V', nullptr, "print the version and the compiler and exit",
-     [](Request& r, std::string_view) {
-       r.version = true;
-       return std::string();
+    {"--quiet", 'q', nullptr, "no segmentation warnings on the error stream",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.run.quiet = true;
+       return "";
      }},
-    {"threads", 0, "N",
-     "fill the interaction matrix with N threads (1 to 256, default 1); the listing is the same for every N",
-     [](Request& r, std::string_view v) {
-       r.options.fill_threads = threadCount(v);
-       if (r.options.fill_threads != 0) return std::string();
-       return "--threads needs a number of threads from 1 to " + std::to_string(kMaxThreads) + ", got " +
-              std::string(v);
+    {"--help", 'h', nullptr, "list the usage and the options",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.help = true;
+       return "";
      }},
-    {"quiet", 'q', nullptr, "no segmentation warnings on the error stream",
-     [](Request& r, std::string_view) {
-       r.options.quiet = true;
-       return std::string();
+    {"--version", 'V', nullptr, "print the version and the compiler of the build",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.version = true;
+       return "";
      }},
 };
 
-const Option* findOption(std::string_view name, char letter) {
-  for (const Option& o : kOptions) {
-    if (letter != 0 ? o.letter == letter : o.name == name) return &o;
-  }
-  return nullptr;
-}
-
-// The --help text: usage, what the program does, the option rows, the exit
-// status.
+// The usage line and the option table, from kOptions.
 std::string usage() {
   std::string u =
       "usage: zav2d [OPTIONS] [DECK [LISTING]]\n"
@@ -103,17 +94,22 @@ std::string usage() {
       "Runs the card deck DECK and writes its run listing to LISTING (created or\n"
       "replaced). A name that is missing or cannot be opened is asked for on the\n"
       "console. A PL card writes PLTDAT.ZAV in the working directory. A normal end\n"
-      "prints one line on the console: the listing, the run time, the number of\n"
-      "frequencies and of warnings. Segmentation warnings and the message of an\n"
-      "error stop go to the error stream, prefixed zav2d:.\n"
+      "prints one line on the console: the listing, the number of frequencies and\n"
+      "of warnings, the run time. Segmentation warnings and the message of an error\n"
+      "stop go to the error stream after \"zav2d:\".\n"
       "\n"
-      "Options (--name VALUE or --name=VALUE):\n";
+      "Options (an option's value may also be given as --name=VALUE):\n";
+  constexpr std::size_t kHelpColumn = 20;
   for (const Option& o : kOptions) {
-    std::string head = "  ";
-    if (o.letter != 0) head += std::string("-") + o.letter + ", ";
-    head += "--" + std::string(o.name);
-    if (o.value != nullptr) head += std::string(" ") + o.value;
-    u += head + "\n      " + o.help + "\n";
+    std::string head = std::string("  ") + (o.letter != 0 ? std::string("-") + o.letter + ", " : "    ") + o.name +
+                       (o.argument != nullptr ? std::string(" ") + o.argument : "");
+    head.resize(std::max(head.size() + 1, kHelpColumn - 2), ' ');
+    u += head + "  ";
+    for (const char* c = o.help; *c != '\0'; ++c) {
+      u += *c;
+      if (*c == '\n') u += std::string(kHelpColumn, ' ');
+    }
+    u += '\n';
   }
   u += "\n"
        "Exit status: 0 normal end; 1 error stop (message in the listing and on the\n"
@@ -122,117 +118,76 @@ std::string usage() {
   return u;
 }
 
-// Reads the command line into `r`; an error text when it is refused.
-std::string parse(int argc, char** argv, Request& r) {
+// The option of a long name ("--threads") or a letter ("-q"); null for none.
+const Option* findOption(std::string_view given) {
+  for (const Option& o : kOptions) {
+    if (given == o.name) return &o;
+    if (o.letter != 0 && given.size() == 2 && given[0] == '-' && given[1] == o.letter) return &o;
+  }
+  return nullptr;
+}
+
+bool refuse(const std::string& what) {
+  std::fprintf(stderr, "zav2d: %s (zav2d --help lists the options)\n", what.c_str());
+  return false;
+}
+
+// Reads the command line; false (after the message on standard error) for
+// an unknown or malformed option or a name too many.
+bool readCommandLine(int argc, char** argv, CommandLine& cl) {
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a(argv[i]);
     if (optionsEnd || a.size() < 2 || a[0] != '-') {
-      if (r.files.size() == kMaxPositional) {
-        return "too many arguments: " + std::string(a) + " (a deck and a listing at most)";
+      if (cl.names.size() == kMaxNames) {
+        return refuse("too many arguments: " + std::string(a) + " (a deck and a listing at most)");
       }
-      r.files.emplace_back(a);
+      cl.names.emplace_back(a);
       continue;
     }
     if (a == "--") {
       optionsEnd = true;
       continue;
     }
-    const bool longForm = a[1] == '-';
-    std::string_view name = longForm ? a.substr(2) : a.substr(1);
+    std::string_view given = a;
     std::optional<std::string_view> inlineValue;
-    if (longForm) {
-      if (const std::size_t eq = name.find('='); eq != std::string_view::npos) {
-        inlineValue = name.substr(eq + 1);
-        name = name.substr(0, eq);
-      }
-    } else if (name.size() != 1) {
-      return "unknown option " + std::string(a);
+    if (const std::size_t eq = a.find('='); a.substr(0, 2) == "--" && eq != std::string_view::npos) {
+      given = a.substr(0, eq);
+      inlineValue = a.substr(eq + 1);
     }
-    const Option* o = findOption(name, longForm ? 0 : name[0]);
-    if (o == nullptr) return "unknown option " + std::string(a);
-    const std::string shown = longForm ? "--" + std::string(name) : std::string(a);
+    const Option* o = findOption(given);
+    if (o == nullptr) return refuse("unknown option " + std::string(a));
+    if (o->argument == nullptr && inlineValue) return refuse(std::string(o->name) + " takes no value");
+    // A missing value is stored as an empty one, which every option with an
+    // argument refuses.
+    const bool hasValue = o->argument != nullptr && (inlineValue || i + 1 < argc);
     std::string_view value;
-    if (o->value == nullptr) {
-      if (inlineValue) return shown + " takes no value";
-    } else if (inlineValue) {
+    if (inlineValue) {
       value = *inlineValue;
-    } else if (i + 1 < argc) {
+    } else if (hasValue) {
       value = argv[++i];
-    } else {
-      return shown + " needs a value " + o->value;
     }
-    if (std::string e = o->apply(r, value); !e.empty()) return e;
+    const std::string wrong = o->store(cl, value);
+    if (!wrong.empty()) {
+      return refuse(std::string(o->name) + " " + wrong + ", got " + (hasValue ? std::string(value) : "nothing"));
+    }
+    if (cl.help || cl.version) return true;
   }
-  return {};
-}
-
-// The console line of a normal end.
-void endLine(zav::State& st, int milliseconds) {
-  const std::string& name = st.ctl.outfile;
-  const std::size_t end = name.find_last_not_of(' ');
-  const std::string path = end == std::string::npos ? std::string() : name.substr(0, end + 1);
-  const int nfreq = static_cast<int>(st.report.frequencies.size());
-  const int nwarn = st.report.warnings;
-  zav::write(st.console(), "('zav2d: listing ',A,' written; ',I0,A,I0,A,', run time ',I0,' ms')", path, nfreq,
-             nfreq == 1 ? " frequency, " : " frequencies, ", nwarn, nwarn == 1 ? " warning" : " warnings",
-             milliseconds);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto started = std::chrono::steady_clock::now();
-  Request req;
-  if (const std::string e = parse(argc, argv, req); !e.empty()) {
-    std::fprintf(stderr, "zav2d: %s (zav2d --help lists the options)\n", e.c_str());
-    return 2;
-  }
-  if (req.help) {
+  CommandLine cl;
+  if (!readCommandLine(argc, argv, cl)) return 2;
+  if (cl.help) {
     std::fputs(usage().c_str(), stdout);
     return 0;
   }
-  if (req.version) {
+  if (cl.version) {
     std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
     return 0;
   }
-
-  auto st = std::make_unique<zav::State>();  // far too large for the stack
-  st->options = req.options;
-  st->io.console = std::make_unique<zav::StreamSink>(stdout);
-  st->io.errors = std::make_unique<zav::StreamSink>(stderr);
-  auto flushAll = [&st] {
-    if (st->io.listing) st->io.listing->flush();
-    if (st->io.plot) st->io.plot->flush();
-    st->io.console->flush();
-  };
-
-  try {
-    // End of console input at the deck prompt: nothing was run, so the
-    // status says so (1), silently.
-    const bool ran = zav::runProgram(*st, req.files, std::cin);
-    flushAll();
-    if (!ran) return 1;
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    endLine(*st, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
-    st->io.console->flush();
-    return 0;
-  } catch (const zav::RunStop& stop) {
-    flushAll();
-    if (!stop.stopText.empty()) {
-      st->io.errors->put("STOP " + stop.stopText);
-      st->io.errors->endLine();
-    }
-    if (!stop.message.empty()) zav::write(*st->io.errors, "('zav2d: ',A)", stop.message);
-    st->io.errors->flush();
-    return stop.status;
-  } catch (const std::exception& e) {
-    // A fault of the program, never of the deck: end with our message.
-    if (st->io.listing) {
-      zav::write(st->listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", std::string(e.what()));
-    }
-    flushAll();
-    std::fprintf(stderr, "zav2d: program fault: %s\n", e.what());
-    return 1;
-  }
+  return zav::runProgram(cl.names, cl.run, std::cin);
 }

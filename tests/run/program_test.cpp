@@ -223,7 +223,7 @@ const std::string kEnd = "zav2d: listing out.lst written; 0 frequencies, 0 warni
 
 const CommandCase kCommands[] = {
     {"help", {"--help"}, 0, "usage: zav2d [OPTIONS] [DECK [LISTING]]", "", false},
-    {"help_short", {"-h"}, 0, "  --threads N\n      fill the interaction matrix with N threads", "", false},
+    {"help_short", {"-h"}, 0, "      --threads N   fill the interaction matrix with N threads", "", false},
     {"version", {"--version"}, 0, "zav2d (ZAVORAN) " ZAV_VERSION ", built with " ZAV_COMPILER, "", false},
     {"version_short", {"-V"}, 0, "zav2d (ZAVORAN) " ZAV_VERSION, "", false},
     {"threads_separate", {"--threads", "2", "deck.dat", "out.lst"}, 0, kEnd, "", true},
@@ -234,7 +234,12 @@ const CommandCase kCommands[] = {
     {"unknown_short", {"-x"}, 2, "", "zav2d: unknown option -x", false},
     {"short_options_not_bundled", {"-hV"}, 2, "", "zav2d: unknown option -hV", false},
     {"flag_with_value", {"--quiet=yes", "deck.dat", "out.lst"}, 2, "", "zav2d: --quiet takes no value", false},
-    {"value_missing", {"--threads"}, 2, "", "zav2d: --threads needs a value N", false},
+    {"value_missing",
+     {"--threads"},
+     2,
+     "",
+     "zav2d: --threads needs a number of threads from 1 to 256, got nothing",
+     false},
     {"value_empty", {"--threads=", "deck.dat", "out.lst"}, 2, "", "from 1 to 256, got  (zav2d --help", false},
     {"surplus_argument",
      {"deck.dat", "out.lst", "extra"},

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/timing_mask.hpp"
 
 namespace zav {
 namespace {
 
 using testing::crlfLines;
 using testing::readFile;
+using testing::untimed;
 using testing::writeFile;
 using Checks = testing::ZavProcess;
 
@@ -47,7 +49,7 @@ TEST_P(SegmentationWarning, IsGivenOnTheErrorStreamOnly) {
   const auto q = run({"--quiet", "deck.dat", "out.lst"}, "");
   EXPECT_EQ(q.status, 0);
   EXPECT_EQ(q.err, "");
-  EXPECT_EQ(testing::untimedLines(readFile(path("out.lst"))), testing::untimedLines(listing));
+  EXPECT_EQ(untimed(crlfLines(readFile(path("out.lst")))), untimed(crlfLines(listing)));
   EXPECT_NE(q.out.find(end), std::string::npos) << q.out;
 }
 

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/timing_mask.hpp"
 
 namespace zav {
 namespace {
 
+using testing::crlfLines;
 using testing::readFile;
+using testing::untimed;
 
 // Four wires of radius 1e-13 wavelength (244 segments, four tiles of stored
 // columns) crossing so that three observation points lie on the axis of
@@ -70,8 +73,8 @@ TEST_F(ThreadsListing, ListingIsTheSerialListing) {
     const auto threaded = run({"--threads", "4", "in.deck", "threads.lst"}, "");
     ASSERT_EQ(serial.status, 0) << serial.err;
     ASSERT_EQ(threaded.status, 0) << threaded.err;
-    const auto ls = testing::untimedLines(readFile(path("serial.lst")));
-    const auto lt = testing::untimedLines(readFile(path("threads.lst")));
+    const auto ls = untimed(crlfLines(readFile(path("serial.lst"))));
+    const auto lt = untimed(crlfLines(readFile(path("threads.lst"))));
     ASSERT_GT(ls.size(), 100u);
     EXPECT_EQ(lt, ls);
     EXPECT_EQ(testing::withoutEndLine(threaded.out), testing::withoutEndLine(serial.out));

@@ -39,21 +39,6 @@ inline std::vector<std::string> crlfLines(const std::string& text) {
   return out;
 }
 
-// The lines of a listing with the processor-time figures masked.
-inline std::vector<std::string> untimedLines(const std::string& text) {
-  std::vector<std::string> out;
-  for (const std::string& l : crlfLines(text)) {
-    if (l.rfind(" RUN TIME =", 0) == 0) {
-      out.emplace_back(" RUN TIME =");
-    } else if (l.find("FILL=") != std::string::npos && l.find("FACTOR=") != std::string::npos) {
-      out.emplace_back("FILL= FACTOR=");
-    } else {
-      out.push_back(l);
-    }
-  }
-  return out;
-}
-
 // The console text of a run without its end line (which names the listing
 // and the run time, and so differs between runs of the same deck).
 inline std::string withoutEndLine(const std::string& out) {

@@ -1,0 +1,144 @@
+#include "zav/zav.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "listing/sink.hpp"
+#include "listing/stop.hpp"
+#include "listing/writer.hpp"
+#include "run/driver.hpp"
+#include "run/startup.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+// How a run ended.
+struct Ending {
+  int status = 0;
+  std::string stop_text;     // of an error stop, for the error stream
+  std::string stop_message;  // the listed message of an error stop, as one line
+  std::string fault;         // what went wrong when the program itself failed
+};
+
+void flushAll(State& st) {
+  if (st.io.listing) st.io.listing->flush();
+  if (st.io.plot) st.io.plot->flush();
+  if (st.io.console) st.io.console->flush();
+}
+
+// Runs `body` (which returns the status of a normal end) and turns an error
+// stop or a fault of the program into the status of the run. A fault, never
+// of the deck, ends the listing with our message.
+template <class Body>
+Ending guarded(State& st, Body body) {
+  Ending e;
+  try {
+    e.status = body();
+  } catch (const RunStop& stop) {
+    e.status = stop.status;
+    e.stop_text = stop.stopText;
+    e.stop_message = stop.message;
+  } catch (const std::exception& x) {
+    e.status = 1;
+    e.fault = x.what();
+    if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
+  }
+  flushAll(st);
+  return e;
+}
+
+std::unique_ptr<State> newState(const RunOptions& options) {
+  auto st = std::make_unique<State>();  // far too large for the stack
+  st->options = options;
+  return st;
+}
+
+// The console line of a normal end: the listing, what was solved, the
+// warnings given and the (wall-clock) run time.
+void endLine(State& st, std::chrono::steady_clock::duration elapsed) {
+  const std::string& name = st.ctl.outfile;
+  const std::size_t end = name.find_last_not_of(' ');
+  const std::string path = end == std::string::npos ? std::string() : name.substr(0, end + 1);
+  const int nfreq = static_cast<int>(st.report.frequencies.size());
+  const int nwarn = st.report.warnings;
+  const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  write(st.console(), "('zav2d: listing ',A,' written; ',I0,A,I0,A,', run time ',I0,' ms')", path, nfreq,
+        nfreq == 1 ? " frequency, " : " frequencies, ", nwarn, nwarn == 1 ? " warning" : " warnings", ms);
+  st.console().flush();
+}
+
+}  // namespace
+
+std::optional<Deck> loadDeck(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f.is_open()) return std::nullopt;
+  std::ostringstream text;
+  text << f.rdbuf();
+  if (f.bad()) return std::nullopt;
+  return Deck{text.str()};
+}
+
+Deck deckFromString(std::string text) { return Deck{std::move(text)}; }
+
+RunResult run(const Deck& deck, const RunOptions& options) {
+  auto st = newState(options);
+  auto listing = std::make_unique<StringSink>();
+  StringSink* listingText = listing.get();
+  StringSink* plotText = nullptr;
+  st->io.deck = std::make_unique<std::istringstream>(deck.text);
+  st->io.listing = std::move(listing);
+  st->io.console = std::make_unique<StringSink>();
+  st->io.errors = std::make_unique<StringSink>();
+  st->io.open_plot = [&plotText] {
+    auto p = std::make_unique<StringSink>();
+    plotText = p.get();
+    return std::unique_ptr<Sink>(std::move(p));
+  };
+
+  const Ending e = guarded(*st, [&st] {
+    startRun(*st);
+    runDeck(*st);
+    return 0;
+  });
+
+  RunResult r;
+  r.status = e.status;
+  r.stop_text = e.stop_text;
+  r.stop_message = e.stop_message;
+  r.listing = listingText->text();
+  r.plotted = plotText != nullptr;
+  if (plotText != nullptr) r.plot = plotText->text();
+  return r;
+}
+
+int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
+  auto st = newState(options);
+  st->io.console = std::make_unique<StreamSink>(stdout);
+  st->io.errors = std::make_unique<StreamSink>(stderr);
+
+  // End of console input at the deck prompt: nothing was run, so the status
+  // says so (1), silently.
+  const auto started = std::chrono::steady_clock::now();
+  bool ran = false;
+  const Ending e = guarded(*st, [&] {
+    ran = runProgram(*st, names, answers);
+    return ran ? 0 : 1;
+  });
+  if (!e.stop_text.empty()) {
+    st->io.errors->put("STOP " + e.stop_text);
+    st->io.errors->endLine();
+  }
+  if (!e.stop_message.empty()) write(*st->io.errors, "('zav2d: ',A)", e.stop_message);
+  st->io.errors->flush();
+  if (ran && e.status == 0) endLine(*st, std::chrono::steady_clock::now() - started);
+  if (!e.fault.empty()) std::fprintf(stderr, "zav2d: program fault: %s\n", e.fault.c_str());
+  return e.status;
+}
+
+}  // namespace zav
