@@ -28,6 +28,7 @@
 #include "matrix/excitation.hpp"
 #include "matrix/fill.hpp"
 #include "results/coupling.hpp"
+#include "results/currents.hpp"
 #include "results/load.hpp"
 #include "results/near_field_request.hpp"
 #include "results/pattern.hpp"
@@ -312,10 +313,13 @@ void excitation(State& st) {
   netwk(st, cm, cm, cm, cm, st.save.pivots.data1(), std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
   if (k.iped != 0) storeImpedance(st);
-  currentListing(st);
-  chargeListing(st);
-  patchCurrentListing(st);
-  powerBudget(st);
+  const CurrentsRecord currents = solvedCurrents(st);
+  st.fpat.pwr_loss = currents.structure_loss;  // the pattern's gains read it
+  storeReceivingMagnitude(st, currents);
+  st.reports.publish(&Report::currents, currents);
+  if (k.exc_type == 0 || k.exc_type == 5) {
+    st.reports.publish(&Report::powerBudget, powerBudgetOf(st, currents.structure_loss));
+  }
   k.igo = 4;
   if (st.yparm.cp_count > 0) couple(st, std::span<const cx>(st.crnt.cvec), st.data.wavlen);
 }

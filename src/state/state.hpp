@@ -12,6 +12,7 @@
 #include "state/options.hpp"
 #include "state/pattern.hpp"
 #include "state/reader.hpp"
+#include "state/report.hpp"
 #include "state/sequence.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
@@ -56,6 +57,10 @@ struct State {
 
   RunLimits limits;    // work bounds of test harnesses; none by default
   RunOptions options;  // command-line options of the run
+
+  // The readers of the result records: the listing, the plot file, then any
+  // report a library caller adds.
+  Reports reports{io, plot};
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }
