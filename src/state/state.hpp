@@ -13,6 +13,7 @@
 #include "state/pattern.hpp"
 #include "state/reader.hpp"
 #include "state/sequence.hpp"
+#include "state/sommerfeld.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
@@ -41,6 +42,8 @@ struct State {
   NetSolve netsolve;
   Gnd gnd;
   Gwav gwav;
+  Sommerfeld somm;  // Sommerfeld integrals (evlcom, cntour and their working storage)
+  Ggrid ggrid;
   Sequence seq;
   Summary summary;
 
