@@ -14,6 +14,7 @@
 #include "state/reader.hpp"
 #include "state/report.hpp"
 #include "state/sequence.hpp"
+#include "state/sommerfeld.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
@@ -42,6 +43,8 @@ struct State {
   NetSolve netsolve;
   Gnd gnd;
   Gwav gwav;
+  Sommerfeld somm;  // Sommerfeld integrals (evlcom, cntour and their working storage)
+  Ggrid ggrid;
   Sequence seq;
   Summary summary;
 
