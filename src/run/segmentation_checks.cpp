@@ -81,7 +81,7 @@ struct Kind {
   template <class... A>
   void warn(std::string_view layout, const A&... a) {
     ++count;
-    ++st.report.warnings;
+    ++st.tally.warnings;
     if (shown() && count <= kShownPerKind) write(*st.io.errors, layout, a...);
   }
 

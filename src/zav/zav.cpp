@@ -53,6 +53,17 @@ Ending guarded(State& st, Body body) {
   return e;
 }
 
+// Keeps a copy of every record for the caller.
+class RecordCollector : public Report {
+ public:
+  explicit RecordCollector(RunRecords& records) : records_(records) {}
+  void currents(const CurrentsRecord& r) override { records_.currents.push_back(r); }
+  void powerBudget(const PowerBudgetRecord& b) override { records_.power_budgets.push_back(b); }
+
+ private:
+  RunRecords& records_;
+};
+
 std::unique_ptr<State> newState(const RunOptions& options) {
   auto st = std::make_unique<State>();  // far too large for the stack
   st->options = options;
@@ -65,8 +76,8 @@ void endLine(State& st, std::chrono::steady_clock::duration elapsed) {
   const std::string& name = st.ctl.outfile;
   const std::size_t end = name.find_last_not_of(' ');
   const std::string path = end == std::string::npos ? std::string() : name.substr(0, end + 1);
-  const int nfreq = static_cast<int>(st.report.frequencies.size());
-  const int nwarn = st.report.warnings;
+  const int nfreq = static_cast<int>(st.tally.frequencies.size());
+  const int nwarn = st.tally.warnings;
   const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
   write(st.console(), "('zav2d: listing ',A,' written; ',I0,A,I0,A,', run time ',I0,' ms')", path, nfreq,
         nfreq == 1 ? " frequency, " : " frequencies, ", nwarn, nwarn == 1 ? " warning" : " warnings", ms);
@@ -101,13 +112,15 @@ RunResult run(const Deck& deck, const RunOptions& options) {
     return std::unique_ptr<Sink>(std::move(p));
   };
 
+  RunResult r;
+  st->reports.add(std::make_unique<RecordCollector>(r.records));
+
   const Ending e = guarded(*st, [&st] {
     startRun(*st);
     runDeck(*st);
     return 0;
   });
 
-  RunResult r;
   r.status = e.status;
   r.stop_text = e.stop_text;
   r.stop_message = e.stop_message;
