@@ -7,6 +7,7 @@
 // message is in the listing), after a program fault, or when console input
 // ends at the input-file prompt (no deck was run); 2 for an unknown or
 // malformed option.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "listing/stop.hpp"
+#include "parallel/cores.hpp"
 #include "run/driver.hpp"
 #include "state/state.hpp"
 
@@ -29,8 +31,9 @@ const char* const kUsage =
     "replaced). A name that is missing or cannot be opened is asked for on the\n"
     "console. A PL card writes PLTDAT.ZAV in the working directory.\n"
     "\n"
-    "  --threads N   fill the interaction matrix with N threads (1 to 256,\n"
-    "                default 1); the listing is the same for every N\n"
+    "  --threads N   run the matrix fill, the factorization and the field\n"
+    "                loops on N threads (1 to 256; default: the cores this\n"
+    "                process may use); the listing is the same for every N\n"
     "\n"
     "Exit status: 0 normal end; 1 error stop (message in the listing), program\n"
     "fault, or end of console input at the deck prompt; 2 unknown or malformed\n"
@@ -54,7 +57,7 @@ int threadCount(std::string_view text) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  int fillThreads = 1;
+  int threads = 0;  // 0: as many as the cores this process may use
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a(argv[i]);
@@ -68,8 +71,8 @@ int main(int argc, char** argv) {
         std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
         return 0;
       } else if (a == "--threads") {
-        fillThreads = i + 1 < argc ? threadCount(argv[i + 1]) : 0;
-        if (fillThreads == 0) {
+        threads = i + 1 < argc ? threadCount(argv[i + 1]) : 0;
+        if (threads == 0) {
           std::fprintf(stderr,
                        "zav2d: --threads needs a number of threads from 1 to %d, got %s"
                        " (zav2d --help lists the options)\n",
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
   }
 
   auto st = std::make_unique<zav::State>();  // far too large for the stack
-  st->options.fill_threads = fillThreads;
+  st->options.threads = threads != 0 ? threads : std::min(zav::usableCores(), kMaxThreads);
   st->io.console = std::make_unique<zav::StreamSink>(stdout);
   st->io.errors = std::make_unique<zav::StreamSink>(stderr);
   auto flushAll = [&st] {
