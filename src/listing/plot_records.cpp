@@ -37,7 +37,7 @@ bool patternAbscissa(const State& st, double theta, double phi, double& x) {
 
 void openPlotFile(State& st) {
   if (st.io.plot) return;
-  st.io.plot = FileSink::create("PLTDAT.ZAV");
+  st.io.plot = st.io.open_plot();
   if (!st.io.plot) {
     stopWith(st.listing(), "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED')");
   }

@@ -12,7 +12,8 @@ namespace zav {
 
 struct State;
 
-// Opens "PLTDAT.ZAV" in the working directory, created or replaced, unless
+// Opens the plot-data destination (st.io.open_plot: by default "PLTDAT.ZAV"
+// in the working directory, created or replaced), unless
 // it is already open (then it stays open and keeps its records). Stops the
 // run when the file cannot be created.
 void openPlotFile(State& st);

@@ -188,6 +188,15 @@ void environment(State& st) {
     sv.gnd_sig = -sv.gnd_sig / (kCondFactor * wl);
   }
   q.epsc = cx(sv.gnd_epsr, -(sv.gnd_sig * wl * kCondFactor));
+  // A conductivity so large at this frequency that the dielectric constant
+  // (or its square) overflows: the surface impedance and every reflected
+  // field would be garbage.
+  if (!std::isfinite(std::norm(q.epsc))) {
+    stopWith(
+        st.listing(),
+        "(///,10X,'ERROR - GN CARD: RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' MHOS/METER',/,10X,'GIVE A COMPLEX DIELECTRIC CONSTANT THAT IS NOT FINITE AT',E12.5,' MHZ')",
+        sv.gnd_epsr, sv.gnd_sig, st.save.freq_mhz);
+  }
   g.zsurf = 1.0 / std::sqrt(q.epsc);
   // A ground with no dielectric constant and no conductivity (GN 0 with
   // F1 = F2 = 0) has no surface impedance: every reflected field and every
