@@ -60,6 +60,12 @@ const Option kOptions[] = {
        cl.run.fill_threads = wholeNumber(v, 1, kMaxThreads);
        return cl.run.fill_threads > 0 ? "" : "needs a number of threads from 1 to 256";
      }},
+    {"--jobs", "N",
+     "solve the frequencies of each sweep with N workers (1 to 256,\ndefault 1), each with --threads fill threads; the listing\nis the same for every N",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.jobs = wholeNumber(v, 1, kMaxThreads);
+       return cl.run.jobs > 0 ? "" : "needs a number of workers from 1 to 256";
+     }},
     {"--help", nullptr, "list the usage and the options",
      [](CommandLine& cl, std::string_view) -> std::string {
        cl.help = true;

@@ -34,6 +34,7 @@
 #include "run/control_cards.hpp"
 #include "run/current_listings.hpp"
 #include "run/impedance_summary.hpp"
+#include "run/sweep_share.hpp"
 #include "solve/network.hpp"
 #include "solve/storage.hpp"
 #include "solve/symmetric.hpp"
@@ -256,8 +257,10 @@ void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entri
   }
 }
 
-// Step 2: loading, environment, matrix fill and factorization.
-void matrixStep(State& st) {
+// Step 2: loading, environment, matrix fill and factorization. False when
+// the frequency is solved by another worker of a shared sweep: then only the
+// loading and the environment are set up here.
+bool matrixStep(State& st) {
   Zload& z = st.zload;
   Sequence& q = st.seq;
   write(st.listing(), "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
@@ -269,6 +272,7 @@ void matrixStep(State& st) {
     write(st.listing(), "(/ ,35X,'THIS STRUCTURE IS NOT LOADED')");
   }
   environment(st);
+  if (skipsFrequency(st)) return false;
 
   // The patch equations need the surface-patch field kernel, which this
   // version does not have: a structure with patches would give a singular
@@ -297,6 +301,7 @@ void matrixStep(State& st) {
   q.tim1 = cpuSeconds();
   write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
         q.tim, q.tim1 - q.tim2);
+  return true;
 }
 
 // Step 3 for one excitation (one incidence direction of a plane wave).
@@ -412,6 +417,7 @@ void execute(State& st) {
         break;
       case At::freqStep:
         frequencyStep(st);
+        beginFrequency(st);
         at = At::freqSet;
         break;
       case At::freqSet:
@@ -419,7 +425,10 @@ void execute(State& st) {
         at = At::matrix;
         break;
       case At::matrix:
-        matrixStep(st);
+        if (!matrixStep(st)) {
+          at = At::nextFreq;
+          break;
+        }
         k.igo = 3;
         st.netcx.netfact = 0;
         // With WG the NGF file would be written here, after the matrix.
@@ -479,12 +488,17 @@ void execute(State& st) {
         }
         break;
       case At::nextFreq:
+        endChunk(st);
         ++q.mhz;
         if (q.mhz <= k.nfrq) {
           at = At::freqStep;
           break;
         }
-        if (k.iped != 0) impedanceSummary(st);
+        if (k.iped != 0) {
+          beginSummary(st);
+          impedanceSummary(st);
+          endChunk(st);
+        }
         returnGap(st);
         k.nfrq = 1;
         q.mhz = 1;

@@ -8,6 +8,9 @@ namespace zav {
 struct RunOptions {
   // Threads of the interaction-matrix fill; 1 fills on the calling thread.
   int fill_threads = 1;
+  // Workers that share out the frequencies of each sweep, each with a State
+  // of its own; 1 solves every frequency on the calling thread.
+  int jobs = 1;
 };
 
 }  // namespace zav

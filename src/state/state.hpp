@@ -17,6 +17,7 @@
 #include "state/streams.hpp"
 #include "state/structure.hpp"
 #include "state/summary.hpp"
+#include "state/sweep.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
@@ -56,6 +57,7 @@ struct State {
 
   RunLimits limits;    // work bounds of test harnesses; none by default
   RunOptions options;  // command-line options of the run
+  SweepPart sweep;     // this run's part of shared frequency sweeps (--jobs)
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }
