@@ -6,10 +6,12 @@ namespace zav {
 
 // Record of the run options.
 struct RunOptions {
-  // Threads of the interaction-matrix fill; 1 fills on the calling thread.
-  int fill_threads = 1;
+  // Threads of the run (the fill, the factorization and the loops over
+  // field points), the calling thread included; 1 runs everything on the
+  // calling thread. The program sets it from --threads or the usable cores.
+  int threads = 1;
   // Workers that share out the frequencies of each sweep, each with a State
-  // of its own; 1 solves every frequency on the calling thread.
+  // of its own and `threads` threads; 1 solves every frequency in this run.
   int jobs = 1;
 };
 

@@ -2,6 +2,7 @@
 // reference; two States in one process never disturb each other.
 #pragma once
 
+#include "parallel/thread_pool.hpp"
 #include "state/control.hpp"
 #include "state/currents.hpp"
 #include "state/ground.hpp"
@@ -12,7 +13,9 @@
 #include "state/options.hpp"
 #include "state/pattern.hpp"
 #include "state/reader.hpp"
+#include "state/report.hpp"
 #include "state/sequence.hpp"
+#include "state/sommerfeld.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
@@ -42,6 +45,8 @@ struct State {
   NetSolve netsolve;
   Gnd gnd;
   Gwav gwav;
+  Sommerfeld somm;  // Sommerfeld integrals (evlcom, cntour and their working storage)
+  Ggrid ggrid;
   Sequence seq;
   Summary summary;
 
@@ -59,8 +64,22 @@ struct State {
   RunOptions options;  // command-line options of the run
   SweepPart sweep;     // this run's part of shared frequency sweeps (--jobs)
 
+  // The readers of the result records: the listing, the plot file, then any
+  // report a library caller adds.
+  Reports reports{io, plot};
+
   Sink& listing() { return *io.listing; }
+
+  // The worker threads of this run, as many as options.threads asks for.
+  ThreadPool& pool() {
+    workers.setThreads(options.threads);
+    return workers;
+  }
+
   Sink& console() { return *io.console; }
+
+ private:
+  ThreadPool workers;
 };
 
 }  // namespace zav

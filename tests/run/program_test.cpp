@@ -186,12 +186,8 @@ TEST_F(Program, EmptyDeckListsOnlyTheRunTime) {
 TEST_F(Program, Options) {
   const auto help = run({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: zav2d [--threads N] [--jobs N] [DECK [LISTING]]"), std::string::npos);
-  EXPECT_NE(help.out.find("--threads N   fill the interaction matrix with N threads"), std::string::npos);
-  EXPECT_NE(help.out.find("--jobs N      solve the frequencies of each sweep with N workers"), std::string::npos);
-  const auto noWorkers = run({"--jobs", "0", "deck.dat", "out.lst"}, "");
-  EXPECT_EQ(noWorkers.status, 2);
-  EXPECT_NE(noWorkers.err.find("zav2d: --jobs needs a number of workers from 1 to 256, got 0"), std::string::npos);
+  EXPECT_NE(help.out.find("usage: zav2d [--threads N] [DECK [LISTING]]"), std::string::npos);
+  EXPECT_NE(help.out.find("--threads N   run the matrix fill and the factorization on N"), std::string::npos);
   const auto version = run({"--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find(ZAV_VERSION), std::string::npos);
