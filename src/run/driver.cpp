@@ -10,6 +10,7 @@
 #include "run/control_cards.hpp"
 #include "run/execute.hpp"
 #include "run/shared_sweeps.hpp"
+#include "run/segmentation_checks.hpp"
 #include "run/startup.hpp"
 #include "state/state.hpp"
 
@@ -49,6 +50,7 @@ void runDeck(State& st) {
     st.ctl.mpcnt = 0;
     st.matpar.imat = 0;
     datagn(st);
+    checkGeometry(st);
     write(st.listing(), "(/////)");
 
     // The control section: each card is echoed, then acted on.

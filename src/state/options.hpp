@@ -13,6 +13,8 @@ struct RunOptions {
   // Workers that share out the frequencies of each sweep, each with a State
   // of its own and `threads` threads; 1 solves every frequency in this run.
   int jobs = 1;
+  // No segmentation warnings on the error stream (they are still counted).
+  bool quiet = false;
 };
 
 }  // namespace zav
