@@ -79,20 +79,21 @@ TEST(Kgrid, ZeroRadiusColumnIsTheQuasiStaticLimit) {
     kgrid(sm, gg, console, 299.8, eps.real(), eps.imag());
     for (const int i : {1, 5, 10}) {
       const double th = (i - 1) * gg.gr_dth[0];
-      std::array<double, 2> err{};
-      for (int n = 0; n < 2; ++n) {
-        const auto f = tableValue(sm, console, n == 0 ? 1e-4 : 1e-5, th);
-        double m = 0.0;
+      auto relErr = [&](double r) {
+        const auto f = tableValue(sm, console, r, th);
+        double e = 0.0, m = 0.0;
         for (int c = 1; c <= 4; ++c) {
           m = std::max(m, std::abs(gg.at(1, 1, i, c)));
-          err[static_cast<std::size_t>(n)] =
-              std::max(err[static_cast<std::size_t>(n)], std::abs(gg.at(1, 1, i, c) - f[c - 1]));
+          e = std::max(e, std::abs(gg.at(1, 1, i, c) - f[c - 1]));
         }
-        err[static_cast<std::size_t>(n)] /= m;
-      }
+        return e / m;
+      };
+      const double at4 = relErr(1e-4), at5 = relErr(1e-5);
       SCOPED_TRACE(::testing::Message() << "eps " << eps << " theta index " << i);
-      EXPECT_LT(err[1], 5e-3);
-      if (err[0] > 1e-2) EXPECT_LT(err[1], 0.15 * err[0]);  // falls with R
+      EXPECT_LT(at5, 5e-3);
+      if (at4 > 1e-2) {
+        EXPECT_LT(at5, 0.15 * at4);  // falls with R
+      }
     }
   }
 }
