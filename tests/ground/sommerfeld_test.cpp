@@ -129,6 +129,18 @@ TEST(Rom1, StepLimitIsReportedOncePerCall) {
   for (int i = 1; i <= 6; ++i) EXPECT_TRUE(std::isfinite(sum[i].real()) && std::isfinite(sum[i].imag()));
 }
 
+// The end-of-run count of the console reports: nothing without reports.
+TEST(Sommerfeld, ReportCountAtTheEndOfTheRun) {
+  Sommerfeld sm;
+  StringSink console;
+  sommerfeldReportCount(sm, console);
+  EXPECT_TRUE(console.text().empty());
+  sm.reports = 3;
+  sommerfeldReportCount(sm, console);
+  EXPECT_EQ(console.text(),
+            "\r\n WARNING -        3 SOMMERFELD INTEGRATION REPORT(S) ABOVE: STEP SIZE LIMITED OR NO CONVERGENCE\r\n");
+}
+
 // J0 and H0 = J0 + j Y0 with their derivatives (-J1, -J1 - j Y1) against the
 // standard library on the real axis, across the series, the blend and the
 // expansion (J0: |z| = 6 to 6.1; H0: 4 to 4.1), to the accuracy of the
