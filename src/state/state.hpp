@@ -2,6 +2,7 @@
 // reference; two States in one process never disturb each other.
 #pragma once
 
+#include "parallel/thread_pool.hpp"
 #include "state/control.hpp"
 #include "state/currents.hpp"
 #include "state/ground.hpp"
@@ -12,12 +13,14 @@
 #include "state/options.hpp"
 #include "state/pattern.hpp"
 #include "state/reader.hpp"
+#include "state/report.hpp"
 #include "state/sequence.hpp"
 #include "state/sommerfeld.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
 #include "state/summary.hpp"
+#include "state/tally.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
@@ -59,9 +62,24 @@ struct State {
 
   RunLimits limits;    // work bounds of test harnesses; none by default
   RunOptions options;  // command-line options of the run
+  Tally tally;         // frequencies solved and warnings given, for the console end line
+
+  // The readers of the result records: the listing, the plot file, then any
+  // report a library caller adds.
+  Reports reports{io, plot};
 
   Sink& listing() { return *io.listing; }
+
+  // The worker threads of this run, as many as options.threads asks for.
+  ThreadPool& pool() {
+    workers.setThreads(options.threads);
+    return workers;
+  }
+
   Sink& console() { return *io.console; }
+
+ private:
+  ThreadPool workers;
 };
 
 }  // namespace zav

@@ -1,0 +1,183 @@
+#include "report/listing_report.hpp"
+
+#include <string_view>
+
+#include "listing/writer.hpp"
+#include "state/streams.hpp"
+
+namespace zav {
+
+namespace {
+
+// One line of the current or charge table: segment, tag, centre and length
+// (wavelengths), the complex value, its magnitude and phase (degrees).
+void segmentLine(Sink& out, const SegmentCurrent& s, const Phasor& v) {
+  write(out, "(1X,2I5,3F9.4,F9.5,1X,1P,3E12.4,0P,F9.3)", s.seg, s.tag, s.x, s.y, s.z, s.length, v.value, v.magnitude,
+        v.phase);
+}
+
+// Line types of the network kinds 1 (NT), 2 (straight line), 3 (crossed
+// line), each printed as a six-character and a two-character piece.
+constexpr std::string_view kLineType6[] = {"      ", "STRAIG", "CROSSE"};
+constexpr std::string_view kLineType2[] = {"  ", "HT", "D "};
+
+// The kind of a network for the passes of the network table: a crossed line
+// counts as a line.
+int passKind(int nettype) { return nettype == 3 ? 2 : nettype; }
+
+void portHeading(Sink& out) {
+  write(out,
+        "(/,3X,3HTAG,3X,4HSEG.,4X,15HVOLTAGE (VOLTS),9X,14HCURRENT (AMPS),9X,16HIMPEDANCE (OHMS),8X,"
+        "17HADMITTANCE (MHOS),6X,5HPOWER,/,3X,3HNO.,3X,3HNO.,4X,4HREAL,8X,5HIMAG.,3(7X,4HREAL,8X,"
+        "5HIMAG.),5X,7H(WATTS))");
+}
+
+void portLine(Sink& out, const PortRow& r) {
+  if (r.slope_source) {
+    write(out, "(1X,I5,2H *,I4,1P,9E12.5)", r.tag, r.seg, r.voltage, r.current, r.impedance, r.admittance, r.power);
+  } else {
+    write(out, "(2(1X,I5),1P,9E12.5)", r.tag, r.seg, r.voltage, r.current, r.impedance, r.admittance, r.power);
+  }
+}
+
+}  // namespace
+
+std::string_view polarizationName(int type) {
+  switch (type) {
+    case 1:
+      return "LINEAR";
+    case 2:
+      return "RIGHT ";
+    case 3:
+      return "LEFT  ";
+    default:
+      return "      ";
+  }
+}
+
+void listExcitation(Sink& out, const ExcitationRecord& r) {
+  const Incidence& in = r.incidence;
+  if (in.type < 1 || in.type > 4) return;
+  if (r.print.currents <= 0 || in.type == 4) write(out, "(///,40X,'- - - EXCITATION - - -')");
+  if (in.type == 4) {
+    write(
+        out,
+        "(/,31X,'POSITION (METERS)',14X,'ORIENTATION (DEG)=',/,28X, 'X',12X,'Y',12X,'Z',10X,'ALPHA',5X,'BETA',4X,'DIPOLE MOMENT',//    ,4X,'CURRENT SOURCE',1X,3(3X,F10.5),1X,2(3X,F7.2),4X,F8.3)",
+        in.x, in.y, in.z, in.alpha, in.beta, in.moment);
+  } else if (r.print.currents <= 0) {
+    write(
+        out,
+        "(/,4X,'PLANE WAVE',4X,'THETA=',F7.2,' DEG,  PHI=',F7.2,    ' DEG,  ETA=',F7.2,' DEG,  TYPE -',A6,'=  AXIAL RATIO=',F6.3)",
+        in.theta, in.phi, in.eta, polarizationName(in.type), in.axial_ratio);
+  }
+}
+
+void listNetworkData(Sink& out, const NetworkDataRecord& r) {
+  if (r.networks.empty()) return;
+  write(out, "(///,44X,'- - - NETWORK DATA - - -')");
+  int kind = passKind(r.networks.front().type);
+  for (int pass = 1; pass <= 2 && kind != 0; ++pass) {
+    if (kind == 2) {
+      write(
+          out,
+          "(/,6X,'- FROM -    - TO -',11X,'TRANSMISSION LINE',15X,    '-  -  SHUNT ADMITTANCES (MHOS)  -  -',14X,'LINE',/,6X,'TAG  SEG.','   TAG  SEG.',6X,'IMPEDANCE',6X,'LENGTH',12X,'- END ONE -',17X, '- END TWO -',12X,'TYPE',/,6X,'NO.   NO.   NO.   NO.',9X,'OHMS',  8X,'METERS',9X,'REAL',10X,'IMAG.',9X,'REAL',10X,'IMAG.')");
+    } else {
+      write(
+          out,
+          "(/,6X,'- FROM -',4X,'- TO -',26X,'-  -  ADMITTANCE MATRIX',' ELEMENTS (MHOS)  -  -',/,6X,'TAG  SEG.   TAG  SEG.',13X,'(ON',  'E,ONE)',19X,'(ONE,TWO)',19X,'(TWO,TWO)',/ ,6X,'NO.   NO.   NO',  '.   NO.',8X,'REAL',10X,'IMAG.',9X,'REAL',10X,'IMAG.',9X,'REAL',   10X,'IMAG.')");
+    }
+    int next = 0;  // kind of the last network this pass leaves out
+    for (const NetworkEntry& e : r.networks) {
+      if (e.type / kind != 1) {
+        next = passKind(e.type);
+        continue;
+      }
+      const int name = e.type >= 1 && e.type <= 3 ? e.type - 1 : 0;
+      write(out, "(4X,4(I5,1X),1P,6(3X,E11.4),3X,A6,A2)", e.tag1, e.seg1, e.tag2, e.seg2, e.p1, e.p2, e.p3, e.p4, e.p5,
+            e.p6, kLineType6[name], kLineType2[name]);
+    }
+    kind = next;
+  }
+}
+
+void listConnectionPoints(Sink& out, const ConnectionPointsRecord& r) {
+  if (r.quiet) return;
+  write(out, "(///,27X,66H- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -)");
+  portHeading(out);
+  for (const PortRow& row : r.rows) portLine(out, row);
+}
+
+void listInputParameters(Sink& out, const InputParametersRecord& r) {
+  write(out, "(///,42X,36H- - - ANTENNA INPUT PARAMETERS - - -)");
+  portHeading(out);
+  for (const PortRow& row : r.rows) portLine(out, row);
+}
+
+void listCurrents(Sink& out, const CurrentsRecord& r) {
+  if (r.segments.empty()) return;
+  const int mode = r.print.currents;
+  if (mode == -1) return;
+  if (mode <= 0) {
+    write(out, "(///,29X,'- - - CURRENTS AND LOCATION - - -',//,33X,       'DISTANCES IN WAVELENGTHS')");
+    write(
+        out,
+        "(  //,2X,'SEG.',2X,'TAG',4X,'COORD. OF SEG. CENTER',5X,     'SEG.',12X,'- - - CURRENT (AMPS) - - -',/,2X,'NO.',3X,'NO.',      5X,'X',8X,'Y',8X,'Z',6X,'LENGTH',5X,'REAL',8X,'IMAG.',7X,'MAG.',  8X,'PHASE')");
+  } else if ((mode == 1 || mode == 2) && r.excitation == 1) {
+    const Incidence& in = r.incidence;
+    write(
+        out,
+        "(///,33X,'- - - RECEIVING PATTERN PARAMETERS - - -',/,43X, 'ETA=',F7.2,' DEGREES',/,43X,'TYPE -',A6,/,43X,'AXIAL RATIO=',     F6.3,//,11X,'THETA',6X,'PHI',10X,'-  CURRENT  -',9X,'SEG',/,     11X,'(DEG)',5X,'(DEG)',7X,'MAGNITUDE',4X,'PHASE',6X,'NO.',/)",
+        in.eta, polarizationName(in.type), in.axial_ratio);
+  }
+  for (const SegmentCurrent& s : r.segments) {
+    if (listsCurrentLine(r, s)) {
+      segmentLine(out, s, s.current);
+    } else if (listsReceivingLine(r, s)) {
+      write(out, "(10X,2(F7.2,3X),1X,1P,E11.4,3X,0P,F7.2,4X,I5)", r.incidence.theta, r.incidence.phi,
+            s.current.magnitude, s.current.phase, s.seg);
+    }
+  }
+}
+
+void listCharges(Sink& out, const CurrentsRecord& r) {
+  if (r.segments.empty() || r.print.charges == -1) return;
+  write(
+      out,
+      "(///,34X,28H- - - CHARGE DENSITIES - - -,//,36X,             24HDISTANCES IN WAVELENGTHS,///,2X,4HSEG.,2X,3HTAG,4X,            21HCOORD. OF SEG. CENTER,5X,4HSEG.,10X,                           31HCHARGE DENSITY (COULOMBS/METER),/,2X,3HNO.,3X,3HNO.,5X,1HX,8X, 1HY,8X,1HZ,6X,6HLENGTH,5X,4HREAL,8X,5HIMAG.,7X,4HMAG.,8X,5HPHASE)");
+  for (const SegmentCurrent& s : r.segments) {
+    if (s.charge_selected) segmentLine(out, s, s.charge);
+  }
+}
+
+void listPatchCurrents(Sink& out, const CurrentsRecord& r) {
+  if (r.patches.empty()) return;
+  write(
+      out,
+      "(   ////,41X,38H- - - - SURFACE PATCH CURRENTS - - - -,//,   50X,23HDISTANCE IN WAVELENGTHS,/,50X,21HCURRENT IN AMPS/METER,    //,28X,26H- - SURFACE COMPONENTS - -,19X,34H- - - RECTANGULAR COMPONENTS - - -,/,6X,12HPATCH CENTER,6X,16HTANGENT VECTOR 1,3X,     16HTANGENT VECTOR 2,11X,1HX,19X,1HY,19X,1HZ,/,5X,1HX,6X,1HY,6X,   1HZ,5X,4HMAG.,7X,5HPHASE,3X,4HMAG.,7X,5HPHASE,3(4X,4HREAL,6X,      6HIMAG. ))");
+  for (const PatchCurrent& p : r.patches) {
+    write(out, "(1X,I4,/,1X,3F7.3,2(1P,E11.4,0P,F8.2),1P,6E10.2)", p.patch, p.x, p.y, p.z, p.t1.magnitude, p.t1.phase,
+          p.t2.magnitude, p.t2.phase, p.ex, p.ey, p.ez);
+  }
+}
+
+void listPowerBudget(Sink& out, const PowerBudgetRecord& b) {
+  write(
+      out,
+      "(///,40X,'- - - POWER BUDGET - - -',//,43X,'INPUT POWER   =',1P,E11.4,' WATTS',/ ,43X,'RADIATED POWER=',E11.4,' WATTS',      /,43X,'STRUCTURE LOSS=',E11.4,' WATTS',/,43X,'NETWORK LOSS  =',   E11.4,' WATTS',/,43X,'EFFICIENCY    =',0P,F7.2,' PERCENT')",
+      b.input, b.radiated, b.structure_loss, b.network_loss, b.efficiency);
+}
+
+void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
+void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
+void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
+void ListingReport::inputParameters(const InputParametersRecord& r) { listInputParameters(*io_.listing, r); }
+
+void ListingReport::currents(const CurrentsRecord& r) {
+  listCurrents(*io_.listing, r);
+  listCharges(*io_.listing, r);
+  listPatchCurrents(*io_.listing, r);
+}
+
+void ListingReport::powerBudget(const PowerBudgetRecord& b) { listPowerBudget(*io_.listing, b); }
+
+}  // namespace zav
