@@ -104,9 +104,9 @@ class NgfOut {
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       temp_ = target_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
       fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) fail("cannot be created");
+      if (fd_ < 0 && errno != EEXIST) fail("CANNOT BE CREATED");
     }
-    if (fd_ < 0) fail("cannot be created");
+    if (fd_ < 0) fail("CANNOT BE CREATED");
   }
   ~NgfOut() {
     if (fd_ >= 0) ::close(fd_);
@@ -127,11 +127,11 @@ class NgfOut {
   }
 
   void commit() {
-    if (::fsync(fd_) != 0) fail("cannot be flushed to disk");
+    if (::fsync(fd_) != 0) fail("CANNOT BE FLUSHED TO DISK");
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fail("cannot be closed");
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("cannot replace the file of that name");
+    if (::close(fd) != 0) fail("CANNOT BE CLOSED");
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("CANNOT REPLACE THE FILE OF THAT NAME");
     committed_ = true;
   }
 
@@ -141,7 +141,7 @@ class NgfOut {
     while (n > 0) {
       const ssize_t w = ::write(fd_, p, std::min<std::size_t>(n, std::size_t{1} << 26));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) fail("cannot be written");
+      if (w <= 0) fail("CANNOT BE WRITTEN");
       p += w;
       n -= static_cast<std::size_t>(w);
     }
