@@ -286,15 +286,6 @@ void matrixStep(State& st) {
   }
   environment(st);
 
-  // The patch equations need the surface-patch field kernel, which this
-  // version does not have: a structure with patches would give a singular
-  // matrix and tables of NaN, so it is refused before the fill.
-  if (st.data.npat > 0) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - SURFACE PATCHES CANNOT BE SOLVED IN THIS VERSION -',I6,"
-             "' PATCHES')",
-             st.data.npat);
-  }
   const Netcx& n = st.netcx;
   const Data& d = st.data;
   q.tim1 = cpuSeconds();
