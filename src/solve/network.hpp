@@ -18,6 +18,8 @@
 #include <complex>
 #include <span>
 
+#include "state/results.hpp"
+
 namespace zav {
 
 struct State;
@@ -38,8 +40,15 @@ class StructureSolve {
 // excitation vector and is replaced by the currents with the networks
 // included; solveConvert is the structure solve and the conversion to
 // currents (the run's is the partitioned solve with cabc). Sets zinput,
-// pinput and pnetloss of netcx and writes the network connection-point
-// table and the antenna input parameters.
+// pinput and pnetloss of netcx and hands the network connection-point table
+// and the antenna input parameters to the reports.
 void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc);
+
+// A transmission line of no given length (0 or less) spans the distance
+// between the centres of its two port segments (metres), kept from then on.
+void lineLengths(State& st);
+
+// The networks as the solution uses them, for the reports.
+NetworkDataRecord networkData(const State& st);
 
 }  // namespace zav
