@@ -10,6 +10,7 @@
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
 #include "run/execute.hpp"
+#include "run/segmentation_checks.hpp"
 #include "run/startup.hpp"
 #include "state/state.hpp"
 
@@ -62,6 +63,7 @@ void runDeck(State& st) {
     st.ctl.mpcnt = 0;
     st.matpar.imat = 0;
     datagn(st);
+    checkGeometry(st);
     planNgfSections(st);
     write(st.listing(), "(/////)");
 
