@@ -304,7 +304,7 @@ bool matrixStep(State& st) {
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
   } else {
     // An NGF file in use: its factors stand; only new unknowns need a fill.
-    if (n.neq2 == 0) return;
+    if (n.neq2 == 0) return true;
     std::complex<double>* cm = cmatArea(st.cmb, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
     cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
           st.ctl.iexk);
