@@ -37,9 +37,11 @@ bool patternAbscissa(const State& st, double theta, double phi, double& x) {
 
 void openPlotFile(State& st) {
   if (st.io.plot) return;
-  st.io.plot = st.io.open_plot();
+  std::string reason;
+  st.io.plot = st.io.open_plot(st.io.files, reason);
   if (!st.io.plot) {
-    stopWith(st.listing(), "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED')");
+    stopReporting(st.listing(), "cannot create the plot file PLTDAT.ZAV: " + reason,
+                  "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - ',A)", reason);
   }
 }
 

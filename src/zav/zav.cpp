@@ -21,32 +21,39 @@ namespace {
 struct Ending {
   int status = 0;
   std::string stop_text;  // of an error stop, for the error stream
+  std::string report;     // of an error stop about a file, for the error stream
   std::string fault;      // what went wrong when the program itself failed
 };
 
-void flushAll(State& st) {
-  if (st.io.listing) st.io.listing->flush();
-  if (st.io.plot) st.io.plot->flush();
-  if (st.io.console) st.io.console->flush();
-}
-
-// Runs `body` (which returns the status of a normal end) and turns an error
-// stop or a fault of the program into the status of the run. A fault, never
-// of the deck, ends the listing with our message.
+// Runs `body` (which returns the status of a normal end), closes the
+// outputs, and turns an error stop, a failed write of an output or a fault
+// of the program into the status of the run. A fault, never of the deck,
+// ends the listing with our message.
 template <class Body>
 Ending guarded(State& st, Body body) {
   Ending e;
   try {
-    e.status = body();
-  } catch (const RunStop& stop) {
-    e.status = stop.status;
-    e.stop_text = stop.stopText;
+    try {
+      e.status = body();
+    } catch (const RunStop& stop) {
+      e.status = stop.status;
+      e.stop_text = stop.stopText;
+      e.report = stop.report;
+    }
+    closeOutputs(st);
+  } catch (const FileFailure& failure) {
+    e.status = 1;
+    e.report = reportFileFailure(st, failure);
   } catch (const std::exception& x) {
     e.status = 1;
     e.fault = x.what();
-    if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
+    try {
+      if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
+      closeOutputs(st);
+    } catch (const FileFailure& failure) {
+      e.report = reportFileFailure(st, failure);
+    }
   }
-  flushAll(st);
   return e;
 }
 
@@ -78,7 +85,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   st->io.listing = std::move(listing);
   st->io.console = std::make_unique<StringSink>();
   st->io.errors = std::make_unique<StringSink>();
-  st->io.open_plot = [&plotText] {
+  st->io.open_plot = [&plotText](OpenFiles&, std::string&) {
     auto p = std::make_unique<StringSink>();
     plotText = p.get();
     return std::unique_ptr<Sink>(std::move(p));
@@ -110,8 +117,9 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
   if (!e.stop_text.empty()) {
     st->io.errors->put("STOP " + e.stop_text);
     st->io.errors->endLine();
-    st->io.errors->flush();
   }
+  if (!e.report.empty()) write(*st->io.errors, "('zav2d: ',A)", e.report);
+  st->io.errors->flush();
   if (!e.fault.empty()) std::fprintf(stderr, "zav2d: program fault: %s\n", e.fault.c_str());
   return e.status;
 }
