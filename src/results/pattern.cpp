@@ -298,8 +298,8 @@ void rdpat(State& st) {
       }
       write(out, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))", thet, phi, g1, g2, gtot, el.axrat,
             el.tilta, el.isens, ethl, ethp, ephl, ephp);
-      patternFieldPlotRecord(st, thet, phi, ethl, ethp, ephl, ephp);
-      patternGainPlotRecord(st, thet, phi, g1, g2, gtot);
+      patternFieldPlotRecord(plotFile(st), thet, phi, ethl, ethp, ephl, ephp);
+      patternGainPlotRecord(plotFile(st), thet, phi, g1, g2, gtot);
     }
   }
 

@@ -57,6 +57,17 @@ Ending guarded(State& st, Body body) {
   return e;
 }
 
+// Keeps a copy of every record for the caller.
+class RecordCollector : public Report {
+ public:
+  explicit RecordCollector(RunRecords& records) : records_(records) {}
+  void currents(const CurrentsRecord& r) override { records_.currents.push_back(r); }
+  void powerBudget(const PowerBudgetRecord& b) override { records_.power_budgets.push_back(b); }
+
+ private:
+  RunRecords& records_;
+};
+
 std::unique_ptr<State> newState(const RunOptions& options) {
   auto st = std::make_unique<State>();  // far too large for the stack
   st->options = options;
@@ -91,13 +102,15 @@ RunResult run(const Deck& deck, const RunOptions& options) {
     return std::unique_ptr<Sink>(std::move(p));
   };
 
+  RunResult r;
+  st->reports.add(std::make_unique<RecordCollector>(r.records));
+
   const Ending e = guarded(*st, [&st] {
     startRun(*st);
     runDeck(*st);
     return 0;
   });
 
-  RunResult r;
   r.status = e.status;
   r.stop_text = e.stop_text;
   r.listing = listingText->text();

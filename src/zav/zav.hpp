@@ -1,5 +1,5 @@
 // The library interface of ZAVORAN: load a deck, run it with options, read
-// its listing. The zav2d program, the benchmark and embedding programs use
+// its listing and its result records (state/results.hpp). The zav2d program, the benchmark and embedding programs use
 // only this header.
 //
 //   const zav::RunResult r = zav::run(zav::deckFromString(text));
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "state/options.hpp"
+#include "state/results.hpp"
 
 namespace zav {
 
@@ -37,6 +38,7 @@ struct RunResult {
   bool plotted = false;   // a PL card opened the plot-data file
   std::string plot;       // the plot-data file's text, when plotted
   std::string stop_text;  // for the error stream as "STOP <text>" (a card that cannot be read); often empty
+  RunRecords records;     // every result record, in the order the run made them
 };
 
 // Runs the deck in memory: the listing and the plot data are kept in the
