@@ -42,8 +42,7 @@ void openPlotFile(State& st) {
   std::string reason;
   st.io.plot = st.io.open_plot(st.io.files, reason);
   if (!st.io.plot) {
-    stopReporting(st.listing(), "cannot create the plot file PLTDAT.ZAV: " + reason,
-                  "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - ',A)", reason);
+    stopWith(st.listing(), "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - ',A)", reason);
   }
 }
 

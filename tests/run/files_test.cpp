@@ -117,7 +117,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        nullptr,
        1,
-       "zav2d: cannot create the plot file PLTDAT.ZAV: it is the input deck PLTDAT.ZAV",
+       "zav2d: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV",
        "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV"},
   };
   for (const Case& c : cases) {
@@ -138,8 +138,8 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
   writeFile(path("d.deck"), kDipoleWithPlot);
   const auto r = run({"d.deck", "PLTDAT.ZAV"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(crlfLines(r.err),
-            std::vector<std::string>{"zav2d: cannot create the plot file PLTDAT.ZAV: it is the listing PLTDAT.ZAV"});
+  EXPECT_EQ(crlfLines(r.err), std::vector<std::string>{
+                                  "zav2d: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV"});
   EXPECT_EQ(lastLine(readFile(path("PLTDAT.ZAV"))),
             "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV");
 }
