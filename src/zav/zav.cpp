@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ground/sommerfeld.hpp"
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
@@ -55,6 +56,10 @@ Ending guarded(State& st, Body body) {
     } catch (const FileFailure& failure) {
       e.stop_message = reportFileFailure(st, failure);
     }
+  }
+  if (st.io.console) {
+    sommerfeldReportCount(st.somm, st.console());
+    st.console().flush();
   }
   return e;
 }
