@@ -227,7 +227,7 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   KernelWork& w = st.work;
   w.dataj.rfar = rkhx;
   w.dataj.extk = iexkx;
-  const bool parallel = st.options.fill_threads > 1 && triosWalk(st);
+  const bool parallel = st.options.threads > 1 && triosWalk(st);
   for (int b = 1; b <= mp.nblocks; ++b) {
     const int isv = (b - 1) * mp.colsblk;
     const int it = b == mp.nblocks ? mp.colslast : mp.colsblk;
@@ -237,7 +237,7 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
     // passes over them. Each element still receives its source segments in
     // ascending order, so the sums are those of one pass over the block.
     if (parallel && it > kColumnTile) {  // one tile: nothing to share out
-      fillBlockParallel(st, nrow, cm, isv, it, st.options.fill_threads);
+      fillBlockParallel(st, nrow, cm, isv, it, st.options.threads);
       continue;
     }
     for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
