@@ -80,11 +80,12 @@ void runWorker(Worker& w, SweepShare& share, const std::string& deck, const RunO
   st.io.deck = std::make_unique<std::istringstream>(deck);
   st.io.listing = std::make_unique<ChunkSink>(w.log, &Chunk::listing);
   st.io.console = std::make_unique<ChunkSink>(w.log, &Chunk::console);
-  st.io.errors = std::make_unique<StringSink>();
+  st.io.errors = std::make_unique<ChunkSink>(w.log, &Chunk::errors);
   st.io.open_plot = [&w] {
     w.end.plotted = true;
     return std::unique_ptr<Sink>(std::make_unique<ChunkSink>(w.log, &Chunk::plot));
   };
+  st.reports.tap([&w](Reports::Delivery d) { w.log.current().records.push_back(std::move(d)); });
   auto stoppedHere = [&w, &share] {
     const Chunk& c = w.log.current();
     if (c.kind == Chunk::Kind::frequency && c.solved) share.stoppedAt(c.body);
@@ -157,8 +158,13 @@ void runSharedDeck(State& st) {
     plotted = plotted || w.end.plotted;
   }
   const MergedRun m = mergeChunks(logs, ends);
+  // The counts of the console's end line: every worker steps through every
+  // frequency and checks the same geometry, so the first one's are the run's.
+  st.tally = workers.front().st->tally;
   st.listing().put(m.listing);
   st.console().put(m.console);
+  if (st.io.errors) st.io.errors->put(m.errors);
+  for (const Reports::Delivery& d : m.records) st.reports.deliverToAdded(d);
   if (plotted) {
     openPlotFile(st);
     st.io.plot->put(m.plot);

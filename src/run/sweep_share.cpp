@@ -114,7 +114,9 @@ MergedRun mergeChunks(const std::vector<const ChunkLog*>& logs, const std::vecto
       m.listing += c.listing;
     }
     m.console += c.console;
+    m.errors += c.errors;
     m.plot += c.plot;
+    m.records.insert(m.records.end(), c.records.begin(), c.records.end());
     // The source ended inside this chunk: so does the run.
     if (i + 1 == log.chunks.size()) {
       m.status = ends[static_cast<std::size_t>(w)].status;

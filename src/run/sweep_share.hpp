@@ -25,6 +25,7 @@
 
 #include "listing/sink.hpp"
 #include "run/impedance_summary.hpp"
+#include "state/report.hpp"
 #include "state/sweep.hpp"
 
 namespace zav {
@@ -42,9 +43,11 @@ struct Chunk {
   // (rows of the frequencies it solved), and the summary option of the run.
   SummaryTable table;
   int iped = 0;
-  // The text of the chunk written to the listing, the console and the plot
-  // data.
-  std::string listing, console, plot;
+  // The text of the chunk written to the listing, the console, the error
+  // stream and the plot data, and the records published while it was
+  // written.
+  std::string listing, console, errors, plot;
+  std::vector<Reports::Delivery> records;
 };
 
 // The chunks of one worker, in the order they were written.
@@ -106,7 +109,8 @@ struct WorkerEnd {
 
 // The text of the whole run, merged from the workers' chunks.
 struct MergedRun {
-  std::string listing, console, plot;
+  std::string listing, console, errors, plot;
+  std::vector<Reports::Delivery> records;  // in the order the serial run publishes them
   int status = 0;
   std::string stop_text;
 };
