@@ -4,6 +4,8 @@
 
 namespace zav {
 
+class SweepTeam;
+
 // Record of the run options.
 struct RunOptions {
   // Threads of the run (the fill, the factorization and the loops over
@@ -13,6 +15,9 @@ struct RunOptions {
   // Workers that share out the frequencies of each sweep, each with a State
   // of its own and `threads` threads; 1 solves every frequency in this run.
   int jobs = 1;
+  // Another team of workers to share the sweeps out to (the ranks of an MPI
+  // run); null: `jobs` threads of this process. Not owned.
+  SweepTeam* team = nullptr;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
 };
