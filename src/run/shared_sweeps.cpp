@@ -115,12 +115,15 @@ void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, co
   } catch (const RunStop& stop) {
     out.end.status = stop.status;
     out.end.stop_text = stop.stopText;
+    out.end.message = stop.message;
     stoppedHere();
   } catch (const std::exception& x) {
     out.end.status = 1;
+    out.end.message = std::string("program fault: ") + x.what();
     write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", std::string(x.what()));
     stoppedHere();
   }
+  closeChunk(st);
   out.tally = st.tally;
 }
 
@@ -166,6 +169,7 @@ void runSharedDeck(State& st) {
   // The counts of the console's end line: every worker steps through every
   // frequency and checks the same geometry, so the first one's are the run's.
   st.tally = workers.front().tally;
+  st.somm.reports += m.somm_reports;
   st.listing().put(m.listing);
   st.console().put(m.console);
   if (st.io.errors) st.io.errors->put(m.errors);
@@ -174,7 +178,7 @@ void runSharedDeck(State& st) {
     openPlotFile(st);
     st.io.plot->put(m.plot);
   }
-  if (m.status != 0) throw RunStop{m.status, m.stop_text};
+  if (m.status != 0) throw RunStop{m.status, m.stop_text, m.message};
 }
 
 }  // namespace zav
