@@ -98,7 +98,7 @@ void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, co
   st.io.listing = std::make_unique<ChunkSink>(log, &Chunk::listing);
   st.io.console = std::make_unique<ChunkSink>(log, &Chunk::console);
   st.io.errors = std::make_unique<ChunkSink>(log, &Chunk::errors);
-  st.io.open_plot = [&out] {
+  st.io.open_plot = [&out](OpenFiles&, std::string&) {
     out.end.plotted = true;
     return std::unique_ptr<Sink>(std::make_unique<ChunkSink>(out.log, &Chunk::plot));
   };
