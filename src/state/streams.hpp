@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "listing/sink.hpp"
 
@@ -21,6 +23,10 @@ struct Streams {
   std::function<std::unique_ptr<Sink>()> open_plot = [] {
     return std::unique_ptr<Sink>(FileSink::create("PLTDAT.ZAV"));
   };
+  // NGF files held in memory, by name, instead of on disk: a harness that
+  // must not touch the file system (the fuzz targets) points it at a store
+  // of its own. Null (the default): the files named on the cards.
+  std::map<std::string, std::string>* ngf_memory = nullptr;
 };
 
 }  // namespace zav
