@@ -54,6 +54,14 @@ const Option kOptions[] = {
        cl.run.jobs = wholeNumber(v, 1, kMaxThreads);
        return cl.run.jobs > 0 ? "" : "needs a number of workers from 1 to 256";
      }},
+#ifdef ZAV_MPI
+    {"--balance", 0, "RULE",
+     "how the ranks of an MPI run share the frequencies out:\nstatic (default; frequency k to rank k mod P) or dynamic\n(rank 0 hands each to the first rank free, solving none)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.dynamic_balance = v == "dynamic";
+       return v == "static" || v == "dynamic" ? "" : "needs static or dynamic";
+     }},
+#endif
     {"--json", 0, "FILE",
      "write every result record of the run to FILE as one JSON\ndocument (see docs/results-json.md)",
      [](CommandLine& cl, std::string_view v) -> std::string {
