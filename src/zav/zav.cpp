@@ -11,6 +11,7 @@
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "output/outputs.hpp"
 #include "run/driver.hpp"
 #include "run/startup.hpp"
 #include "state/state.hpp"
@@ -23,35 +24,44 @@ namespace {
 struct Ending {
   int status = 0;
   std::string stop_text;     // of an error stop, for the error stream
-  std::string stop_message;  // the listed message of an error stop, as one line
+  std::string stop_message;  // the listed message of an error stop, as one line (of a failed write: the
+                             // file's name and the system's reason)
   std::string fault;         // what went wrong when the program itself failed
 };
 
-void flushAll(State& st) {
-  if (st.io.listing) st.io.listing->flush();
-  if (st.io.plot) st.io.plot->flush();
-  if (st.io.console) st.io.console->flush();
-}
-
-// Runs `body` (which returns the status of a normal end) and turns an error
-// stop or a fault of the program into the status of the run. A fault, never
-// of the deck, ends the listing with our message.
+// Runs `body` (which returns the status of a normal end), closes the
+// outputs, and turns an error stop, a failed write of an output or a fault
+// of the program into the status of the run. A fault, never of the deck,
+// ends the listing with our message.
 template <class Body>
 Ending guarded(State& st, Body body) {
   Ending e;
   try {
-    e.status = body();
-  } catch (const RunStop& stop) {
-    e.status = stop.status;
-    e.stop_text = stop.stopText;
-    e.stop_message = stop.message;
+    try {
+      e.status = body();
+    } catch (const RunStop& stop) {
+      e.status = stop.status;
+      e.stop_text = stop.stopText;
+      e.stop_message = stop.message;
+    }
+    closeOutputs(st);
+  } catch (const FileFailure& failure) {
+    e.status = 1;
+    e.stop_message = reportFileFailure(st, failure);
   } catch (const std::exception& x) {
     e.status = 1;
     e.fault = x.what();
-    if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
+    try {
+      if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
+      closeOutputs(st);
+    } catch (const FileFailure& failure) {
+      e.stop_message = reportFileFailure(st, failure);
+    }
   }
-  if (st.io.console) sommerfeldReportCount(st.somm, st.console());
-  flushAll(st);
+  if (st.io.console) {
+    sommerfeldReportCount(st.somm, st.console());
+    st.console().flush();
+  }
   return e;
 }
 
@@ -76,12 +86,16 @@ std::unique_ptr<State> newState(const RunOptions& options) {
   return st;
 }
 
+// A file name as the run keeps it (80 columns), without its trailing blanks.
+std::string trimmed(const std::string& name) {
+  const std::size_t end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
 // The console line of a normal end: the listing, what was solved, the
 // warnings given and the (wall-clock) run time.
 void endLine(State& st, std::chrono::steady_clock::duration elapsed) {
-  const std::string& name = st.ctl.outfile;
-  const std::size_t end = name.find_last_not_of(' ');
-  const std::string path = end == std::string::npos ? std::string() : name.substr(0, end + 1);
+  const std::string path = trimmed(st.ctl.outfile);
   const int nfreq = static_cast<int>(st.tally.frequencies.size());
   const int nwarn = st.tally.warnings;
   const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
@@ -112,7 +126,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   st->io.listing = std::move(listing);
   st->io.console = std::make_unique<StringSink>();
   st->io.errors = std::make_unique<StringSink>();
-  st->io.open_plot = [&plotText] {
+  st->io.open_plot = [&plotText](OpenFiles&, std::string&) {
     auto p = std::make_unique<StringSink>();
     plotText = p.get();
     return std::unique_ptr<Sink>(std::move(p));
@@ -138,8 +152,15 @@ RunResult run(const Deck& deck, const RunOptions& options) {
 
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
   auto st = newState(options);
+  // The side files read the records of one State: the workers of shared
+  // sweeps keep theirs, so a run with side files solves its sweeps serially
+  // (the listing is the same either way).
+  if (wantsOutputs(options)) st->options.jobs = 1;
   st->io.console = std::make_unique<StreamSink>(stdout);
   st->io.errors = std::make_unique<StreamSink>(stderr);
+
+  RunRecords records;
+  if (wantsOutputs(options)) st->reports.add(std::make_unique<RecordCollector>(records));
 
   // End of console input at the deck prompt: nothing was run, so the status
   // says so (1), silently.
@@ -155,9 +176,20 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
   }
   if (!e.stop_message.empty()) write(*st->io.errors, "('zav2d: ',A)", e.stop_message);
   st->io.errors->flush();
-  if (ran && e.status == 0) endLine(*st, std::chrono::steady_clock::now() - started);
   if (!e.fault.empty()) std::fprintf(stderr, "zav2d: program fault: %s\n", e.fault.c_str());
-  return e.status;
+  if (!ran || e.status != 0) return e.status;
+
+  // The side files of a normal end; one that cannot be written fails the run.
+  if (wantsOutputs(options)) {
+    const std::string failed = writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)});
+    if (!failed.empty()) {
+      write(*st->io.errors, "('zav2d: ',A)", failed);
+      st->io.errors->flush();
+      return 1;
+    }
+  }
+  endLine(*st, std::chrono::steady_clock::now() - started);
+  return 0;
 }
 
 }  // namespace zav
