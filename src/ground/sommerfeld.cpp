@@ -25,16 +25,16 @@ constexpr double kTiny = 1.000000013351432e-10;   // 1e-10
 constexpr double kC101 = 1.0099999904632568;
 constexpr double kC099 = 0.9900000095367432;
 constexpr double kC01 = 0.10000000149011612;
-constexpr double kRomTol = 9.999999747378752e-05;      // 1e-4
+constexpr double kRomTol = 9.999999747378752e-05;        // 1e-4
 constexpr double kBesselSeriesMax = 37.209999084472656;  // 37.21: |z|^2 of the last series point (|z| = 6.1)
-constexpr double kBesselAsymMin = 36.0;                // |z|^2 of the first expansion point (|z| = 6)
+constexpr double kBesselAsymMin = 36.0;                  // |z|^2 of the first expansion point (|z| = 6)
 constexpr double kHankelSeriesMax = 16.809999465942383;  // 16.81: |z| = 4.1
-constexpr double kHankelAsymMin = 16.0;                // |z| = 4
-constexpr double kSmallArg = 9.999999960041972e-13;    // 1e-12: J0 = 1 below this |z|^2
-constexpr double kQuarterPi = 0.7853981852531433;      // 0.7853982
-constexpr double kSqrtTwoOverPi = 0.7978845834732056;  // 0.7978846
-constexpr double kTenPi = 31.415925979614258;          // 31.415926
-constexpr double kEulerSingle = 0.5772156715393066;    // 0.57721567
+constexpr double kHankelAsymMin = 16.0;                  // |z| = 4
+constexpr double kSmallArg = 9.999999960041972e-13;      // 1e-12: J0 = 1 below this |z|^2
+constexpr double kQuarterPi = 0.7853981852531433;        // 0.7853982
+constexpr double kSqrtTwoOverPi = 0.7978845834732056;    // 0.7978846
+constexpr double kTenPi = 31.415925979614258;            // 31.415926
+constexpr double kEulerSingle = 0.5772156715393066;      // 0.57721567
 constexpr double kOneOverPi = 0.31830987732601135;
 constexpr double kY0Const = 0.36746689677238464;
 constexpr double kY0pConst = 0.024578509852290154;
