@@ -68,6 +68,12 @@ const Option kOptions[] = {
        cl.run.json_file = v;
        return v.empty() ? "needs a file name" : "";
      }},
+    {"--csv", 0, "DIR",
+     "write the currents, the input parameters and the power\nbudget as CSV tables in the folder DIR (made if missing)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.csv_dir = v;
+       return v.empty() ? "needs a folder name" : "";
+     }},
     {"--touchstone", 0, "FILE",
      "write the reflection coefficient at the voltage source over\nthe sweep to FILE, a Touchstone 1.1 one-port file (.s1p)",
      [](CommandLine& cl, std::string_view v) -> std::string {
