@@ -107,7 +107,7 @@ void frequencySetup(State& st) {
   }
   q.fmhz1 = st.save.freq_mhz;
   if (!ngfInUse(st) && st.matpar.imat == 0) {
-    fblock(st, st.netcx.npeq, st.netcx.neq, kIresrv, st.ctl.irngf, d.symflag);
+    fblock(st, st.netcx.npeq, st.netcx.neq, st.options.core, st.ctl.irngf, d.symflag);
   }
 }
 
@@ -234,19 +234,6 @@ void environment(State& st) {
   stopWith(st.listing(), "(///,10X,'ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION')");
 }
 
-// A matrix with an entry that is not finite (a frequency or dimensions
-// beyond the range of the kernels, a ground screen of wires with no length
-// or radius) would be factored into tables of NaN: the run stops instead.
-void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entries) {
-  for (long e = 0; e < entries; ++e) {
-    if (!std::isfinite(cm[e].real()) || !std::isfinite(cm[e].imag())) {
-      stopWith(st.listing(),
-               "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
-               "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
-    }
-  }
-}
-
 // Step 2: loading, environment, matrix fill and factorization.
 void matrixStep(State& st) {
   Zload& z = st.zload;
@@ -273,9 +260,8 @@ void matrixStep(State& st) {
   const Netcx& n = st.netcx;
   q.tim1 = cpuSeconds();
   if (st.matpar.icasx == 0) {
-    std::complex<double>* cm = cmatArea(st.cmb, st.matpar.imat);
+    std::complex<double>* cm = cmatArea(st, matrixWorkArea(st.matpar, n.npeq, n.neq));
     cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
-    refuseNonFiniteMatrix(st, cm, st.matpar.imat);
     q.tim2 = cpuSeconds();
     q.tim = q.tim2 - q.tim1;
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
@@ -308,7 +294,7 @@ void excitation(State& st) {
   if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
   // Without an NGF file the four blocks of the matrix storage all start at
   // entry 1 of the matrix area.
-  const std::complex<double>* cm = st.cmb.cmat.data();
+  std::complex<double>* cm = st.cmb.cmat.data();
   netwk(st, cm, cm, cm, cm, st.save.pivots.data1(), std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
   if (k.iped != 0) storeImpedance(st);
@@ -359,8 +345,6 @@ void countPasses(State& st) {
 }
 
 }  // namespace
-
-double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void execute(State& st) {
   Control& k = st.ctl;

@@ -317,7 +317,7 @@ void inputParameters(State& st, std::span<cd> einc, int neqt) {
 // whole vector, then the conversion to currents.
 class DirectSolve final : public StructureSolve {
  public:
-  DirectSolve(const cd* cm, const int* ip) : cm_(cm), ip_(ip) {}
+  DirectSolve(cd* cm, const int* ip) : cm_(cm), ip_(ip) {}
   void operator()(State& st, std::span<cd> v) override {
     const Data& d = st.data;
     solves(st, cm_, ip_, v.data() + 1, st.netcx.neq, 1, d.nsegcell, d.nseg, d.npatcell, d.npat, 13, 14);
@@ -325,7 +325,7 @@ class DirectSolve final : public StructureSolve {
   }
 
  private:
-  const cd* cm_;
+  cd* cm_;
   const int* ip_;
 };
 
@@ -354,7 +354,7 @@ void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<doubl
   inputParameters(st, einc, neqt);
 }
 
-void netwk(State& st, const std::complex<double>* cm, const std::complex<double>* /*cmb*/,
+void netwk(State& st, std::complex<double>* cm, const std::complex<double>* /*cmb*/,
            const std::complex<double>* /*cmc*/, const std::complex<double>* /*cmd*/, const int* ip,
            std::span<std::complex<double>> einc) {
   // cmb, cmc and cmd are the blocks of the partitioned NGF solution.

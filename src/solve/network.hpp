@@ -35,6 +35,7 @@ class StructureSolve {
 };
 
 // cm, cmb, cmc, cmd: the parts of the factored matrix storage; ip its pivots.
+// With the matrix on files cm is the matrix area the factors are read into.
 // einc(1..neq+neq2) (einc[0] unused, normally crnt.cvec) holds the
 // excitation vector and is replaced by the currents with the networks
 // included. Sets zinput, pinput and pnetloss of netcx and writes the network
@@ -42,7 +43,7 @@ class StructureSolve {
 // solve is solves of the symmetric solution over the whole vector, then
 // cabc; a structure that adds unknowns to an NGF file (neq2 != 0) needs the
 // partitioned solve, which this entry does not provide (std::logic_error).
-void netwk(State& st, const std::complex<double>* cm, const std::complex<double>* cmb, const std::complex<double>* cmc,
+void netwk(State& st, std::complex<double>* cm, const std::complex<double>* cmb, const std::complex<double>* cmc,
            const std::complex<double>* cmd, const int* ip, std::span<std::complex<double>> einc);
 
 // The same with the structure solve and conversion supplied by the caller.

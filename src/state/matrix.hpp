@@ -41,19 +41,11 @@ struct Matpar {
 
 // Record `cmb`: the matrix area. cmat[e - 1] is entry e (entries counted from
 // 1 as the storage plans count them). The area holds only what has been asked
-// for through cmatArea, never more than kIresrv entries.
+// for through cmatArea (solve/storage), never more than the capacity in force
+// (RunOptions::core, kIresrv by default).
 struct Cmb {
   std::vector<std::complex<double>> cmat;
 };
-
-// Grows the matrix area to at least n entries (n <= kIresrv; content kept,
-// new entries zero) and returns entry 1. A request beyond the capacity is a
-// fault of the caller: the storage plan never asks for one.
-inline std::complex<double>* cmatArea(Cmb& cmb, long n) {
-  if (n < 0 || n > kIresrv) indexFault(n, kIresrv);
-  if (static_cast<long>(cmb.cmat.size()) < n) cmb.cmat.resize(static_cast<std::size_t>(n));
-  return cmb.cmat.data();
-}
 
 // Record `smat`: symtab[k][l] couples mode k and section l, k, l = 1..nop.
 // Rotational symmetry: exp(i (k-1)(l-1) 2 pi / nop) for k, l >= 2 (row and

@@ -2,12 +2,23 @@
 // of them changes a result or a character of the listing.
 #pragma once
 
+#include <string>
+
+#include "state/matrix.hpp"
+
 namespace zav {
 
 // Record of the run options.
 struct RunOptions {
   // Threads of the interaction-matrix fill; 1 fills on the calling thread.
   int fill_threads = 1;
+  // Capacity of the matrix area in complex entries (--core): what the
+  // storage plan may hold in memory. The default is the area of 7500 x 7500
+  // entries; a smaller value sends smaller matrices to the matrix files, a
+  // larger one keeps larger matrices in memory.
+  int core = kIresrv;
+  // Directory of the matrix files (--scratch); empty: TMPDIR, else /tmp.
+  std::string scratch;
 };
 
 }  // namespace zav
