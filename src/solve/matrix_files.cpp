@@ -47,11 +47,12 @@ MatrixFile& unitFile(State& st, int unit) {
   }
   MatrixFile& f = st.mfiles.unit[static_cast<std::size_t>(unit - kFirstMatrixUnit)];
   if (f.fd >= 0) return f;
-  std::string name = scratchDirectory(st) + "/zav2d-unit" + std::to_string(unit) + "-XXXXXX";
+  const std::string pattern = scratchDirectory(st) + "/zav2d-unit" + std::to_string(unit) + "-XXXXXX";
+  std::string name = pattern;
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) {
     const int err = errno;
-    stopWith(st.listing(), "(///,10X,'ERROR - CANNOT CREATE MATRIX FILE ',A,' FOR UNIT',I3,' - ',A)", name, unit,
+    stopWith(st.listing(), "(///,10X,'ERROR - CANNOT CREATE MATRIX FILE ',A,' FOR UNIT',I3,' - ',A)", pattern, unit,
              std::strerror(err));
   }
   if (::unlink(name.c_str()) != 0) {
