@@ -1,122 +1,161 @@
 // zav2d: run a deck, write its listing.
 //
-//   zav2d [--threads N] [DECK [LISTING]]    prompts on the console for what is missing
+//   zav2d [OPTIONS] [DECK [LISTING]]    prompts on the console for what is missing
 //   zav2d --help | --version
 //
 // Exit status: 0 after a normal end of the run; 1 after an error stop (the
 // message is in the listing), after a program fault, or when console input
 // ends at the input-file prompt (no deck was run); 2 for an unknown or
 // malformed option.
+#include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "listing/stop.hpp"
-#include "run/driver.hpp"
-#include "state/state.hpp"
+#include "zav/zav.hpp"
 
 namespace {
 
-const char* const kUsage =
-    "usage: zav2d [--threads N] [DECK [LISTING]]\n"
-    "       zav2d --help | --version\n"
-    "\n"
-    "Runs the card deck DECK and writes its run listing to LISTING (created or\n"
-    "replaced). A name that is missing or cannot be opened is asked for on the\n"
-    "console. A PL card writes PLTDAT.ZAV in the working directory.\n"
-    "\n"
-    "  --threads N   fill the interaction matrix with N threads (1 to 256,\n"
-    "                default 1); the listing is the same for every N\n"
-    "\n"
-    "Exit status: 0 normal end; 1 error stop (message in the listing), program\n"
-    "fault, or end of console input at the deck prompt; 2 unknown or malformed\n"
-    "option.\n";
+// What the command line asks for: the run's options, or one of the two
+// answers that run nothing.
+struct CommandLine {
+  zav::RunOptions run;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> names;  // deck, listing
+};
+
+// A whole number lo..hi written in digits only (at most 9 of them); -1 for
+// anything else.
+int wholeNumber(std::string_view text, int lo, int hi) {
+  if (text.empty() || text.size() > 9) return -1;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n >= lo && n <= hi ? n : -1;
+}
 
 constexpr int kMaxThreads = 256;
 
-// The thread count of --threads: a whole number 1..kMaxThreads, digits only;
-// 0 for anything else.
-int threadCount(std::string_view text) {
-  if (text.empty() || text.size() > 3) return 0;
-  int n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
+// One command-line option. `argument` names the value that follows the
+// option (null for an option without one); `store` keeps the value in the
+// command line and returns what is wrong with it (empty when it is good).
+// The help text may hold several lines.
+struct Option {
+  const char* name;
+  const char* argument;
+  const char* help;
+  std::string (*store)(CommandLine& cl, std::string_view value);
+};
+
+// The options, one row each; --help lists them in this order.
+const Option kOptions[] = {
+    {"--threads", "N",
+     "fill the interaction matrix with N threads (1 to 256,\ndefault 1); the listing is the same for every N",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.fill_threads = wholeNumber(v, 1, kMaxThreads);
+       return cl.run.fill_threads > 0 ? "" : "needs a number of threads from 1 to 256";
+     }},
+    {"--help", nullptr, "list the usage and the options",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.help = true;
+       return "";
+     }},
+    {"--version", nullptr, "print the version and the compiler of the build",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.version = true;
+       return "";
+     }},
+};
+
+// The usage line and the option table, from kOptions.
+std::string usage() {
+  std::string u = "usage: zav2d";
+  for (const Option& o : kOptions) {
+    if (o.argument != nullptr) u += std::string(" [") + o.name + " " + o.argument + "]";
   }
-  return n <= kMaxThreads ? n : 0;
+  u += " [DECK [LISTING]]\n"
+       "       zav2d --help | --version\n"
+       "\n"
+       "Runs the card deck DECK and writes its run listing to LISTING (created or\n"
+       "replaced). A name that is missing or cannot be opened is asked for on the\n"
+       "console. A PL card writes PLTDAT.ZAV in the working directory.\n"
+       "\n";
+  constexpr std::size_t kHelpColumn = 16;
+  for (const Option& o : kOptions) {
+    std::string head = std::string("  ") + o.name + (o.argument != nullptr ? std::string(" ") + o.argument : "");
+    head.resize(std::max(head.size() + 1, kHelpColumn - 2), ' ');
+    u += head + "  ";
+    for (const char* c = o.help; *c != '\0'; ++c) {
+      u += *c;
+      if (*c == '\n') u += std::string(kHelpColumn, ' ');
+    }
+    u += '\n';
+  }
+  u += "\n"
+       "Exit status: 0 normal end; 1 error stop (message in the listing), program\n"
+       "fault, or end of console input at the deck prompt; 2 unknown or malformed\n"
+       "option.\n";
+  return u;
+}
+
+const Option* findOption(std::string_view name) {
+  for (const Option& o : kOptions) {
+    if (name == o.name) return &o;
+  }
+  return nullptr;
+}
+
+// Reads the command line; false (after the message on standard error) for
+// an unknown or malformed option.
+bool readCommandLine(int argc, char** argv, CommandLine& cl) {
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a(argv[i]);
+    if (optionsEnd || a.size() < 2 || a.substr(0, 2) != "--") {
+      cl.names.emplace_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    const Option* o = findOption(a);
+    if (o == nullptr) {
+      std::fprintf(stderr, "zav2d: unknown option %s (zav2d --help lists the options)\n", argv[i]);
+      return false;
+    }
+    // A missing value is stored as an empty one, which every option with an
+    // argument refuses.
+    const bool hasValue = o->argument != nullptr && i + 1 < argc;
+    const std::string_view value = hasValue ? std::string_view(argv[++i]) : std::string_view();
+    const std::string wrong = o->store(cl, value);
+    if (!wrong.empty()) {
+      std::fprintf(stderr, "zav2d: %s %s, got %s (zav2d --help lists the options)\n", o->name, wrong.c_str(),
+                   hasValue ? std::string(value).c_str() : "nothing");
+      return false;
+    }
+    if (cl.help || cl.version) return true;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args;
-  int fillThreads = 1;
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a(argv[i]);
-    if (!optionsEnd && a.size() > 1 && a.substr(0, 2) == "--") {
-      if (a == "--") {
-        optionsEnd = true;
-      } else if (a == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-      } else if (a == "--version") {
-        std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
-        return 0;
-      } else if (a == "--threads") {
-        fillThreads = i + 1 < argc ? threadCount(argv[i + 1]) : 0;
-        if (fillThreads == 0) {
-          std::fprintf(stderr,
-                       "zav2d: --threads needs a number of threads from 1 to %d, got %s"
-                       " (zav2d --help lists the options)\n",
-                       kMaxThreads, i + 1 < argc ? argv[i + 1] : "nothing");
-          return 2;
-        }
-        ++i;
-      } else {
-        std::fprintf(stderr, "zav2d: unknown option %s (zav2d --help lists the options)\n", argv[i]);
-        return 2;
-      }
-      continue;
-    }
-    args.emplace_back(a);
+  CommandLine cl;
+  if (!readCommandLine(argc, argv, cl)) return 2;
+  if (cl.help) {
+    std::fputs(usage().c_str(), stdout);
+    return 0;
   }
-
-  auto st = std::make_unique<zav::State>();  // far too large for the stack
-  st->options.fill_threads = fillThreads;
-  st->io.console = std::make_unique<zav::StreamSink>(stdout);
-  st->io.errors = std::make_unique<zav::StreamSink>(stderr);
-  auto flushAll = [&st] {
-    if (st->io.listing) st->io.listing->flush();
-    if (st->io.plot) st->io.plot->flush();
-    st->io.console->flush();
-  };
-
-  try {
-    // End of console input at the deck prompt: nothing was run, so the
-    // status says so (1), silently.
-    const bool ran = zav::runProgram(*st, args, std::cin);
-    flushAll();
-    return ran ? 0 : 1;
-  } catch (const zav::RunStop& stop) {
-    flushAll();
-    if (!stop.stopText.empty()) {
-      st->io.errors->put("STOP " + stop.stopText);
-      st->io.errors->endLine();
-      st->io.errors->flush();
-    }
-    return stop.status;
-  } catch (const std::exception& e) {
-    // A fault of the program, never of the deck: end with our message.
-    if (st->io.listing) {
-      zav::write(st->listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", std::string(e.what()));
-    }
-    flushAll();
-    std::fprintf(stderr, "zav2d: program fault: %s\n", e.what());
-    return 1;
+  if (cl.version) {
+    std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
+    return 0;
   }
+  return zav::runProgram(cl.names, cl.run, std::cin);
 }

@@ -9,8 +9,8 @@
 // Checked: an error stop ends with a non-empty last listing line (its
 // message) and status 1; and, when the input itself holds no "nan" or "inf"
 // (a comment or a card image may echo them), a run that ends without an
-// error stop lists no non-finite number, unless a PIVOT( line has reported
-// an exactly singular matrix (its solutions are not finite by definition).
+// error stop lists no non-finite number (an exactly singular matrix lists
+// its PIVOT( line and then stops: its solutions are not finite).
 // Set ZAV_FUZZ_ALLOW_NONFINITE=1 to skip that second check.
 // Anything else escaping the run (an exception, a sanitizer report, a
 // timeout) is a finding.
@@ -48,11 +48,6 @@ class CheckingSink : public zav::fuzz::CountingSink {
   bool check = true;
   std::string nonFinite;
   void put(std::string_view text) override {
-    // An exactly singular matrix is reported by its PIVOT( line of zero and
-    // the run goes on: the solutions after it are not finite by definition.
-    if (text.find(" PIVOT(") != std::string_view::npos && text.find("0.00000000E+00") != std::string_view::npos) {
-      check = false;
-    }
     if (check && nonFinite.empty() && (holdsWord(text, "nan") || holdsWord(text, "inf"))) {
       nonFinite = std::string(text);
     }

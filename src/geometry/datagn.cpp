@@ -101,7 +101,7 @@ void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ips
       const int c2 = listedCode(d.conn2[i], d.connpat2[i]);
       write(st.listing(), "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta,
             d.segrad[i], c1, i, c2, d.itag[i]);
-      segmentPlotRecord(st, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2);
+      segmentPlotRecord(plotFile(st), d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2);
       // A length that is not a number (from a degenerate generator card) is
       // refused like a zero length.
       if (!(len > 1.0e-20) || d.segrad[i] <= 0.0) {

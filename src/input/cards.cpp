@@ -15,7 +15,8 @@ bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec) {
   using Traits = std::streambuf::traits_type;
   int n = 0;  // characters of the line seen so far, counted up to 81
   bool any = false;
-  for (;;) {
+  bool ended = false;
+  for (int bytes = 0; bytes < kCardLineBytes && !ended; ++bytes) {
     const Traits::int_type c = sb->sbumpc();
     if (Traits::eq_int_type(c, Traits::eof())) {
       if (!any) {
@@ -25,10 +26,14 @@ bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec) {
       break;  // a last line without its line end
     }
     any = true;
-    if (Traits::to_char_type(c) == '\n') break;
+    ended = Traits::to_char_type(c) == '\n';
+    if (ended) break;
     if (n < kCardColumns) rec[static_cast<std::size_t>(n)] = Traits::to_char_type(c);
     if (n <= kCardColumns) ++n;
   }
+  // A line cut at the byte bound right before its end: the end belongs to
+  // this card, not to an empty card after it.
+  if (!ended && Traits::eq_int_type(sb->sgetc(), Traits::to_int_type('\n'))) sb->sbumpc();
   // A deck saved with CR LF line ends reads like one with LF ends.
   if (n > 0 && n <= kCardColumns && rec[static_cast<std::size_t>(n - 1)] == '\r') {
     rec[static_cast<std::size_t>(n - 1)] = ' ';

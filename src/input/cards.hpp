@@ -45,7 +45,9 @@ void upcase(const char* in, char* out, int length);
 
 // Reads one line of `unit` as a card image: its first 80 columns, blank-padded
 // (a CR just before the line end is not part of the line; columns beyond 80
-// are skipped without being held). Returns false at the end of the stream.
+// are skipped without being held). At most kCardLineBytes bytes are read:
+// the rest of a longer line is left for the next call. Returns false at the
+// end of the stream.
 bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec);
 
 }  // namespace zav

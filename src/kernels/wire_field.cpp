@@ -1,8 +1,8 @@
 #include "kernels/wire_field.hpp"
 
 #include <cmath>
-#include <stdexcept>
 
+#include "ground/interpolation.hpp"
 #include "kernels/image_pass.hpp"
 #include "kernels/integration.hpp"
 #include "kernels/kernel_constants.hpp"
@@ -154,7 +154,8 @@ void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rh
   ezk = -kCon * (gzp2 - gzp1 + k * k * (1.0 - q) * cdouble(cint, -sint) - q * (gzz2 - gzz1));
 }
 
-void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi, double ai, int ij) {
+void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double xi, double yi,
+          double zi, double ai, int ij) {
   constexpr double tp = kTwoPi;
   Dataj& dj = w.dataj;
   const double xij = xi - dj.srcx;
@@ -237,21 +238,13 @@ void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, do
     }
   }
 
-  if (gnd.gndkind == 2 && gnd.gndmethod == 2) {
-    // Sommerfeld ground: the interpolated correction field of the segment
-    // is added to fa, fb, fc here. Evaluation point (on the observation
-    // wire's surface) and source orientation go into incom; beyond
-    // r^2 = kSommerfeldLumpR2 sflds(0) lumps the segment, otherwise rom2
-    // integrates sflds along it to kSommerfeldDminFactor times |fa|, and
-    // the result is blended towards the source axis on the wire surface.
-    // That correction is not part of this build; the run driver refuses
-    // such runs before the matrix fill, so reaching this point is a fault.
-    throw std::logic_error("efld: Sommerfeld ground correction is not available");
-  }
+  // Sommerfeld ground: the correction to the quasi-static image just
+  // subtracted.
+  if (gnd.gndkind == 2 && gnd.gndmethod == 2) sommerfeldCorrection(gnd, gg, gwav, w, listing, xi, yi, zi, ai);
 }
 
 void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij) {
-  efld(st.gnd, w, st.listing(), xi, yi, zi, ai, ij);
+  efld(st.gnd, st.ggrid, st.gwav, w, st.listing(), xi, yi, zi, ai, ij);
 }
 
 int extEndCode(const Data& data, const Angl& angl, const Dataj& dj, int j, int end) {

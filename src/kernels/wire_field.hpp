@@ -17,6 +17,8 @@ namespace zav {
 
 struct State;
 struct Gnd;
+struct Gwav;
+struct Ggrid;
 struct Data;
 struct Angl;
 class Sink;
@@ -26,8 +28,11 @@ using cdouble = std::complex<double>;
 // Field at (xi, yi, zi) of the source in w.dataj into fa, fb, fc. ai: radius
 // of the observation segment (0 for a bare point); ij = 0 when the point is
 // the centre of the source segment itself. The listing receives the
-// integrator's step-size line, if any.
-void efld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi, double ai, int ij);
+// integrators' step-size lines, if any. Over the Sommerfeld ground
+// (gndmethod 2) the correction interpolated in the tables gg is added, with
+// gwav's surface impedance for distant segments.
+void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double xi, double yi,
+          double zi, double ai, int ij);
 void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij);
 
 // Thin-wire kernel: source of length s on the local axis with its ends at

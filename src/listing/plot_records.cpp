@@ -14,19 +14,19 @@ namespace {
 using cx = std::complex<double>;
 
 // The open plot file when the request is for plot_kind, else null.
-Sink* plotFor(State& st, int kind) {
-  if (st.plot.plot_kind != kind) return nullptr;
-  return st.io.plot.get();
+Sink* plotFor(const PlotFile& pf, int kind) {
+  if (pf.request.plot_kind != kind) return nullptr;
+  return pf.file;
 }
 
 // The abscissa of a pattern record: theta (plot_opt1 1) or phi (2); false
 // for any other option, which writes no pattern record.
-bool patternAbscissa(const State& st, double theta, double phi, double& x) {
-  if (st.plot.plot_opt1 == 1) {
+bool patternAbscissa(const Plot& request, double theta, double phi, double& x) {
+  if (request.plot_opt1 == 1) {
     x = theta;
     return true;
   }
-  if (st.plot.plot_opt1 == 2) {
+  if (request.plot_opt1 == 2) {
     x = phi;
     return true;
   }
@@ -35,35 +35,37 @@ bool patternAbscissa(const State& st, double theta, double phi, double& x) {
 
 }  // namespace
 
+PlotFile plotFile(State& st) { return PlotFile{st.plot, st.io.plot.get()}; }
+
 void openPlotFile(State& st) {
   if (st.io.plot) return;
-  st.io.plot = FileSink::create("PLTDAT.ZAV");
+  st.io.plot = st.io.open_plot();
   if (!st.io.plot) {
     stopWith(st.listing(), "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED')");
   }
 }
 
-void segmentPlotRecord(State& st, double x, double y, double z, double len, double alpha, double beta, double rad,
-                       int c1, int i, int c2) {
-  Sink* out = plotFor(st, 1);
+void segmentPlotRecord(const PlotFile& pf, double x, double y, double z, double len, double alpha, double beta,
+                       double rad, int c1, int i, int c2) {
+  Sink* out = plotFor(pf, 1);
   if (out == nullptr) return;
   writeFree(*out, x, y, z, len, alpha, beta, rad, c1, i, c2);
 }
 
-void currentPlotRecord(State& st, cx curi, double cmag, double ph) {
-  Sink* out = plotFor(st, 1);
+void currentPlotRecord(const PlotFile& pf, cx curi, double cmag, double ph) {
+  Sink* out = plotFor(pf, 1);
   if (out == nullptr) return;
-  if (st.plot.plot_opt1 == 1) {
+  if (pf.request.plot_opt1 == 1) {
     writeFree(*out, curi);
-  } else if (st.plot.plot_opt1 == 2) {
+  } else if (pf.request.plot_opt1 == 2) {
     writeFree(*out, cmag, ph);
   }
 }
 
-void patchPlotRecord(State& st, cx ex, cx ey, cx ez) {
-  Sink* out = plotFor(st, 1);
+void patchPlotRecord(const PlotFile& pf, cx ex, cx ey, cx ez) {
+  Sink* out = plotFor(pf, 1);
   if (out == nullptr) return;
-  const int opt = st.plot.plot_opt2;
+  const int opt = pf.request.plot_opt2;
   const cx comp[3] = {ex, ey, ez};
   if (opt >= 1 && opt <= 3) {
     writeFree(*out, comp[opt - 1]);
@@ -72,10 +74,10 @@ void patchPlotRecord(State& st, cx ex, cx ey, cx ez) {
   }
 }
 
-void nearFieldPlotRecord(State& st, double xob, double yob, double zob, cx ex, cx ey, cx ez) {
-  Sink* out = plotFor(st, 2);
+void nearFieldPlotRecord(const PlotFile& pf, double xob, double yob, double zob, cx ex, cx ey, cx ez) {
+  Sink* out = plotFor(pf, 2);
   if (out == nullptr) return;
-  const Plot& p = st.plot;
+  const Plot& p = pf.request;
   double xxx = xob;
   if (p.plot_opt3 == 2) xxx = yob;
   if (p.plot_opt3 == 3) xxx = zob;
@@ -96,23 +98,23 @@ void nearFieldPlotRecord(State& st, double xob, double yob, double zob, cx ex, c
   }
 }
 
-void patternFieldPlotRecord(State& st, double theta, double phi, double ethMag, double ethPhase, double ephMag,
+void patternFieldPlotRecord(const PlotFile& pf, double theta, double phi, double ethMag, double ethPhase, double ephMag,
                             double ephPhase) {
-  Sink* out = plotFor(st, 3);
+  Sink* out = plotFor(pf, 3);
   double x = 0.0;
-  if (out == nullptr || !patternAbscissa(st, theta, phi, x)) return;
-  if (st.plot.plot_opt2 == 1) {
+  if (out == nullptr || !patternAbscissa(pf.request, theta, phi, x)) return;
+  if (pf.request.plot_opt2 == 1) {
     writeFree(*out, x, ethMag, ethPhase);
-  } else if (st.plot.plot_opt2 == 2) {
+  } else if (pf.request.plot_opt2 == 2) {
     writeFree(*out, x, ephMag, ephPhase);
   }
 }
 
-void patternGainPlotRecord(State& st, double theta, double phi, double g1, double g2, double gtot) {
-  Sink* out = plotFor(st, 3);
+void patternGainPlotRecord(const PlotFile& pf, double theta, double phi, double g1, double g2, double gtot) {
+  Sink* out = plotFor(pf, 3);
   double x = 0.0;
-  if (out == nullptr || !patternAbscissa(st, theta, phi, x)) return;
-  const int opt = st.plot.plot_opt3;
+  if (out == nullptr || !patternAbscissa(pf.request, theta, phi, x)) return;
+  const int opt = pf.request.plot_opt3;
   if (opt == 1) {
     writeFree(*out, x, g1);
   } else if (opt == 2) {

@@ -120,12 +120,14 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
       z.zt = loadImpedance(type, zlr[k], zli[k], zlc[k], d.seglen[i], d.segrad[i], d.wavlen);
       // A parallel circuit of no element, a wire of zero or negative
       // conductivity: no finite impedance, and the matrix would hold
-      // infinities.
-      if (!std::isfinite(z.zt.real()) || !std::isfinite(z.zt.imag())) {
+      // infinities. An impedance whose square overflows (a resistance of
+      // 1E160 ohms, a conductivity of 1E-160) cannot be factored either:
+      // the solution would be NaN.
+      if (!std::isfinite(std::norm(z.zt))) {
         stopWith(
             st.listing(),
-            "(/,10X,'LOADING DATA CARD ERROR, LOAD NO.',I5,' OF TYPE',I2,' GIVES NO FINITE IMPEDANCE ON SEGMENT',I6)",
-            k, type, i);
+            "(/,10X,'LOADING DATA CARD ERROR, LOAD NO.',I5,' OF TYPE',I2,' GIVES NO FINITE IMPEDANCE ON SEGMENT',I6,/,10X,'(LD CARD VALUES',1P,3E13.5,')')",
+            k, type, i, zlr[k], zli[k], zlc[k]);
       }
       const cd old = z.seg_load_z[i];
       if (std::abs(old.real()) + std::abs(old.imag()) > kTiny) z.iwarn = 1;

@@ -90,7 +90,7 @@ void nfpat(State& st) {
         const double tmp6 = cang(ez);
         write(listing, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", xob, yob, zob, tmp1, tmp2, tmp3, tmp4, tmp5,
               tmp6);
-        nearFieldPlotRecord(st, xob, yob, zob, ex, ey, ez);
+        nearFieldPlotRecord(plotFile(st), xob, yob, zob, ex, ey, ez);
       }
     }
   }

@@ -204,6 +204,14 @@ void rdpat(State& st) {
       // square of the moment in wavelengths.
       const double mw = k.src_moment / wavlen;
       p.pin_pat = mw * mw * kDipolePower;
+      // A moment of zero (or one whose square leaves the range of the
+      // numbers) radiates no power the gains could be relative to.
+      if (!(p.pin_pat > 0.0) || !std::isfinite(p.pin_pat)) {
+        stopWith(out,
+                 "(///,10X,'ERROR - EX CARD: THE CURRENT SOURCE OF MOMENT',1P,E12.5,' RADIATES',E12.5,' WATTS',"
+                 "' - NO GAIN')",
+                 k.src_moment, p.pin_pat);
+      }
     }
     gcon = wavlen * wavlen * kTwoPi / (p.pin_pat * kEta0);
     gcop = gcon;
@@ -290,8 +298,8 @@ void rdpat(State& st) {
       }
       write(out, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))", thet, phi, g1, g2, gtot, el.axrat,
             el.tilta, el.isens, ethl, ethp, ephl, ephp);
-      patternFieldPlotRecord(st, thet, phi, ethl, ethp, ephl, ephp);
-      patternGainPlotRecord(st, thet, phi, g1, g2, gtot);
+      patternFieldPlotRecord(plotFile(st), thet, phi, ethl, ethp, ephl, ephp);
+      patternGainPlotRecord(plotFile(st), thet, phi, g1, g2, gtot);
     }
   }
 

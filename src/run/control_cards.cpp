@@ -197,6 +197,14 @@ void cardNetwork(State& st, const ControlCard& c, bool line) {
       stopWith(st.listing(), "(///,10X,'ERROR - NETWORK PORT ON SEGMENT',I11,' OUTSIDE THE STRUCTURE')", s);
     }
   }
+  // Both ports on one segment would put the two ports of the network in
+  // parallel across one gap, a one-port the card does not describe; the
+  // equations would take it silently. Such a card is refused.
+  if (n.netseg1[j] == n.netseg2[j]) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - ',A2,' CARD HAS BOTH PORTS ON SEGMENT',I6,' - THE PORTS MUST BE ON TWO SEGMENTS')",
+             c.mnemonic, n.netseg1[j]);
+  }
   n.netprm1[j] = c.f1;
   n.netprm2[j] = c.f2;
   n.netprm3[j] = c.f3;

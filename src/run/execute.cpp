@@ -23,11 +23,13 @@
 #include <span>
 #include <stdexcept>
 
+#include "ground/grid.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/excitation.hpp"
 #include "matrix/fill.hpp"
 #include "results/coupling.hpp"
+#include "results/currents.hpp"
 #include "results/load.hpp"
 #include "results/near_field_request.hpp"
 #include "results/pattern.hpp"
@@ -164,6 +166,28 @@ void frequencySet(State& st) {
   st.ctl.igo = 2;
 }
 
+// The Sommerfeld ground of step 2: the interpolation tables for this
+// frequency (once only after a negative conductivity, whose dielectric
+// constant is fixed), checked against the dielectric constant of the
+// frequency, and the factor of the quasi-static image.
+void sommerfeldGround(State& st) {
+  Control& k = st.ctl;
+  const Save& sv = st.save;
+  const std::complex<double> epsc = st.seq.epsc;
+  if (k.llneg == 0 || k.llneg == 1) {
+    if (k.llneg == 1) k.llneg = 2;
+    kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
+  }
+  st.gnd.epsratio = (epsc - 1.0) / (epsc + 1.0);
+  if (!(std::norm((st.ggrid.gridepsc - epsc) / epsc) < 1.0e-6)) {
+    stopWith(
+        st.listing(),
+        "(/,29H ERROR IN GROUND PARAMETERS -,/,41H COMPLEX DIELECTRIC CONSTANT FROM FILE IS,1P,2E12.5,/,32X,9HREQUESTED,2E12.5)",
+        st.ggrid.gridepsc, epsc);
+  }
+  write(st.listing(), "(40X,35HFINITE GROUND.  SOMMERFELD SOLUTION)");
+}
+
 // Step 2, the environment: free space, perfect ground, or a finite ground
 // with its complex dielectric constant (and radial-wire screen).
 void environment(State& st) {
@@ -188,6 +212,15 @@ void environment(State& st) {
     sv.gnd_sig = -sv.gnd_sig / (kCondFactor * wl);
   }
   q.epsc = cx(sv.gnd_epsr, -(sv.gnd_sig * wl * kCondFactor));
+  // A conductivity so large at this frequency that the dielectric constant
+  // (or its square) overflows: the surface impedance and every reflected
+  // field would be garbage.
+  if (!std::isfinite(std::norm(q.epsc))) {
+    stopWith(
+        st.listing(),
+        "(///,10X,'ERROR - GN CARD: RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' MHOS/METER',/,10X,'GIVE A COMPLEX DIELECTRIC CONSTANT THAT IS NOT FINITE AT',E12.5,' MHZ')",
+        sv.gnd_epsr, sv.gnd_sig, st.save.freq_mhz);
+  }
   g.zsurf = 1.0 / std::sqrt(q.epsc);
   // A ground with no dielectric constant and no conductivity (GN 0 with
   // F1 = F2 = 0) has no surface impedance: every reflected field and every
@@ -213,14 +246,10 @@ void environment(State& st) {
     write(st.listing(), "(40X,'MEDIUM UNDER SCREEN -')");
   }
   if (g.gndmethod == 2) {
-    // The Sommerfeld ground needs the interpolation grid (kgrid, built for
-    // this frequency while llneg is 0 or 1, then checked against epsc and
-    // followed by epsratio = (epsc - 1)/(epsc + 1) and the heading
-    // "FINITE GROUND.  SOMMERFELD SOLUTION"). The grid is not available in
-    // this version: the run stops where it would be built.
-    stopWith(st.listing(), "(///,10X,'ERROR - THE SOMMERFELD GROUND (GN 2) IS NOT AVAILABLE IN THIS VERSION')");
+    sommerfeldGround(st);
+  } else {
+    write(st.listing(), "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
   }
-  write(st.listing(), "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
   write(
       st.listing(),
       "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
@@ -298,10 +327,13 @@ void excitation(State& st) {
   netwk(st, cm, cm, cm, cm, st.save.pivots.data1(), std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
   if (k.iped != 0) storeImpedance(st);
-  currentListing(st);
-  chargeListing(st);
-  patchCurrentListing(st);
-  powerBudget(st);
+  const CurrentsRecord currents = solvedCurrents(st);
+  st.fpat.pwr_loss = currents.structure_loss;  // the pattern's gains read it
+  storeReceivingMagnitude(st, currents);
+  st.reports.publish(&Report::currents, currents);
+  if (k.exc_type == 0 || k.exc_type == 5) {
+    st.reports.publish(&Report::powerBudget, powerBudgetOf(st, currents.structure_loss));
+  }
   k.igo = 4;
   if (st.yparm.cp_count > 0) couple(st, std::span<const cx>(st.crnt.cvec), st.data.wavlen);
 }

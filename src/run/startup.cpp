@@ -157,9 +157,13 @@ bool openFiles(State& st, const std::vector<std::string>& args, std::istream& an
 
   writeFree(con);
   con.flush();
+  startRun(st);
+  return true;
+}
+
+void startRun(State& st) {
   st.ctl.extim = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
   st.data.nslots = kMaxSlots;
-  return true;
 }
 
 }  // namespace zav

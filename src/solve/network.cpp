@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "kernels/basis.hpp"
 #include "listing/stop.hpp"
@@ -48,6 +49,32 @@ cd& entry(std::span<cd> v, int s, int neqt) {
   return v[static_cast<std::size_t>(s)];
 }
 
+bool finite(cd c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); }
+
+// The structure solve of the caller, each solution checked before anything
+// is computed or listed from it. A value that is not finite comes from an
+// exactly singular matrix (its PIVOT( line of zero is listed above) or from
+// values beyond the range of the numbers: the run stops rather than list
+// tables of NaN.
+class CheckedSolve final : public StructureSolve {
+ public:
+  explicit CheckedSolve(StructureSolve& inner) : inner_(inner) {}
+  void operator()(State& st, std::span<cd> v) override {
+    inner_(st, v);
+    const int neqt = st.netcx.neq + st.netcx.neq2;
+    for (int i = 1; i <= neqt; ++i) {
+      if (!finite(v[static_cast<std::size_t>(i)])) {
+        stopWith(st.listing(),
+                 "(///,10X,'ERROR - THE SOLUTION FOR THE CURRENTS IS NOT FINITE - THE INTERACTION MATRIX IS',"
+                 "/,10X,'SINGULAR (A PIVOT OF ZERO) OR HOLDS VALUES BEYOND THE RANGE OF THE NUMBERS')");
+      }
+    }
+  }
+
+ private:
+  StructureSolve& inner_;
+};
+
 // Structure solution for a unit field on segment s, left in rhs.
 void unitSolve(State& st, StructureSolve& solveConvert, int s, int neqt) {
   std::span<cd> rhs(st.netsolve.rhs);
@@ -55,6 +82,9 @@ void unitSolve(State& st, StructureSolve& solveConvert, int s, int neqt) {
   entry(rhs, s, neqt) = cd(1.0, 0.0);
   solveConvert(st, rhs);
 }
+
+constexpr std::string_view kPortRow = "THE NETWORK PORT";
+constexpr std::string_view kSourceRow = "THE VOLTAGE SOURCE (EX CARD)";
 
 // The quantities of one row of the connection-point and input tables.
 struct Row {
@@ -65,11 +95,18 @@ struct Row {
   double p;  // Re(V conj(I)) / 2 (W)
 };
 
-// An exactly zero current or voltage gives a non-finite impedance or
-// admittance; the row is written as it is (a source of 0 V is a legitimate
-// way to read the current at a port).
-Row rowOf(State& st, cd v, cd i) {
+// The row of the port or source `what` on segment s. An exactly zero
+// current or voltage has no impedance or admittance, and a voltage and
+// current too large for their product have no power: such a row is not
+// listed, the run stops naming the segment and the two values.
+Row rowOf(State& st, std::string_view what, int s, cd v, cd i) {
   const Row r{v, i, v / i, i / v, 0.5 * std::real(v * std::conj(i))};
+  if (!finite(r.z) || !finite(r.y) || !std::isfinite(r.p)) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - ',A,' ON SEGMENT',I6,' HAS VOLTAGE',1P,2E12.5,' AND CURRENT',2E12.5,"
+             "/,10X,'- NO FINITE IMPEDANCE, ADMITTANCE OR POWER')",
+             what, s, v, i);
+  }
   st.netcx.zinput = r.z;
   return r;
 }
@@ -193,11 +230,14 @@ void buildNetworks(State& st, StructureSolve& solveConvert, int neqt) {
       // shunt admittances of its two ends; a crossed line reverses port two.
       const double betal = (6.283185308 / d.wavlen) * nc.netprm2[j];
       const double y0 = 1.0 / (nc.netprm1[j] * std::sin(betal));
-      if (!std::isfinite(y0)) {
+      // A zero impedance or sin(beta l) = 0 gives no admittance; one whose
+      // square overflows (a length of 1E-300 m) cannot be solved with.
+      if (!std::isfinite(y0 * y0)) {
         stopWith(st.listing(),
                  "(1X,'ERROR - - TRANSMISSION LINE FROM SEGMENT',I5,' TO SEGMENT',I5,"
-                 "' HAS ZERO IMPEDANCE OR SIN(BETA*LENGTH) = 0')",
-                 nc.netseg1[j], nc.netseg2[j]);
+                 "' HAS ZERO IMPEDANCE OR SIN(BETA*LENGTH) = 0',/,1X,'(TL CARD IMPEDANCE=',1P,E12.5,"
+                 "' OHMS, LENGTH=',E12.5,' METERS)')",
+                 nc.netseg1[j], nc.netseg2[j], nc.netprm1[j], nc.netprm2[j]);
       }
       y11 = cd(nc.netprm3[j], nc.netprm4[j] - y0 * std::cos(betal));
       y22 = cd(nc.netprm5[j], nc.netprm6[j] - y0 * std::cos(betal));
@@ -245,6 +285,13 @@ void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cd> ei
   solveConvert(st, rhs);
   for (int p = 1; p <= ns.nteq; ++p) ns.rhnt[p] = ns.rhnx[p] + entry(rhs, ns.nteqa[p], neqt);
   solve(st, ns.nteq, ns.cmn.data(), ns.ipnt.data1(), ns.rhnt.data1(), kNetDim);
+  for (int p = 1; p <= ns.nteq; ++p) {
+    if (!finite(ns.rhnt[p])) {
+      stopWith(st.listing(),
+               "(///,10X,'ERROR - THE NETWORK EQUATIONS HAVE NO FINITE SOLUTION - THEIR MATRIX IS SINGULAR',"
+               "/,10X,'(A PIVOT OF ZERO) OR HOLDS VALUES BEYOND THE RANGE OF THE NUMBERS')");
+    }
+  }
   for (int p = 1; p <= ns.nteq; ++p) entry(einc, ns.nteqa[p], neqt) -= ns.rhnt[p];
   solveConvert(st, einc);
 
@@ -255,13 +302,13 @@ void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cd> ei
   }
   for (int p = 1; p <= ns.nteq; ++p) {
     const int s = ns.nteqa[p];
-    const Row r = rowOf(st, ns.rhnt[p] * d.seglen[s] * d.wavlen, entry(einc, s, neqt) * d.wavlen);
+    const Row r = rowOf(st, kPortRow, s, ns.rhnt[p] * d.seglen[s] * d.wavlen, entry(einc, s, neqt) * d.wavlen);
     nc.pnetloss = nc.pnetloss - r.p;
     if (!quiet) writeRow(st, s, r);
   }
   for (int k = 1; k <= ns.ntsc; ++k) {
     const int s = ns.ntsca[k];
-    const Row r = rowOf(st, ns.vsrc[k], entry(einc, s, neqt) * d.wavlen);
+    const Row r = rowOf(st, kPortRow, s, ns.vsrc[k], entry(einc, s, neqt) * d.wavlen);
     nc.pnetloss = nc.pnetloss - r.p;
     if (!quiet) writeRow(st, s, r);
   }
@@ -295,7 +342,7 @@ void inputParameters(State& st, std::span<cd> einc, int neqt) {
     } else {
       cur = entry(einc, s, neqt) * d.wavlen;
     }
-    const Row r = rowOf(st, vs.afvolt[l], cur);
+    const Row r = rowOf(st, kSourceRow, s, vs.afvolt[l], cur);
     nc.pinput = nc.pinput + r.p;
     if (k != 0) nc.pnetloss = nc.pnetloss + r.p;
     writeRow(st, s, r);
@@ -307,7 +354,7 @@ void inputParameters(State& st, std::span<cd> einc, int neqt) {
     const cd a(cr.ca_re[s], cr.ca_im[s]);
     const cd b(cr.cb_re[s], cr.cb_im[s]);
     const cd c(cr.cc_re[s], cr.cc_im[s]);
-    const Row r = rowOf(st, vs.csdvolt[l], (a + c * std::cos(theta) - b * std::sin(theta)) * d.wavlen);
+    const Row r = rowOf(st, kSourceRow, s, vs.csdvolt[l], (a + c * std::cos(theta) - b * std::sin(theta)) * d.wavlen);
     nc.pinput = nc.pinput + r.p;
     write(st.listing(), "(1X,I5,2H *,I4,1P,9E12.5)", d.itag[s], s, r.v, r.i, r.z, r.y, r.p);
   }
@@ -340,14 +387,15 @@ void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<doubl
   }
   nc.pinput = 0.0;
   nc.pnetloss = 0.0;
+  CheckedSolve checked(solveConvert);
   if (nc.netfact == 0) {
-    if (nc.asymprint != 0) asymmetryReport(st, solveConvert, neqt);
-    if (nc.nnet != 0) buildNetworks(st, solveConvert, neqt);
+    if (nc.asymprint != 0) asymmetryReport(st, checked, neqt);
+    if (nc.nnet != 0) buildNetworks(st, checked, neqt);
   }
   if (nc.nnet != 0) {
-    solveWithNetworks(st, solveConvert, einc, neqt);
+    solveWithNetworks(st, checked, einc, neqt);
   } else {
-    solveConvert(st, einc);
+    checked(st, einc);
     st.netsolve.ntsc = 0;
   }
   if (st.vsorc.naf + st.vsorc.ncsd == 0) return;

@@ -8,6 +8,8 @@
 
 namespace zav {
 
+using cx = std::complex<double>;  // the complex type of every computation
+
 inline constexpr double kCvel = 299.79998779296875;        // 299.8 (single): wavelength = kCvel / MHz
 inline constexpr double kCondFactor = 59.959999084472656;  // 59.96 (single): sigma to Im(eps)
 inline constexpr double kEta0 = 376.7300109863281;         // 376.73 (single): free-space impedance

@@ -10,6 +10,12 @@ namespace zav {
 inline constexpr int kCardColumns = 80;  // columns of a card image
 inline constexpr int kFieldTable = 12;   // fields whose columns are kept
 inline constexpr int kFieldChars = 20;   // longest numeric field
+// Bytes read for one card at most. A line longer than this is cut there like
+// any line longer than 80 columns (its first 80 columns are the card); the
+// bytes after the cut are read as the next card. A stream that never ends a
+// line (a device, a broken file) is thus read card by card and cannot hold
+// the reader forever.
+inline constexpr int kCardLineBytes = 1 << 20;
 
 // Record of the card reader. Nothing here survives between two cards except
 // the last card image and the last results of readmn and readgm.

@@ -13,7 +13,9 @@
 #include "state/options.hpp"
 #include "state/pattern.hpp"
 #include "state/reader.hpp"
+#include "state/report.hpp"
 #include "state/sequence.hpp"
+#include "state/sommerfeld.hpp"
 #include "state/sources.hpp"
 #include "state/streams.hpp"
 #include "state/structure.hpp"
@@ -42,6 +44,8 @@ struct State {
   NetSolve netsolve;
   Gnd gnd;
   Gwav gwav;
+  Sommerfeld somm;  // Sommerfeld integrals (evlcom, cntour and their working storage)
+  Ggrid ggrid;
   Sequence seq;
   Summary summary;
 
@@ -58,6 +62,10 @@ struct State {
 
   RunLimits limits;    // work bounds of test harnesses; none by default
   RunOptions options;  // command-line options of the run
+
+  // The readers of the result records: the listing, the plot file, then any
+  // report a library caller adds.
+  Reports reports{io, plot};
 
   Sink& listing() { return *io.listing; }
   Sink& console() { return *io.console; }

@@ -57,6 +57,10 @@ struct Data {
   double& tan1y(int slot) { return dirx[slot]; }
   double& tan1z(int slot) { return diry[slot]; }
   double& patarea(int slot) { return segrad[slot]; }
+  double tan1x(int slot) const { return seglen[slot]; }
+  double tan1y(int slot) const { return dirx[slot]; }
+  double tan1z(int slot) const { return diry[slot]; }
+  double patarea(int slot) const { return segrad[slot]; }
 };
 
 // Record `angl`.
@@ -65,6 +69,7 @@ struct Angl {
   // Patch: normsign, +1 or -1; the unit normal is normsign * (t1 x t2).
   Arr1<double, kMaxSlots> dirz;
   double& normsign(int slot) { return dirz[slot]; }
+  double normsign(int slot) const { return dirz[slot]; }
 };
 
 // Record `ngfnam`: NGF file name, 80 characters, blank-padded.

@@ -9,6 +9,7 @@
 #include <complex>
 
 #include "state/currents.hpp"
+#include "state/sommerfeld.hpp"
 
 namespace zav {
 
@@ -55,6 +56,10 @@ struct KernelWork {
   // The basis-function parts a fill thread works with (trio of the source
   // segment). The serial record with the NGF lists is State::segj.
   Segj segj;
+  // Sommerfeld ground correction: the observation point and source
+  // orientation, and the interpolation cache of this thread.
+  Incom incom;
+  IntrpCache intrp;
   // Where the kernels called through the fill write their diagnostic lines;
   // null: the run listing. A fill thread points it at a sink of its own.
   Sink* diag = nullptr;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,46 @@ TEST(Deck, HugeLineIsSkippedAndBinaryMnemonicKept) {
   EXPECT_EQ(b.i1, 1);
   EXPECT_TRUE(r.lines().empty());
   EXPECT_EQ(readmn(*r.st).mnemonic, "EN");
+}
+
+// A stream that never ends a line (a device such as /dev/zero).
+class EndlessLine : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    buf_.fill(fill_);
+    setg(buf_.data(), buf_.data(), buf_.data() + buf_.size());
+    return traits_type::to_int_type(buf_[0]);
+  }
+
+ public:
+  explicit EndlessLine(char fill) : fill_(fill) {}
+
+ private:
+  char fill_;
+  std::array<char, 4096> buf_{};
+};
+
+TEST(Deck, LineWithoutEndIsCutAtTheByteBound) {
+  // Each read takes the first 80 columns of the next kCardLineBytes bytes
+  // and returns, however long the stream runs.
+  EndlessLine endless('x');
+  std::istream in(&endless);
+  std::array<char, kCardColumns> rec{};
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(readCardImage(in, rec));
+    EXPECT_EQ(std::string(rec.data(), kCardColumns), std::string(80, 'x'));
+  }
+  // A line exactly as long as the bound keeps its line end: the next card
+  // is the one after it, not an empty card.
+  MemoryRun r("FR" + std::string(kCardLineBytes - 2, ' ') + "\nEX 0 1\n");
+  EXPECT_EQ(readmn(*r.st).mnemonic, "FR");
+  const ControlCard ex = readmn(*r.st);
+  EXPECT_EQ(ex.mnemonic, "EX");
+  EXPECT_EQ(ex.i2, 1);
+  // One byte longer: the byte after the bound is read as the next card.
+  MemoryRun t("FR" + std::string(kCardLineBytes - 2, ' ') + "EX 0 1\n");
+  EXPECT_EQ(readmn(*t.st).mnemonic, "FR");
+  EXPECT_EQ(readmn(*t.st).mnemonic, "EX");
 }
 
 }  // namespace

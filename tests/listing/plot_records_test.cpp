@@ -53,7 +53,7 @@ TEST(PlotRecords, PatchCurrentsByComponentOption) {
                         {4, freeForm(ex, ey, ez)}, {0, ""},           {5, ""}};
   for (const Case& c : cases) {
     PlotRun r(1, 0, c.opt2, 0);
-    patchPlotRecord(r.st(), ex, ey, ez);
+    patchPlotRecord(plotFile(r.st()), ex, ey, ez);
     const auto l = r.lines();
     if (c.expect.empty()) {
       EXPECT_TRUE(l.empty()) << c.opt2;
@@ -66,7 +66,7 @@ TEST(PlotRecords, PatchCurrentsByComponentOption) {
   // Patch records are current records: plot kinds 2 and 3 write none.
   for (int kind : {0, 2, 3}) {
     PlotRun r(kind, 0, 4, 0);
-    patchPlotRecord(r.st(), ex, ey, ez);
+    patchPlotRecord(plotFile(r.st()), ex, ey, ez);
     EXPECT_TRUE(r.lines().empty()) << kind;
   }
 }
@@ -74,13 +74,13 @@ TEST(PlotRecords, PatchCurrentsByComponentOption) {
 TEST(PlotRecords, SegmentCurrentAsComplexOrMagnitudeAndPhase) {
   const cx i(3e-3, -4e-3);
   PlotRun complexForm(1, 1, 0, 0);
-  currentPlotRecord(complexForm.st(), i, 5e-3, -53.13);
+  currentPlotRecord(plotFile(complexForm.st()), i, 5e-3, -53.13);
   EXPECT_EQ(complexForm.lines(), std::vector<std::string>{freeForm(i)});
   PlotRun polar(1, 2, 0, 0);
-  currentPlotRecord(polar.st(), i, 5e-3, -53.13);
+  currentPlotRecord(plotFile(polar.st()), i, 5e-3, -53.13);
   EXPECT_EQ(polar.lines(), std::vector<std::string>{freeForm(5e-3, -53.13)});
   PlotRun none(1, 3, 0, 0);
-  currentPlotRecord(none.st(), i, 5e-3, -53.13);
+  currentPlotRecord(plotFile(none.st()), i, 5e-3, -53.13);
   EXPECT_TRUE(none.lines().empty());
 }
 
@@ -103,41 +103,41 @@ TEST(PlotRecords, PatternAbscissaAndSelection) {
   };
   for (const Case& c : cases) {
     PlotRun r(3, c.o1, c.o2, c.o3);
-    patternFieldPlotRecord(r.st(), th, ph, em, ea, fm, fa);
-    patternGainPlotRecord(r.st(), th, ph, g1, g2, gt);
+    patternFieldPlotRecord(plotFile(r.st()), th, ph, em, ea, fm, fa);
+    patternGainPlotRecord(plotFile(r.st()), th, ph, g1, g2, gt);
     EXPECT_EQ(r.lines(), c.expect) << c.o1 << c.o2 << c.o3;
   }
   PlotRun currents(1, 1, 1, 3);
-  patternFieldPlotRecord(currents.st(), th, ph, em, ea, fm, fa);
-  patternGainPlotRecord(currents.st(), th, ph, g1, g2, gt);
+  patternFieldPlotRecord(plotFile(currents.st()), th, ph, em, ea, fm, fa);
+  patternGainPlotRecord(plotFile(currents.st()), th, ph, g1, g2, gt);
   EXPECT_TRUE(currents.lines().empty());
 }
 
 TEST(PlotRecords, NearFieldAbscissaAndComponents) {
   const cx ex(1, 0), ey(0, -2), ez(-3, 0);
   PlotRun zPolar(2, 2, 1, 3);
-  nearFieldPlotRecord(zPolar.st(), 0.1, 0.2, 0.3, ex, ey, ez);
+  nearFieldPlotRecord(plotFile(zPolar.st()), 0.1, 0.2, 0.3, ex, ey, ez);
   EXPECT_EQ(zPolar.lines(), std::vector<std::string>{freeForm(0.3, 1.0, 0.0)});
   PlotRun yAll(2, 2, 4, 2);
-  nearFieldPlotRecord(yAll.st(), 0.1, 0.2, 0.3, ex, ey, ez);
+  nearFieldPlotRecord(plotFile(yAll.st()), 0.1, 0.2, 0.3, ex, ey, ez);
   EXPECT_EQ(yAll.lines(), std::vector<std::string>{freeForm(0.2, 1.0, 0.0, 2.0, cang(ey), 3.0, cang(ez))});
   PlotRun xComplex(2, 1, 2, 0);
-  nearFieldPlotRecord(xComplex.st(), 0.1, 0.2, 0.3, ex, ey, ez);
+  nearFieldPlotRecord(plotFile(xComplex.st()), 0.1, 0.2, 0.3, ex, ey, ez);
   EXPECT_EQ(xComplex.lines(), std::vector<std::string>{freeForm(0.1, ey)});
   PlotRun xAll(2, 1, 4, 1);
-  nearFieldPlotRecord(xAll.st(), 0.1, 0.2, 0.3, ex, ey, ez);
+  nearFieldPlotRecord(plotFile(xAll.st()), 0.1, 0.2, 0.3, ex, ey, ez);
   EXPECT_EQ(xAll.lines(), std::vector<std::string>{freeForm(0.1, ex, ey, ez)});
   PlotRun pattern(3, 1, 4, 1);
-  nearFieldPlotRecord(pattern.st(), 0.1, 0.2, 0.3, ex, ey, ez);
+  nearFieldPlotRecord(plotFile(pattern.st()), 0.1, 0.2, 0.3, ex, ey, ez);
   EXPECT_TRUE(pattern.lines().empty());
 }
 
 TEST(PlotRecords, NothingWithoutAnOpenFile) {
   MemoryRun run;
   run.st->plot = {1, 1, 4, 0};
-  segmentPlotRecord(*run.st, 0, 0, 0, 1, 90, 0, 1e-3, 0, 1, 0);
-  currentPlotRecord(*run.st, cx(1, 0), 1, 0);
-  patchPlotRecord(*run.st, cx(1, 0), cx(0, 0), cx(0, 0));
+  segmentPlotRecord(plotFile(*run.st), 0, 0, 0, 1, 90, 0, 1e-3, 0, 1, 0);
+  currentPlotRecord(plotFile(*run.st), cx(1, 0), 1, 0);
+  patchPlotRecord(plotFile(*run.st), cx(1, 0), cx(0, 0), cx(0, 0));
   EXPECT_FALSE(run.st->io.plot);
   EXPECT_TRUE(run.lines().empty());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/datagn.hpp"
+#include "ground/grid.hpp"
 #include "listing/stop.hpp"
 #include "matrix/fill.hpp"
 #include "solve/storage.hpp"
@@ -90,13 +91,14 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
     const char* name;
     bool symmetric;
     int ge;
-    int gndmethod;  // -1 free space, 1 perfect ground, 0 reflection coefficients
+    int gndmethod;  // -1 free space, 1 perfect ground, 0 reflection coefficients, 2 Sommerfeld
     double rkh;
     int iexk;
   };
   for (const Case c :
        {Case{"free space", false, 0, -1, 1.0, 0}, Case{"perfect ground, extended kernel", false, 1, 1, 1e6, 1},
-        Case{"finite ground", false, 1, 0, 1.5, 0}, Case{"symmetric, extended kernel", true, 0, -1, 1.0, 1}}) {
+        Case{"finite ground", false, 1, 0, 1.5, 0}, Case{"symmetric, extended kernel", true, 0, -1, 1.0, 1},
+        Case{"Sommerfeld ground", false, 1, 2, 1.0, 0}}) {
     SCOPED_TRACE(c.name);
     Fixture f(c.symmetric ? std::string(kSymmetricDeck) : fenceDeck(c.ge));
     State& st = *f.run.st;
@@ -109,9 +111,16 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
     if (c.gndmethod >= 0) {
       st.gnd.gndkind = 2;
       st.gnd.gndmethod = c.gndmethod;
-      if (c.gndmethod == 0) {
+      if (c.gndmethod != 1) {
         st.gnd.zsurf = 1.0 / std::sqrt(cx(10.0, -4.0));
         st.gnd.epsratio = cx(9.0, -4.0) / cx(11.0, -4.0);
+      }
+      if (c.gndmethod == 2) {
+        // Every thread interpolates in these tables with a cache of its own.
+        StringSink console;
+        kgrid(st.somm, st.ggrid, console, 299.8, 10.0, -4.0);
+        st.gwav.gw_u = st.gnd.zsurf;
+        st.gwav.gw_u2 = st.gnd.zsurf * st.gnd.zsurf;
       }
     }
     const auto serial = f.fill(1, c.rkh, c.iexk);
@@ -140,30 +149,23 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
   }
 }
 
-// A fault inside the kernels (here the ground correction this build lacks)
-// reaches the caller of a parallel fill as it reaches the caller of the
-// serial one, after every thread has ended.
-TEST(ParallelFill, KernelFaultReachesTheCaller) {
-  Fixture f(fenceDeck(1));
-  State& st = *f.run.st;
-  st.gnd.gndkind = 2;
-  st.gnd.gndmethod = 2;
-  std::string serial;
-  try {
-    f.fill(1, 1e6, 0);
-  } catch (const std::logic_error& e) {
-    serial = e.what();
-  }
-  ASSERT_FALSE(serial.empty());
-  for (const int n : {2, 7}) {
-    std::string threaded;
-    try {
-      f.fill(n, 1e6, 0);
-    } catch (const std::logic_error& e) {
-      threaded = e.what();
-    }
-    EXPECT_EQ(threaded, serial) << n << " threads";
-  }
+// A stop inside the kernels (here the ground-correction integral along a
+// segment given a negative length) reaches the caller of a parallel fill as
+// it reaches the caller of the serial one, after every thread has ended,
+// with the same listing.
+TEST(ParallelFill, KernelStopReachesTheCaller) {
+  auto listingOfFill = [](int threads) {
+    Fixture f(fenceDeck(1));
+    State& st = *f.run.st;
+    st.gnd.gndkind = 2;
+    st.gnd.gndmethod = 2;
+    st.data.seglen[150] = -st.data.seglen[150];
+    EXPECT_THROW(f.fill(threads, 1e6, 0), RunStop) << threads << " threads";
+    return f.run.listing->text();
+  };
+  const std::string serial = listingOfFill(1);
+  EXPECT_NE(serial.find("ERROR - B LESS THAN A IN ROM2"), std::string::npos);
+  for (const int n : {2, 7}) EXPECT_EQ(listingOfFill(n), serial) << n << " threads";
 }
 
 // A broken junction ring (end 2 of segment 100 names 101, which does not

@@ -13,12 +13,14 @@
 #include "run/driver.hpp"
 #include "support/process.hpp"
 #include "support/state_fixture.hpp"
+#include "support/timing_mask.hpp"
 
 namespace zav {
 namespace {
 
 using testing::crlfLines;
 using testing::readFile;
+using testing::untimed;
 
 // Finite ground, symmetry, loads with wire conductivity, a network and a
 // transmission line, a sweep, both voltage-source kinds, current and charge
@@ -53,21 +55,6 @@ const char* const kDeck =
     "EX 1 3 1 0 10 20 30 15 0 0.5\n"
     "XQ\n"
     "EN\n";
-
-// The listing lines with the two timing lines reduced to their labels.
-std::vector<std::string> untimed(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines) {
-    if (l.rfind(" RUN TIME =", 0) == 0) {
-      out.emplace_back(" RUN TIME =");
-    } else if (l.find("FILL=") != std::string::npos && l.find("FACTOR=") != std::string::npos) {
-      out.emplace_back("FILL= FACTOR=");
-    } else {
-      out.push_back(l);
-    }
-  }
-  return out;
-}
 
 class Determinism : public testing::ZavProcess {};
 

@@ -470,16 +470,5 @@ TEST_F(Solution, ZeroFrequencyStopsBeforeTheRescaling) {
                 "", "", "", "          ERROR - FREQUENCY= 0.00000E+00 MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE"}));
 }
 
-TEST_F(Solution, SommerfeldGroundStopsWhereItsGridWouldBeBuilt) {
-  const Listing l = runDeck("sommerfeld.deck");
-  EXPECT_EQ(l.status, 1);
-  EXPECT_TRUE(l.find("MATRIX TIMING").empty());
-  const auto env = l.find("- - - ANTENNA ENVIRONMENT - - -");
-  ASSERT_EQ(env.size(), 1u);
-  EXPECT_EQ(l.slice(env[0] + 1, l.lines.size()),
-            (std::vector<std::string>{
-                "", "", "", "", "          ERROR - THE SOMMERFELD GROUND (GN 2) IS NOT AVAILABLE IN THIS VERSION"}));
-}
-
 }  // namespace
 }  // namespace zav

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "listing/stop.hpp"
+#include "report/listing_report.hpp"
+#include "results/currents.hpp"
 #include "run/current_listings.hpp"
 #include "run/driver.hpp"
 #include "run/solver_deck.hpp"
@@ -327,7 +329,7 @@ TEST(PatchListing, SurfaceAndRectangularComponents) {
   using cx = std::complex<double>;
   v[2] = cx(3.0, 4.0), v[3] = cx(0.0, -2.0), v[4] = cx(1.0, 0.0);  // patch 1: x, y, z
   v[5] = cx(-1.0, 0.0), v[6] = cx(7.0, 7.0), v[7] = cx(0.0, 0.5);  // patch 2
-  patchCurrentListing(st);
+  listPatchCurrents(st.listing(), solvedCurrents(st));
   const Lines head = {"",
                       "",
                       "",
@@ -359,7 +361,7 @@ TEST(PatchListing, SurfaceAndRectangularComponents) {
   // Without patches nothing is written.
   r.listing->clear();
   d.npat = 0;
-  patchCurrentListing(st);
+  listPatchCurrents(st.listing(), solvedCurrents(st));
   EXPECT_EQ(r.listing->text(), "");
 }
 

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "support/process.hpp"
+#include "support/timing_mask.hpp"
 
 namespace zav {
 namespace {
 
 using testing::crlfLines;
 using testing::readFile;
+using testing::untimed;
 
 // Four wires of radius 1e-13 wavelength (244 segments, four tiles of stored
 // columns) crossing so that three observation points lie on the axis of
@@ -52,21 +54,6 @@ std::string fenceDeck() {
   return d;
 }
 
-// The listing lines with the timing figures masked.
-std::vector<std::string> untimed(const std::string& text) {
-  std::vector<std::string> out;
-  for (const std::string& l : crlfLines(text)) {
-    if (l.rfind(" RUN TIME =", 0) == 0) {
-      out.emplace_back(" RUN TIME =");
-    } else if (l.find("FILL=") != std::string::npos && l.find("FACTOR=") != std::string::npos) {
-      out.emplace_back("FILL= FACTOR=");
-    } else {
-      out.push_back(l);
-    }
-  }
-  return out;
-}
-
 class ThreadsListing : public testing::ZavProcess {};
 
 TEST_F(ThreadsListing, ListingIsTheSerialListing) {
@@ -86,8 +73,8 @@ TEST_F(ThreadsListing, ListingIsTheSerialListing) {
     const auto threaded = run({"--threads", "4", "in.deck", "threads.lst"}, "");
     ASSERT_EQ(serial.status, 0) << serial.err;
     ASSERT_EQ(threaded.status, 0) << threaded.err;
-    const auto ls = untimed(readFile(path("serial.lst")));
-    const auto lt = untimed(readFile(path("threads.lst")));
+    const auto ls = untimed(crlfLines(readFile(path("serial.lst"))));
+    const auto lt = untimed(crlfLines(readFile(path("threads.lst"))));
     ASSERT_GT(ls.size(), 100u);
     EXPECT_EQ(lt, ls);
     EXPECT_EQ(threaded.out, serial.out);

@@ -753,6 +753,8 @@ TEST(Netwk, DimensionStops) {
       EXPECT_EQ(b.lines(), std::vector<std::string>{" ERROR - - NETWORK ARRAY DIMENSIONS TOO SMALL"});
       EXPECT_EQ(b.solver.calls, 0);
     } else {
+      // A field on every segment: no port is left without voltage and current.
+      for (int k = 1; k <= n; ++k) b.st.crnt.cvec[static_cast<std::size_t>(k)] = cd(1.0, 0.0);
       b.call();
       EXPECT_EQ(b.st.netsolve.nteq, 256);
       EXPECT_EQ(b.solver.calls, 256 + 256 + 2);
@@ -768,14 +770,21 @@ TEST(Netwk, DegenerateLineStops) {
     const char* what;
     double z0, len;
   };
-  for (const Case& c : {Case{"zero impedance", 0.0, 0.3}, Case{"zero length", 50.0, 0.0}}) {
+  // A length of 1E-300 m leaves sin(beta l) tiny but not zero: the
+  // admittance's square overflows, and the line is refused the same way.
+  for (const Case& c :
+       {Case{"zero impedance", 0.0, 0.3}, Case{"zero length", 50.0, 0.0}, Case{"length 1E-300", 50.0, 1e-300}}) {
     SCOPED_TRACE(c.what);
     Bench b;
     coupledThree(b);
     b.tl(2, 3, c.z0, c.len, 0.0, 0.0, true);
     EXPECT_THROW(b.call(), RunStop);
-    EXPECT_EQ(b.lines(), std::vector<std::string>{" ERROR - - TRANSMISSION LINE FROM SEGMENT    2 TO SEGMENT    3"
-                                                  " HAS ZERO IMPEDANCE OR SIN(BETA*LENGTH) = 0"});
+    const std::vector<std::string> want = {
+        " ERROR - - TRANSMISSION LINE FROM SEGMENT    2 TO SEGMENT    3 HAS ZERO IMPEDANCE OR SIN(BETA*LENGTH) = 0",
+        c.z0 == 0.0    ? " (TL CARD IMPEDANCE= 0.00000E+00 OHMS, LENGTH= 3.00000E-01 METERS)"
+        : c.len == 0.0 ? " (TL CARD IMPEDANCE= 5.00000E+01 OHMS, LENGTH= 0.00000E+00 METERS)"
+                       : " (TL CARD IMPEDANCE= 5.00000E+01 OHMS, LENGTH= 1.00000-300 METERS)"};
+    EXPECT_EQ(b.lines(), want);
     EXPECT_EQ(b.solver.calls, 0);
   }
 }
@@ -802,21 +811,24 @@ TEST(Netwk, RunEntrySolvesAndConverts) {
   EXPECT_CNEAR(1.0 / b.st.netcx.zinput, b.current(1), 1e-14);
 }
 
-// A source of 0 V (a way to read the current at a gap) gets its row with
-// Z = 0 and a non-finite admittance, and the run goes on.
-TEST(Netwk, ZeroVoltSourceKeepsNonFiniteAdmittance) {
+// A row with no finite impedance, admittance or power is never listed: a
+// source of 0 V has no admittance, and the run stops at its row naming the
+// segment and both values (the deck catalogue holds the cases of a zero
+// current and of a power that overflows). The rows before it are listed.
+TEST(Netwk, ZeroVoltSourceStopsAtItsRow) {
   Bench b;
   b.structure({{cd(0.01, 0.002), cd(0.001, 0.0)}, {cd(0.001, 0.0), cd(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
   b.source(1, 1.0);
   b.source(2, 0.0);
-  b.call();
-  const auto in = b.table(kInputTitle);
-  ASSERT_EQ(in.size(), 2u);
-  EXPECT_CNEAR(printedI(in[1]), cd(0.001, 0.0), 1e-5);
-  EXPECT_EQ(b.st.netcx.zinput, cd(0.0, 0.0));
-  const std::string y = in[1].substr(12 + 6 * 12, 24);
-  EXPECT_TRUE(y.find("Infinity") != std::string::npos || y.find("NaN") != std::string::npos) << y;
-  EXPECT_NEAR(b.st.netcx.pinput, 0.005, 1e-12);
+  EXPECT_THROW(b.call(), RunStop);
+  const auto lines = b.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), "          - NO FINITE IMPEDANCE, ADMITTANCE OR POWER");
+  const std::string head =
+      "          ERROR - THE VOLTAGE SOURCE (EX CARD) ON SEGMENT     2 HAS VOLTAGE 0.00000E+00 0.00000E+00 AND"
+      " CURRENT 1.00000E-03";
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, head.size()), head);
+  EXPECT_EQ(b.table(kInputTitle).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,442 @@
+#include "ground/sommerfeld.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ground/romberg.hpp"
+#include "kernels/integration.hpp"
+#include "listing/stop.hpp"
+#include "listing/writer.hpp"
+
+namespace zav {
+
+using cdouble = std::complex<double>;
+
+namespace {
+
+// Single-precision constants of the contour and the series, widened.
+constexpr double kC04 = 0.4000000059604645;
+constexpr double kC06 = 0.6000000238418579;
+constexpr double kC02 = 0.20000000298023224;
+constexpr double kC102 = 1.0199999809265137;
+constexpr double kC0001 = 0.0010000000474974513;
+constexpr double kTailStep = 0.6283185482025146;  // 0.62831855: a tenth of a wave of the tail step
+constexpr double kTiny = 1.000000013351432e-10;   // 1e-10
+constexpr double kC101 = 1.0099999904632568;
+constexpr double kC099 = 0.9900000095367432;
+constexpr double kC01 = 0.10000000149011612;
+constexpr double kRomTol = 9.999999747378752e-05;      // 1e-4
+constexpr double kBesselSeriesMax = 37.21;             // |z|^2 of the last series point (|z| = 6.1)
+constexpr double kBesselAsymMin = 36.0;                // |z|^2 of the first expansion point (|z| = 6)
+constexpr double kHankelSeriesMax = 16.81;             // |z| = 4.1
+constexpr double kHankelAsymMin = 16.0;                // |z| = 4
+constexpr double kSmallArg = 9.999999960041972e-13;    // 1e-12: J0 = 1 below this |z|^2
+constexpr double kQuarterPi = 0.7853981852531433;      // 0.7853982
+constexpr double kSqrtTwoOverPi = 0.7978845834732056;  // 0.7978846
+constexpr double kTenPi = 31.415925979614258;          // 31.415926
+constexpr double kEulerSingle = 0.5772156715393066;    // 0.57721567
+constexpr double kOneOverPi = 0.31830987732601135;
+constexpr double kY0Const = 0.36746689677238464;
+constexpr double kY0pConst = 0.024578509852290154;
+constexpr double kShanksFloor = 1.0000000222353253e-07;  // 0.001 * 1e-4 in single precision
+constexpr int kMaxRom1Steps = 131072;
+constexpr cdouble kJ{0.0, 1.0};
+
+// The asymptotic factors of J0, Y0 and their derivatives for large |z|.
+struct Asymptotic {
+  cdouble x, f, p0, q0, p1, q1;
+};
+
+Asymptotic asymptotic(cdouble z) {
+  Asymptotic a;
+  a.x = z - kQuarterPi;
+  const cdouble u = 1.0 / z;
+  const cdouble u2 = u * u;
+  const cdouble u4 = u2 * u2;
+  a.p0 = 1.0 - 0.0703125 * u2 + 0.112152099609375 * u4;
+  a.q0 = u * (-0.125 + 0.0732421875 * u2);
+  a.p1 = 1.0 + 0.1171875 * u2 - 0.144195556640625 * u4;
+  a.q1 = u * (0.375 - 0.1025390625 * u2);
+  a.f = kSqrtTwoOverPi * std::sqrt(u);
+  return a;
+}
+
+// Sums of the power series: J0 = sum t_k, J0' = -(z/2) sum t_k/(k+1), and
+// for the Hankel form sy = sum_{k>=1} 2 psi(k+1) t_k and syp = sum_{k>=1}
+// ((2 psi(k+1) + 1/(k+1))/(k+1)) t_k, with t_0 = 1, t_k = t_{k-1} (-0.25/k^2) z^2.
+struct SeriesSums {
+  cdouble j0, j0p, sy, syp;
+};
+
+SeriesSums series(const SeriesTerms& terms, cdouble z, int m, bool withY) {
+  const auto& psi2 = terms.twopsi;
+  const cdouble z2 = z * z;
+  cdouble t(1.0, 0.0);
+  cdouble s0(1.0, 0.0), s1(1.0, 0.0), sy(0.0, 0.0), syp(0.0, 0.0);
+  for (int k = 1; k <= m; ++k) {
+    t = t * (-0.25 / (k * k)) * z2;
+    s0 += t;
+    s1 += t / static_cast<double>(k + 1);
+    if (withY) {
+      sy += psi2[k] * t;
+      syp += ((psi2[k] + 1.0 / (k + 1)) / (k + 1)) * t;
+    }
+  }
+  return {s0, -(z / 2.0) * s1, sy, syp};
+}
+
+// Weight of the series in the blend of the two forms: c = cos(10 pi (|z| - edge)).
+double blendCos(double zms, double edge) { return std::cos(kTenPi * (std::sqrt(zms) - edge)); }
+
+}  // namespace
+
+SeriesTerms seriesTermCounts() {
+  SeriesTerms t;
+  double psi = -kEulerSingle;
+  for (int k = 1; k <= kMaxSeriesTerms; ++k) {
+    psi = psi + 1.0 / k;
+    t.twopsi[static_cast<std::size_t>(k)] = 2.0 * psi;
+  }
+  const auto& psi2 = t.twopsi;
+  for (int j = 1; j <= kSeriesTermRows; ++j) {
+    t.bessel[static_cast<std::size_t>(j)] = kMaxSeriesTerms;
+    t.hankel[static_cast<std::size_t>(j)] = kMaxSeriesTerms;
+    bool bessel = false, hankel = false;
+    double term = 1.0;  // j^k / (4^k (k!)^2)
+    for (int k = 1; k <= kMaxSeriesTerms; ++k) {
+      term = term * j / (4.0 * k * k);
+      if (!bessel && term < 1.0e-6) {
+        t.bessel[static_cast<std::size_t>(j)] = k;
+        bessel = true;
+      }
+      if (!hankel && term * psi2[k] < 1.0e-6) {
+        t.hankel[static_cast<std::size_t>(j)] = k;
+        hankel = true;
+      }
+    }
+  }
+  return t;
+}
+
+void bessel(const SeriesTerms& terms, cdouble z, cdouble& j0, cdouble& j0p) {
+  const double zms = z.real() * z.real() + z.imag() * z.imag();
+  if (zms <= kSmallArg) {
+    j0 = {1.0, 0.0};
+    j0p = -0.5 * z;
+    return;
+  }
+  cdouble sj0, sj0p;
+  if (zms <= kBesselSeriesMax) {
+    const int m = terms.bessel[static_cast<std::size_t>(static_cast<int>(zms) + 1)];
+    const SeriesSums s = series(terms, z, m, false);
+    sj0 = s.j0;
+    sj0p = s.j0p;
+    j0 = sj0;
+    j0p = sj0p;
+  }
+  if (zms > kBesselAsymMin) {
+    const Asymptotic a = asymptotic(z);
+    const cdouble ep = std::exp(kJ * a.x);
+    const cdouble em = std::exp(-kJ * a.x);
+    const cdouble cx = (ep + em) * 0.5;
+    const cdouble sx = (ep - em) * cdouble(0.0, -0.5);
+    j0 = a.f * (a.p0 * cx - a.q0 * sx);
+    j0p = -a.f * (a.p1 * sx + a.q1 * cx);
+    if (zms <= kBesselSeriesMax) {
+      const double c = blendCos(zms, 6.0);
+      j0 = (j0 * (1.0 - c) + sj0 * (1.0 + c)) / 2.0;
+      j0p = (j0p * (1.0 - c) + sj0p * (1.0 + c)) / 2.0;
+    }
+  }
+}
+
+void hankel(const SeriesTerms& terms, Sink& console, cdouble z, cdouble& h0, cdouble& h0p) {
+  const double zms = z.real() * z.real() + z.imag() * z.imag();
+  if (zms == 0.0) {
+    write(console, "(34H ERROR - HANKEL NOT VALID FOR Z=0.)");
+    throw RunStop{};
+  }
+  cdouble sh0, sh0p;
+  if (zms <= kHankelSeriesMax) {
+    const int m = terms.hankel[static_cast<std::size_t>(static_cast<int>(zms) + 1)];
+    const SeriesSums s = series(terms, z, m, true);
+    const cdouble clog = std::log(z / 2.0);
+    const cdouble y0 = kOneOverPi * (2.0 * clog * s.j0 - s.sy) + kY0Const;
+    const cdouble y0p = kOneOverPi * (2.0 * s.j0p * clog + 2.0 / z + (z / 2.0) * s.syp) - kY0pConst * z;
+    sh0 = s.j0 + kJ * y0;
+    sh0p = s.j0p + kJ * y0p;
+    h0 = sh0;
+    h0p = sh0p;
+  }
+  if (zms > kHankelAsymMin) {
+    const Asymptotic a = asymptotic(z);
+    const cdouble e = a.f * std::exp(kJ * a.x);
+    h0 = e * (a.p0 + kJ * a.q0);
+    h0p = kJ * e * (a.p1 + kJ * a.q1);
+    if (zms <= kHankelSeriesMax) {
+      const double c = blendCos(zms, 4.0);
+      h0 = (h0 * (1.0 - c) + sh0 * (1.0 + c)) / 2.0;
+      h0p = (h0p * (1.0 - c) + sh0p * (1.0 + c)) / 2.0;
+    }
+  }
+}
+
+void lambda(const Cntour& cn, double t, cdouble& lam, cdouble& dlam) {
+  dlam = cn.cont_b - cn.cont_a;
+  lam = cn.cont_a + dlam * t;
+}
+
+void saoa(Sommerfeld& sm, Sink& console, double t, SommVec& ans) {
+  const Evlcom& ev = sm.evlcom;
+  cdouble xl, dxl;
+  lambda(sm.cntour, t, xl, dxl);
+  const double rho = ev.evrho;
+  const double k0 = ev.k0;
+  cdouble b0, b0p, cgam1, cgam2;
+  if (ev.usehankel == 1) {
+    hankel(sm.terms, console, xl * rho, b0, b0p);
+    // Branch of sqrt(lambda + k) sqrt(lambda - k) that keeps Re gamma >= 0
+    // on the deformed contour.
+    auto gam = [&](cdouble k) {
+      const cdouble d = xl - k;
+      cdouble g = std::sqrt(xl + k) * std::sqrt(d);
+      if (d.real() < 0.0 && d.imag() >= 0.0) g = -g;
+      return g;
+    };
+    cgam1 = gam(ev.kg);
+    cgam2 = gam(cdouble(k0, 0.0));
+  } else {
+    bessel(sm.terms, xl * rho, b0, b0p);
+    b0 = 2.0 * b0;
+    b0p = 2.0 * b0p;
+    auto gam = [](cdouble g) { return g.real() == 0.0 ? cdouble(0.0, -std::fabs(g.imag())) : g; };
+    cgam1 = gam(std::sqrt(xl * xl - ev.kgsq));
+    cgam2 = gam(std::sqrt(xl * xl - ev.k0sq));
+  }
+  const double xlr = xl.real();
+  const double xli = xl.imag();
+  const double xlm = xlr * xlr + xli * xli;
+  cdouble dgam;
+  if (xlm >= ev.kgmagsq100 && !(xli >= 0.0 && xlr >= k0 && xlr <= ev.kgre)) {
+    // Large lambda: gamma2 - gamma1 from its expansion, free of cancellation.
+    const double sign = (xli < 0.0 || xlr > ev.kgre) ? 1.0 : -1.0;
+    const cdouble u = 1.0 / (xl * xl);
+    dgam = sign * ((ev.cdiff3 * u + ev.cdiff2) * u + ev.cdiff1) / xl;
+  } else {
+    dgam = cgam2 - cgam1;
+  }
+  const cdouble den2 = ev.kratio * dgam / (cgam2 * (ev.kgsq * cgam2 + ev.k0sq * cgam1));
+  const cdouble den1 = 1.0 / (cgam1 + cgam2) - ev.kratio / cgam2;
+  cdouble com = dxl * xl * std::exp(-cgam2 * ev.evz);
+  ans[6] = com * b0 * den1 / ev.kg;
+  com = com * den2;
+  if (rho != 0.0) {
+    b0p = b0p / rho;
+    ans[1] = -com * xl * (b0p + b0 * xl);
+    ans[4] = com * xl * b0p;
+  } else {
+    ans[1] = -0.5 * com * xl * xl;
+    ans[4] = ans[1];
+  }
+  ans[2] = com * cgam2 * cgam2 * b0;
+  ans[3] = -ans[4] * cgam2 * rho;
+  ans[5] = com * b0;
+}
+
+void rom1(Sommerfeld& sm, Sink& console, int n, SommVec& sum, int nx) {
+  const RombergRule rule{nx, kMaxRom1Steps, 7.62939453125e-10, false};
+  bool reported = false;  // the step-size report is written once per call
+  auto f = [&](double t, SommVec& g) { saoa(sm, console, t, g); };
+  auto passes = [n](const SommVec& lo, const SommVec& hi) {
+    for (int i = 1; i <= n; ++i) {
+      double tr, ti;
+      test(lo[i].real(), hi[i].real(), tr, lo[i].imag(), hi[i].imag(), ti, 0.0);
+      if (tr > kRomTol || ti > kRomTol) return false;
+    }
+    return true;
+  };
+  auto limit = [&](double z, double dz, const SommVec& g1, const SommVec& g2, const SommVec& g3, const SommVec& g4,
+                   const SommVec& g5) {
+    if (reported) return;
+    reported = true;
+    ++sm.reports;
+    cdouble lam, dlam;
+    lambda(sm.cntour, z, lam, dlam);
+    write(console, "(38H ROM1 -- STEP SIZE LIMITED AT LAMBDA =,1P2E12.5)", lam);
+    write(console, "(1X,1P10E12.5)", z, dz, sm.cntour.cont_a, sm.cntour.cont_b);
+    for (int i = 1; i <= n; ++i) write(console, "(1X,1P10E12.5)", g1[i], g2[i], g3[i], g4[i], g5[i]);
+  };
+  romberg<kSommerfeldIntegrands>(f, passes, limit, rule, 0.0, 1.0, sum);
+}
+
+namespace {
+
+// rom1 over the contour piece a..b.
+void rom1Over(Sommerfeld& sm, Sink& console, cdouble a, cdouble b, SommVec& sum, int nx) {
+  sm.cntour.cont_a = a;
+  sm.cntour.cont_b = b;
+  rom1(sm, console, kSommerfeldIntegrands, sum, nx);
+}
+
+double absSum(cdouble c) { return std::fabs(c.real()) + std::fabs(c.imag()); }
+
+}  // namespace
+
+void gshank(Sommerfeld& sm, Sink& console, cdouble start, cdouble dela, SommVec& sum, int n, const SommVec& seed,
+            int ibk, cdouble bk, cdouble delb) {
+  auto& q1 = sm.q1;
+  auto& q2 = sm.q2;
+  const double rbk = bk.real();
+  cdouble del = dela;
+  int ibx = ibk == 0 ? 1 : 0;
+  SommVec ans1{}, ans2 = seed, piece{};
+  cdouble a, b = start;
+  for (;;) {  // restarted at level 1 after the break point
+    bool atBreak = false;
+    for (int k = 1; k <= kShanksLevels; ++k) {
+      a = b;
+      b = b + del;
+      if (ibx == 0 && b.real() >= rbk) {
+        ibx = 1;
+        atBreak = true;
+        break;
+      }
+      rom1Over(sm, console, a, b, piece, 2);
+      for (int i = 1; i <= n; ++i) ans1[i] = ans2[i] + piece[i];
+      a = b;
+      b = b + del;
+      if (ibx == 0 && b.real() >= rbk) {
+        ibx = 2;
+        atBreak = true;
+        break;
+      }
+      rom1Over(sm, console, a, b, piece, 2);
+      for (int i = 1; i <= n; ++i) ans2[i] = ans1[i] + piece[i];
+
+      // Shanks table of the two new partial sums of each integrand.
+      double den = 0.0;
+      for (int i = 1; i <= n; ++i) {
+        cdouble as1 = ans1[i];
+        cdouble as2 = ans2[i];
+        for (int j = 2; j <= k; ++j) {
+          const int jm = j - 1;
+          const cdouble aa = q2[i][jm];
+          const cdouble d1 = q1[i][jm] + as1 - 2.0 * aa;
+          const cdouble a1 = d1 != 0.0 ? q1[i][jm] - (aa - q1[i][jm]) * (aa - q1[i][jm]) / d1 : q1[i][jm];
+          const cdouble d2 = aa + as2 - 2.0 * as1;
+          const cdouble a2 = d2 != 0.0 ? aa - (as1 - aa) * (as1 - aa) / d2 : aa;
+          q1[i][jm] = as1;
+          q2[i][jm] = as2;
+          as1 = a1;
+          as2 = a2;
+        }
+        q1[i][k] = as1;
+        q2[i][k] = as2;
+        den = std::max(den, absSum(as2));
+      }
+
+      // Converged when the last four levels agree for every integrand.
+      bool fails = false;
+      for (int j = std::max(k - 3, 1); j <= k && !fails; ++j) {
+        for (int i = 1; i <= n; ++i) {
+          const double lim = std::max(absSum(q2[i][j]) * kRomTol, den * kShanksFloor);
+          if (absSum(q1[i][j] - q2[i][j]) > lim) {
+            fails = true;
+            break;
+          }
+        }
+      }
+      if (!fails) {
+        for (int i = 1; i <= n; ++i) sum[i] = 0.5 * (q1[i][k] + q2[i][k]);
+        return;
+      }
+    }
+    if (!atBreak) {
+      ++sm.reports;
+      write(console, "(46H **** NO CONVERGENCE IN SUBROUTINE GSHANK ****)");
+      for (int i = 1; i <= n; ++i) write(console, "(1X,1P10E12.5)", q1[i][kShanksLevels], q2[i][kShanksLevels]);
+      for (int i = 1; i <= n; ++i) sum[i] = 0.5 * (q1[i][kShanksLevels] + q2[i][kShanksLevels]);
+      return;
+    }
+    // Break point: integrate to bk, then go on from there with step delb.
+    b = bk;
+    del = delb;
+    rom1Over(sm, console, a, b, piece, 2);
+    for (int i = 1; i <= n; ++i) ans2[i] = (ibx == 2 ? ans1[i] : ans2[i]) + piece[i];
+  }
+}
+
+void evlua(Sommerfeld& sm, Sink& console, cdouble& erv, cdouble& ezv, cdouble& erh, cdouble& eph) {
+  Evlcom& ev = sm.evlcom;
+  const double k0 = ev.k0;
+  SommVec sum{}, ans{};
+  double del = std::max(ev.evz, ev.evrho);
+  if (ev.evz >= 2.0 * ev.evrho) {
+    // Bessel-function form along the real axis, the first stretch bent
+    // below it (to kgmag100 in the limit) and the tail summed with Shanks.
+    ev.usehankel = 0;
+    del = 1.0 / del;
+    cdouble b;
+    if (del <= ev.kgmag100) {
+      b = cdouble(del, -del);
+      rom1Over(sm, console, 0.0, b, sum, 2);
+    } else {
+      const cdouble b1(kC01 * ev.kgmag100, -kC01 * ev.kgmag100);
+      rom1Over(sm, console, 0.0, b1, sum, 2);
+      rom1Over(sm, console, b1, cdouble(del, -del), ans, 2);
+      for (int i = 1; i <= 6; ++i) sum[i] += ans[i];
+      b = cdouble(del, -del);
+    }
+    gshank(sm, console, b, cdouble(kTailStep * del, 0.0), ans, 6, sum, 0, 0.0, 0.0);
+  } else {
+    // Hankel-function form: the contour goes from cp1 down past the branch
+    // points and out to infinity in the lower right quadrant.
+    ev.usehankel = 1;
+    cdouble cp1(0.0, kC04 * k0);
+    cdouble cp2(kC06 * k0, -kC02 * k0);
+    const cdouble cp3(kC102 * k0, -kC02 * k0);
+    rom1Over(sm, console, cp1, cp2, sum, 2);
+    rom1Over(sm, console, cp2, cp3, ans, 2);
+    for (int i = 1; i <= 6; ++i) sum[i] = -(sum[i] + ans[i]);
+    double slope = 1000.0;
+    if (ev.evz > kC0001 * ev.evrho) slope = ev.evrho / ev.evz;
+    del = kTailStep / del;
+    const double rs = std::sqrt(1.0 + slope * slope);
+    cdouble delta = del * cdouble(-1.0, slope) / rs;
+    const cdouble delta2 = del * cdouble(1.0, slope) / rs;
+    gshank(sm, console, cp1, delta, ans, 6, sum, 0, 0.0, 0.0);
+    double rmis = ev.evrho * (ev.kg.real() - k0);
+    bool below = rmis < 2.0 * k0 || ev.evrho < kTiny;
+    if (!below && ev.evz >= kTiny) {
+      const cdouble w = cdouble(-ev.evz, ev.evrho) * (ev.kg - cp3);
+      const double r = -w.real() / std::fabs(w.imag());
+      below = r > 4.0 * ev.evrho / ev.evz;
+    }
+    if (below) {
+      // Below the branch points, then out along delta2.
+      for (int i = 1; i <= 6; ++i) sum[i] = -ans[i];
+      rmis = std::max(k0 + 1.0, kC101 * ev.kg.real());
+      const cdouble bk(rmis, kC099 * ev.kg.imag());
+      delta = del * (bk - cp3) / std::abs(bk - cp3);
+      gshank(sm, console, cp3, delta, ans, 6, sum, 1, bk, delta2);
+    } else {
+      // Between the branch cuts: around the cut of kg, then out along delta2.
+      cp1 = ev.kg - cdouble(kC01, kC02);
+      cp2 = cp1 + kC02;
+      const cdouble bk(0.0, del);
+      gshank(sm, console, cp1, bk, sum, 6, ans, 0, 0.0, 0.0);
+      rom1Over(sm, console, cp1, cp2, ans, 1);
+      for (int i = 1; i <= 6; ++i) ans[i] = ans[i] - sum[i];
+      gshank(sm, console, cp3, bk, sum, 6, ans, 0, 0.0, 0.0);
+      gshank(sm, console, cp2, delta2, ans, 6, sum, 0, 0.0, 0.0);
+    }
+  }
+  // Back to the system's time convention.
+  ans[6] = ans[6] * ev.kg;
+  erv = std::conj(ev.kgsq * ans[3]);
+  ezv = std::conj(ev.kgsq * (ans[2] + ev.k0sq * ans[5]));
+  erh = std::conj(ev.k0sq * (ans[1] + ans[6]));
+  eph = -std::conj(ev.k0sq * (ans[4] + ans[6]));
+}
+
+}  // namespace zav

@@ -1,0 +1,38 @@
+// The run listing as a report: the result records written line by line in
+// their fixed layouts.
+#pragma once
+
+#include <string_view>
+
+#include "state/report.hpp"
+
+namespace zav {
+
+class Sink;
+struct Streams;
+
+// Polarization name of a plane wave of EX type 1, 2, 3 ("LINEAR", "RIGHT",
+// "LEFT", six characters); blank for the other types.
+std::string_view polarizationName(int type);
+
+// The currents table (or the receiving-pattern lines) of the segments PT
+// selects; nothing without segments or with PT -1.
+void listCurrents(Sink& out, const CurrentsRecord& r);
+// The charge densities of the segments PQ selects; nothing with PQ -1.
+void listCharges(Sink& out, const CurrentsRecord& r);
+// The surface current of every patch; nothing without patches.
+void listPatchCurrents(Sink& out, const CurrentsRecord& r);
+void listPowerBudget(Sink& out, const PowerBudgetRecord& b);
+
+// Writes each record to the run listing (io.listing at the time of the call).
+class ListingReport : public Report {
+ public:
+  explicit ListingReport(Streams& io) : io_(io) {}
+  void currents(const CurrentsRecord& r) override;
+  void powerBudget(const PowerBudgetRecord& b) override;
+
+ private:
+  Streams& io_;
+};
+
+}  // namespace zav

@@ -1,0 +1,17 @@
+#include "report/plot_report.hpp"
+
+#include "listing/plot_records.hpp"
+#include "state/results.hpp"
+#include "state/streams.hpp"
+
+namespace zav {
+
+void PlotReport::currents(const CurrentsRecord& r) {
+  const PlotFile pf{request_, io_.plot.get()};
+  for (const SegmentCurrent& s : r.segments) {
+    if (listsCurrentLine(r, s)) currentPlotRecord(pf, s.current.value, s.current.magnitude, s.current.phase);
+  }
+  for (const PatchCurrent& p : r.patches) patchPlotRecord(pf, p.ex, p.ey, p.ez);
+}
+
+}  // namespace zav

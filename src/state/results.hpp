@@ -1,0 +1,107 @@
+// Result records: what a run computed, one record per step of each
+// frequency and excitation. The computing steps fill them; the reports (the
+// listing, the plot file, and any report a library caller registers) read
+// them and never change or compute a number. Units as the listing shows
+// them unless a member says otherwise.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "state/numbers.hpp"
+
+namespace zav {
+
+// A complex value with its magnitude and phase (degrees), as listed.
+struct Phasor {
+  cx value;
+  double magnitude = 0.0;
+  double phase = 0.0;  // degrees
+};
+
+Phasor phasor(cx value);  // value, |value|, cang(value)
+
+// The PT and PQ requests in force for one excitation, kept with its
+// currents so that every report selects the same lines.
+struct PrintRequest {
+  // PT: -2 every segment, -1 none, 0 selected segments, 1 selected in
+  // receiving-pattern form, 2 as 1 and the normalized receiving pattern, 3
+  // that pattern only.
+  int currents = -2;
+  // PQ: -1 none, -2 every segment, other values selected segments.
+  int charges = -1;
+};
+
+// What drove an excitation, as listed (degrees and metres): a plane wave
+// (EX types 1 to 3) or a current source (type 4); voltage sources (types 0
+// and 5) leave the rest at zero.
+struct Incidence {
+  int type = 0;  // EX type, 0 to 5
+  // Plane wave: incidence angles, polarization angle eta, axial ratio.
+  double theta = 0.0, phi = 0.0, eta = 0.0, axial_ratio = 0.0;
+  // Current source: position (metres), orientation (degrees), dipole moment.
+  double x = 0.0, y = 0.0, z = 0.0, alpha = 0.0, beta = 0.0, moment = 0.0;
+};
+
+// One segment's solution.
+struct SegmentCurrent {
+  int seg = 0;  // segment number 1..nseg
+  int tag = 0;
+  double x = 0.0, y = 0.0, z = 0.0;  // centre, wavelengths
+  double length = 0.0;               // wavelengths
+  Phasor current;                    // amperes
+  Phasor charge;                     // charge density, coulombs per metre
+  // Selected by the PT request (its tag and positions; every segment for
+  // PT -2, none for PT -1) for a current or receiving-pattern line.
+  bool current_selected = false;
+  bool charge_selected = false;  // selected by the PQ request
+};
+
+// One surface patch's current, amperes per metre.
+struct PatchCurrent {
+  int patch = 0;                     // patch number 1..npat
+  double x = 0.0, y = 0.0, z = 0.0;  // centre, wavelengths
+  Phasor t1, t2;                     // components along the two tangent vectors
+  cx ex, ey, ez;                     // rectangular components
+};
+
+// The currents of one excitation: every segment and patch in order.
+struct CurrentsRecord {
+  double freq_mhz = 0.0;
+  int excitation = 1;  // number of the incidence direction (1 but for plane-wave loops)
+  Incidence incidence;
+  PrintRequest print;
+  std::vector<SegmentCurrent> segments;
+  std::vector<PatchCurrent> patches;
+  double structure_loss = 0.0;  // ohmic loss in the loads, watts
+};
+
+// The segment has a line in the currents table: every segment with PT -2,
+// the selected ones with PT 0.
+inline bool listsCurrentLine(const CurrentsRecord& r, const SegmentCurrent& s) {
+  return s.current_selected && r.print.currents <= 0;
+}
+
+// The segment has a receiving-pattern line: the selected ones with PT 1 and 2.
+inline bool listsReceivingLine(const CurrentsRecord& r, const SegmentCurrent& s) {
+  return s.current_selected && (r.print.currents == 1 || r.print.currents == 2);
+}
+
+// The power budget of a voltage-source excitation (EX types 0 and 5), watts.
+struct PowerBudgetRecord {
+  double freq_mhz = 0.0;
+  double input = 0.0;
+  double radiated = 0.0;
+  double structure_loss = 0.0;
+  double network_loss = 0.0;
+  double efficiency = 0.0;  // percent
+};
+
+// Every record of a run, in the order the run made them (a library run
+// returns them).
+struct RunRecords {
+  std::vector<CurrentsRecord> currents;
+  std::vector<PowerBudgetRecord> power_budgets;
+};
+
+}  // namespace zav

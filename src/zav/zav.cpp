@@ -1,0 +1,132 @@
+#include "zav/zav.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "listing/sink.hpp"
+#include "listing/stop.hpp"
+#include "listing/writer.hpp"
+#include "run/driver.hpp"
+#include "run/startup.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+// How a run ended.
+struct Ending {
+  int status = 0;
+  std::string stop_text;  // of an error stop, for the error stream
+  std::string fault;      // what went wrong when the program itself failed
+};
+
+void flushAll(State& st) {
+  if (st.io.listing) st.io.listing->flush();
+  if (st.io.plot) st.io.plot->flush();
+  if (st.io.console) st.io.console->flush();
+}
+
+// Runs `body` (which returns the status of a normal end) and turns an error
+// stop or a fault of the program into the status of the run. A fault, never
+// of the deck, ends the listing with our message.
+template <class Body>
+Ending guarded(State& st, Body body) {
+  Ending e;
+  try {
+    e.status = body();
+  } catch (const RunStop& stop) {
+    e.status = stop.status;
+    e.stop_text = stop.stopText;
+  } catch (const std::exception& x) {
+    e.status = 1;
+    e.fault = x.what();
+    if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
+  }
+  flushAll(st);
+  return e;
+}
+
+// Keeps a copy of every record for the caller.
+class RecordCollector : public Report {
+ public:
+  explicit RecordCollector(RunRecords& records) : records_(records) {}
+  void currents(const CurrentsRecord& r) override { records_.currents.push_back(r); }
+  void powerBudget(const PowerBudgetRecord& b) override { records_.power_budgets.push_back(b); }
+
+ private:
+  RunRecords& records_;
+};
+
+std::unique_ptr<State> newState(const RunOptions& options) {
+  auto st = std::make_unique<State>();  // far too large for the stack
+  st->options = options;
+  return st;
+}
+
+}  // namespace
+
+std::optional<Deck> loadDeck(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f.is_open()) return std::nullopt;
+  std::ostringstream text;
+  text << f.rdbuf();
+  if (f.bad()) return std::nullopt;
+  return Deck{text.str()};
+}
+
+Deck deckFromString(std::string text) { return Deck{std::move(text)}; }
+
+RunResult run(const Deck& deck, const RunOptions& options) {
+  auto st = newState(options);
+  auto listing = std::make_unique<StringSink>();
+  StringSink* listingText = listing.get();
+  StringSink* plotText = nullptr;
+  st->io.deck = std::make_unique<std::istringstream>(deck.text);
+  st->io.listing = std::move(listing);
+  st->io.console = std::make_unique<StringSink>();
+  st->io.errors = std::make_unique<StringSink>();
+  st->io.open_plot = [&plotText] {
+    auto p = std::make_unique<StringSink>();
+    plotText = p.get();
+    return std::unique_ptr<Sink>(std::move(p));
+  };
+
+  RunResult r;
+  st->reports.add(std::make_unique<RecordCollector>(r.records));
+
+  const Ending e = guarded(*st, [&st] {
+    startRun(*st);
+    runDeck(*st);
+    return 0;
+  });
+
+  r.status = e.status;
+  r.stop_text = e.stop_text;
+  r.listing = listingText->text();
+  r.plotted = plotText != nullptr;
+  if (plotText != nullptr) r.plot = plotText->text();
+  return r;
+}
+
+int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
+  auto st = newState(options);
+  st->io.console = std::make_unique<StreamSink>(stdout);
+  st->io.errors = std::make_unique<StreamSink>(stderr);
+
+  // End of console input at the deck prompt: nothing was run, so the status
+  // says so (1), silently.
+  const Ending e = guarded(*st, [&] { return runProgram(*st, names, answers) ? 0 : 1; });
+  if (!e.stop_text.empty()) {
+    st->io.errors->put("STOP " + e.stop_text);
+    st->io.errors->endLine();
+    st->io.errors->flush();
+  }
+  if (!e.fault.empty()) std::fprintf(stderr, "zav2d: program fault: %s\n", e.fault.c_str());
+  return e.status;
+}
+
+}  // namespace zav

@@ -1,0 +1,58 @@
+// The library interface of ZAVORAN: load a deck, run it with options, read
+// its listing and its result records (state/results.hpp). The zav2d program, the benchmark and embedding programs use
+// only this header.
+//
+//   const zav::RunResult r = zav::run(zav::deckFromString(text));
+//   if (r.status == 0) std::fputs(r.listing.c_str(), stdout);
+//
+// Each run has a State of its own: two runs in one process, one after the
+// other or at the same time on two threads, never disturb each other.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/options.hpp"
+#include "state/results.hpp"
+
+namespace zav {
+
+// The text of a card deck, one card a line (LF or CR LF line ends).
+struct Deck {
+  std::string text;
+};
+
+// The deck in the file at `path`; nullopt when it cannot be opened or read.
+std::optional<Deck> loadDeck(const std::string& path);
+Deck deckFromString(std::string text);
+
+// What a run left behind.
+struct RunResult {
+  // 0 after a normal end (an EN card or the end of the deck); 1 after an
+  // error stop (its message is the last text of the listing) or a program
+  // fault.
+  int status = 0;
+  std::string listing;    // the run listing, every line ended by CR LF
+  bool plotted = false;   // a PL card opened the plot-data file
+  std::string plot;       // the plot-data file's text, when plotted
+  std::string stop_text;  // for the error stream as "STOP <text>" (a card that cannot be read); often empty
+  RunRecords records;     // every result record, in the order the run made them
+};
+
+// Runs the deck in memory: the listing and the plot data are kept in the
+// result; nothing is read from the console or written to any file or
+// stream.
+RunResult run(const Deck& deck, const RunOptions& options = {});
+
+// The zav2d program after its options: the start-up text on standard
+// output, the deck and listing files named by `names` (deck, listing;
+// further names ignored) or asked for on the console with answers read from
+// `answers`, the run, the plot-data file "PLTDAT.ZAV" in the working
+// directory when a PL card asks for it. Returns the exit status: 0 normal
+// end; 1 error stop, program fault, or end of console input at the deck
+// prompt (nothing was run).
+int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers);
+
+}  // namespace zav

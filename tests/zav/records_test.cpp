@@ -1,0 +1,103 @@
+// The result records hold the numbers the listing prints: each record kind
+// read back from the listing of the same run and compared to the printed
+// precision.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/listing_reader.hpp"
+#include "zav/zav.hpp"
+
+namespace zav {
+namespace {
+
+namespace rd = testing::reader;
+
+// A loaded dipole at two frequencies, charges listed for tag 1 positions 2..4.
+const char* const kLoadedDipole =
+    "CM loaded dipole\n"
+    "CE\n"
+    "GW 1 7 0 0 -0.25 0 0 0.25 0.001\n"
+    "GE 0\n"
+    "LD 0 1 4 4 50 1E-7\n"
+    "FR 0 2 0 0 280 20\n"
+    "EX 0 1 4 0 1\n"
+    "PQ 0 1 2 4\n"
+    "XQ\n"
+    "EN\n";
+
+struct LibraryRun {
+  RunResult result;
+  rd::Listing listing;
+};
+
+LibraryRun runDeck(const std::string& deck) {
+  LibraryRun r;
+  r.result = run(deckFromString(deck));
+  r.listing.status = r.result.status;
+  r.listing.lines = testing::crlfLines(r.result.listing);
+  return r;
+}
+
+void expectRows(const std::vector<rd::CurrentRow>& rows, const std::vector<const SegmentCurrent*>& segs, bool charges) {
+  ASSERT_EQ(rows.size(), segs.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const SegmentCurrent& s = *segs[i];
+    const Phasor& v = charges ? s.charge : s.current;
+    EXPECT_EQ(rows[i].seg, s.seg);
+    EXPECT_EQ(rows[i].tag, s.tag);
+    EXPECT_NEAR(rows[i].z, s.z, 0.5e-4);
+    EXPECT_NEAR(rows[i].len, s.length, 0.5e-5);
+    EXPECT_TRUE(rd::samePrinted(rows[i].i, v.value, 5)) << s.seg;
+    EXPECT_TRUE(rd::samePrinted(rows[i].mag, v.magnitude, 5)) << s.seg;
+    EXPECT_NEAR(rows[i].phase, v.phase, 0.5e-3) << s.seg;
+  }
+}
+
+TEST(Records, CurrentsChargesAndPowerBudgetAreTheListedNumbers) {
+  const LibraryRun r = runDeck(kLoadedDipole);
+  ASSERT_EQ(r.result.status, 0);
+  const RunRecords& rec = r.result.records;
+  ASSERT_EQ(rec.currents.size(), 2u);  // one per frequency
+  EXPECT_EQ(rec.currents[0].freq_mhz, 280.0);
+  EXPECT_EQ(rec.currents[1].freq_mhz, 300.0);
+
+  const auto currentTables = rd::currentTables(r.listing);
+  const auto chargeTables = rd::tables(r.listing, "- - - CHARGE DENSITIES - - -", 7);
+  ASSERT_EQ(currentTables.size(), 2u);
+  ASSERT_EQ(chargeTables.size(), 2u);
+  for (std::size_t f = 0; f < 2; ++f) {
+    const CurrentsRecord& c = rec.currents[f];
+    ASSERT_EQ(c.segments.size(), 7u);
+    std::vector<const SegmentCurrent*> listed, charged;
+    for (const SegmentCurrent& s : c.segments) {
+      listed.push_back(&s);
+      if (s.charge_selected) charged.push_back(&s);
+    }
+    expectRows(currentTables[f], listed, false);
+    std::vector<rd::CurrentRow> chargeRows;
+    for (const auto& line : chargeTables[f]) chargeRows.push_back(rd::currentRow(line));
+    ASSERT_EQ(charged.size(), 3u);  // positions 2..4 of tag 1
+    EXPECT_EQ(charged[0]->seg, 2);
+    expectRows(chargeRows, charged, true);
+  }
+
+  const auto budgets = rd::budgets(r.listing);
+  ASSERT_EQ(budgets.size(), 2u);
+  ASSERT_EQ(rec.power_budgets.size(), 2u);
+  for (std::size_t f = 0; f < 2; ++f) {
+    const PowerBudgetRecord& b = rec.power_budgets[f];
+    EXPECT_TRUE(rd::samePrinted(budgets[f].in, b.input, 5));
+    EXPECT_TRUE(rd::samePrinted(budgets[f].rad, b.radiated, 5));
+    EXPECT_TRUE(rd::samePrinted(budgets[f].loss, b.structure_loss, 5));
+    EXPECT_TRUE(rd::samePrinted(budgets[f].net, b.network_loss, 5));
+    EXPECT_NEAR(budgets[f].eff, b.efficiency, 0.005);
+    // The loss of the one loaded segment is the one in the currents record.
+    EXPECT_GT(b.structure_loss, 0.0);
+    EXPECT_EQ(b.structure_loss, rec.currents[f].structure_loss);
+  }
+}
+
+}  // namespace
+}  // namespace zav
