@@ -8,8 +8,11 @@
 // ends at the input-file prompt (no deck was run); 2 for an unknown or
 // malformed option.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,19 +30,22 @@ struct CommandLine {
   std::vector<std::string> names;  // deck, listing
 };
 
-// A whole number lo..hi written in digits only (at most 9 of them); -1 for
+// A whole number lo..hi written in digits only (at most 10 of them); -1 for
 // anything else.
 int wholeNumber(std::string_view text, int lo, int hi) {
-  if (text.empty() || text.size() > 9) return -1;
-  int n = 0;
+  if (text.empty() || text.size() > 10) return -1;
+  long long n = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');
   }
-  return n >= lo && n <= hi ? n : -1;
+  return n >= lo && n <= hi ? static_cast<int>(n) : -1;
 }
 
 constexpr int kMaxThreads = 256;
+// The largest capacity of the matrix area: the storage plan counts entries
+// in 32-bit integers (2,147,483,647 entries are 34 GB).
+constexpr int kMaxCore = std::numeric_limits<int>::max();
 
 // One command-line option. `argument` names the value that follows the
 // option (null for an option without one); `store` keeps the value in the
@@ -59,6 +65,21 @@ const Option kOptions[] = {
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.fill_threads = wholeNumber(v, 1, kMaxThreads);
        return cl.run.fill_threads > 0 ? "" : "needs a number of threads from 1 to 256";
+     }},
+    {"--core", "N",
+     "hold up to N complex matrix entries in memory (default\n56250000, 7500 x 7500); a larger matrix is kept in\n"
+     "blocks on matrix files",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.core = wholeNumber(v, 1, kMaxCore);
+       return cl.run.core > 0 ? "" : "needs a number of matrix entries from 1 to 2147483647";
+     }},
+    {"--scratch", "DIR",
+     "put the matrix files in the directory DIR (default: TMPDIR,\nelse /tmp); they are removed when the run ends",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       std::error_code ec;
+       if (v.empty() || !std::filesystem::is_directory(std::filesystem::path(v), ec)) return "needs a directory";
+       cl.run.scratch = std::string(v);
+       return "";
      }},
     {"--help", nullptr, "list the usage and the options",
      [](CommandLine& cl, std::string_view) -> std::string {
@@ -157,5 +178,8 @@ int main(int argc, char** argv) {
     std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
     return 0;
   }
+  // A file-size limit (ulimit -f) then makes a write to a matrix file fail
+  // with a message of ours instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   return zav::runProgram(cl.names, cl.run, std::cin);
 }

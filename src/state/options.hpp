@@ -1,5 +1,7 @@
 // Options of a run given on the command line rather than in the deck. None
-// of them changes a result or a character of the listing.
+// of them changes a result; the capacity of the matrix area decides whether
+// the matrix is kept in memory or on files, which the listing shows in its
+// storage-plan lines.
 #pragma once
 
 #include <string>
