@@ -61,10 +61,10 @@ struct Option {
 // The options, one row each; --help lists them in this order.
 const Option kOptions[] = {
     {"--threads", "N",
-     "fill the interaction matrix with N threads (1 to 256,\ndefault 1); the listing is the same for every N",
+     "run the matrix fill and the factorization on N\nthreads (1 to 256; default: the cores this process\nmay use); the listing is the same for every N",
      [](CommandLine& cl, std::string_view v) -> std::string {
-       cl.run.fill_threads = wholeNumber(v, 1, kMaxThreads);
-       return cl.run.fill_threads > 0 ? "" : "needs a number of threads from 1 to 256";
+       cl.run.threads = wholeNumber(v, 1, kMaxThreads);
+       return cl.run.threads > 0 ? "" : "needs a number of threads from 1 to 256";
      }},
     {"--core", "N",
      "hold up to N complex matrix entries in memory (default\n56250000, 7500 x 7500); a larger matrix is kept in\n"
@@ -169,6 +169,7 @@ bool readCommandLine(int argc, char** argv, CommandLine& cl) {
 
 int main(int argc, char** argv) {
   CommandLine cl;
+  cl.run.threads = std::min(zav::usableCores(), kMaxThreads);  // unless --threads says otherwise
   if (!readCommandLine(argc, argv, cl)) return 2;
   if (cl.help) {
     std::fputs(usage().c_str(), stdout);

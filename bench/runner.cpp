@@ -240,7 +240,7 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
   r.nseg = nseg;
   r.threads = threads;
   auto st = std::make_unique<zav::State>();
-  st->options.fill_threads = threads;
+  st->options.threads = threads;
   const std::string deck = kind == Kind::grid ? gridDeck(nseg) : dipoleDeck(nseg);
   st->io.deck = std::make_unique<std::istringstream>(deck);
   st->io.listing = std::make_unique<zav::StringSink>();

@@ -1,5 +1,5 @@
 // cmset: the interaction matrix, block by block of stored columns;
-// cmww: the wire-to-wire elements.
+// cmww: the wire-to-wire elements (the patch blocks: patch_elements.cpp).
 //
 // Equation e is the tangential electric field at the centre of observation
 // segment e; unknown u the amplitude of the basis function of segment u. The
@@ -23,6 +23,8 @@
 #include "kernels/wire_field.hpp"
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
+#include "matrix/element_store.hpp"
+#include "matrix/patch_elements.hpp"
 #include "solve/matrix_files.hpp"
 #include "state/state.hpp"
 
@@ -33,11 +35,6 @@ namespace {
 using cx = std::complex<double>;
 
 constexpr int kColumnTile = 64;  // stored columns filled per pass over the source segments
-
-// Element (r, c), 1-based, of a column-major array with leading dimension ld.
-inline cx& at(cx* a, int r, int c, int ld) {
-  return a[static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(ld) + static_cast<std::size_t>(r - 1)];
-}
 
 // Replaces each part's basis-function segment by its unknown index.
 void toUnknowns(const Data& d, Segj& sj) {
@@ -169,7 +166,6 @@ void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx*
   const Segj& sj = w.segj;
   loadWireSource(st, w, j);
   const Dataj& dj = w.dataj;
-  const int nbf = sj.nbf;
   Sink& diag = w.diag != nullptr ? *w.diag : st.listing();
   for (int i = is1; i <= isf; ++i) {
     const int e = i - is1 + 1;
@@ -178,17 +174,7 @@ void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx*
     const cx etk = tx * dj.fa[0] + ty * dj.fa[1] + tz * dj.fa[2];
     const cx ets = tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];
     const cx etc = tx * dj.fc[0] + ty * dj.fc[1] + tz * dj.fc[2];
-    for (int k = 1; k <= nbf; ++k) {
-      const int u = sj.bfseg[k];
-      const cx add = sj.bfa[k] * etk + sj.bfb[k] * ets + sj.bfc[k] * etc;
-      if (itrp == 0) {
-        at(cm, e, u, nr) += add;
-      } else if (itrp == 2 && u > nr) {
-        at(cw, u - nr, e, nw) += add;
-      } else {
-        at(cm, u, e, nr) += add;
-      }
-    }
+    addPartSums(sj, cm, nr, cw, nw, itrp, e, etk, ets, etc);
   }
 }
 
@@ -201,16 +187,25 @@ void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, i
 
   for (int c = c1; c <= c2; ++c) std::fill_n(&at(cm, 1, c, nrow), nrow, cx(0.0, 0.0));
 
-  // Wire equations of these columns: isv + c1 .. min(isv + c2, nsegcell).
+  // Wire equations of these columns: isv + c1 .. min(isv + c2, nsegcell);
+  // patch equations (counted from the first patch equation) im1 .. im2, the
+  // first of them in local column ist (relative to c1).
   const int i1 = isv + c1;
   const int in2 = std::min(isv + c2, d.nsegcell);
+  const int im1 = std::max(i1 - d.nsegcell, 1);
+  const int im2 = isv + c2 - d.nsegcell;
+  const int ist = i1 > d.nsegcell ? 1 : d.nsegcell - i1 + 2;
+  const bool wires = in2 >= i1;
+  const bool patches = im2 >= im1;
   const bool loaded = st.zload.load_count != 0;
-  if (in2 >= i1) {
-    cx* cmc = &at(cm, 1, c1, nrow);  // local column c1 holds equation i1
+  cx* cmc = &at(cm, 1, c1, nrow);                                // local column c1 holds equation i1
+  cx* cmp = patches ? &at(cm, 1, c1 + ist - 1, nrow) : nullptr;  // the column of patch equation im1
+  if (wires || patches) {
     for (int j = 1; j <= d.nseg; ++j) {
       trio(st, sj, j);
       toUnknowns(d, sj);
-      cmww(st, w, j, i1, in2, cmc, nrow, cmc, nrow, 1);
+      if (wires) cmww(st, w, j, i1, in2, cmc, nrow, cmc, nrow, 1);
+      if (patches) cmws(st, w, j, im1, im2, cmp, nrow, cmp, nrow, 1);
       const int e = j - isv;
       if (loaded && j <= d.nsegcell && e >= c1 && e <= c2) {
         // Load voltage of each part's current at the centre of j.
@@ -218,6 +213,15 @@ void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, i
         for (int k = 1; k <= sj.nbf; ++k) at(cm, sj.bfseg[k], e, nrow) -= (sj.bfa[k] + sj.bfc[k]) * zl;
       }
     }
+  }
+
+  // Patch sources, section by section: the rows of section c's patches.
+  for (int c = 1; c <= nop && d.npat > 0; ++c) {
+    const int m1 = (c - 1) * d.npatcell + 1;
+    const int m2 = c * d.npatcell;
+    const int jst = (c - 1) * npeq + d.nsegcell + 1;
+    if (wires) cmsw(st, w, m1, m2, i1, in2, &at(cmc, jst, 1, nrow), cmc, 0, nrow, 1);
+    if (patches) cmss(st, w, m1, m2, im1, im2, &at(cmp, jst, 1, nrow), nrow, 1);
   }
 
   symmetryTransform(st, cm, nrow, npeq, nop, c1, c2);
@@ -243,7 +247,7 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   KernelWork& w = st.work;
   w.dataj.rfar = rkhx;
   w.dataj.extk = iexkx;
-  const bool parallel = st.options.fill_threads > 1 && triosWalk(st);
+  const bool parallel = st.options.threads > 1 && triosWalk(st);
   for (int b = 1; b <= mp.nblocks; ++b) {
     const int isv = (b - 1) * mp.colsblk;
     const int it = b == mp.nblocks ? mp.colslast : mp.colsblk;
@@ -253,7 +257,7 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
     // passes over them. Each element still receives its source segments in
     // ascending order, so the sums are those of one pass over the block.
     if (parallel && it > kColumnTile) {  // one tile: nothing to share out
-      fillBlockParallel(st, nrow, cm, isv, it, st.options.fill_threads);
+      fillBlockParallel(st, nrow, cm, isv, it, st.options.threads);
       finishBlock(st, nrow, cm, it);
       continue;
     }

@@ -37,10 +37,10 @@ void cmww(State& st, KernelWork& w, int j, int is1, int isf, std::complex<double
 
 // One range of stored columns of a block: local columns c1..c2 of the block
 // whose first stored column is equation isv + 1 (block width `it`). Zeroes
-// the columns, fills the wire equations with their loads and applies the
-// symmetry transform to them. Writes only these columns of cm and uses only
-// w (with its segj) as scratch, so ranges may run side by side, each with its
-// own workspace.
+// the columns, fills their wire equations (with the loads) and their patch
+// equations, and applies the symmetry transform to them. Writes only these
+// columns of cm and uses only w (with its segj) as scratch, so ranges may
+// run side by side, each with its own workspace.
 void cmsetColumns(State& st, KernelWork& w, int nrow, std::complex<double>* cm, int isv, int c1, int c2);
 
 }  // namespace zav

@@ -1,9 +1,8 @@
 #include "matrix/near_field.hpp"
 
 #include <cmath>
-#include <stdexcept>
-#include <string>
 
+#include "kernels/patch_field.hpp"
 #include "kernels/wire_field.hpp"
 #include "kernels/wire_magnetic.hpp"
 #include "state/state.hpp"
@@ -27,13 +26,6 @@ constexpr double kCurlFactor = 0.0004224599979352206;
 cdouble coefA(const Crnt& c, int i) { return {c.ca_re[i], c.ca_im[i]}; }
 cdouble coefB(const Crnt& c, int i) { return {c.cb_re[i], c.cb_im[i]}; }
 cdouble coefC(const Crnt& c, int i) { return {c.cc_re[i], c.cc_im[i]}; }
-
-// The patch kernels (electric field of a patch current element, magnetic
-// field with its image) are not part of this build; the run driver refuses
-// structures with patches before the matrix fill, so reaching this is a fault.
-[[noreturn]] void patchFieldsMissing(const char* op) {
-  throw std::logic_error(std::string(op) + ": near fields of surface patches are not available");
-}
 
 }  // namespace
 
@@ -84,14 +76,47 @@ void sumWireSources(State& st, double xob, double yob, double zob, Kernel kernel
   }
 }
 
+// Adds to (fx, fy, fz) the field of the solved patch currents: for each
+// patch p in order, loaded as the source, with c1 = t1 . J and c2 = t2 . J
+// (J its Cartesian current in cvec at nseg + 3p - 2 .. nseg + 3p), each of
+// the `passes` calls kernel(work, pass) leaves the fields of unit t1 and t2
+// currents in dataj.fa, fb, and fa c1 + fb c2 is added.
+template <class Kernel>
+void sumPatchSources(State& st, int passes, Kernel kernel, cdouble& fx, cdouble& fy, cdouble& fz) {
+  const Data& d = st.data;
+  const auto& v = st.crnt.cvec;
+  KernelWork& w = st.work;
+  const Dataj& dj = w.dataj;
+  for (int p = 1; p <= d.npat; ++p) {
+    const int s = d.patchSlot(p);
+    const auto at = static_cast<std::size_t>(d.nseg + 3 * p);
+    const cdouble jx = v[at - 2], jy = v[at - 1], jz = v[at];
+    const cdouble c1 = jx * d.tan1x(s) + jy * d.tan1y(s) + jz * d.tan1z(s);
+    const cdouble c2 = jx * d.tan2x[s] + jy * d.tan2y[s] + jz * d.tan2z[s];
+    loadPatchSource(st, w, p);
+    for (int ip = 1; ip <= passes; ++ip) {
+      kernel(w, ip);
+      fx += dj.fa[0] * c1 + dj.fb[0] * c2;
+      fy += dj.fa[1] * c1 + dj.fb[1] * c2;
+      fz += dj.fa[2] * c1 + dj.fb[2] * c2;
+    }
+  }
+}
+
 }  // namespace
 
 void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& ey, cdouble& ez) {
   sumWireSources(
       st, xob, yob, zob, [&](KernelWork& w, double ax) { efld(st, w, xob, yob, zob, ax, 1); }, ex, ey, ez);
-  // Patch sources: the field of each patch current element (unere), one
-  // pass per ground pass, from the Cartesian currents in cvec.
-  if (st.data.npat > 0) patchFieldsMissing("nefld");
+  // Patch sources: the field of each patch current element, one unere per
+  // ground pass.
+  sumPatchSources(
+      st, st.gnd.gndkind,
+      [&](KernelWork& w, int ip) {
+        w.dataj.ppass = ip;
+        unere(st.gnd, w, xob, yob, zob);
+      },
+      ex, ey, ez);
 }
 
 void nhfldCurl(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy, cdouble& hz) {
@@ -125,9 +150,10 @@ void nhfld(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& 
   }
   sumWireSources(
       st, xob, yob, zob, [&](KernelWork& w, double ax) { hsfld(st, w, xob, yob, zob, ax); }, hx, hy, hz);
-  // Patch sources: the magnetic field of each patch current element with its
-  // image (hintg), from the Cartesian currents in cvec.
-  if (st.data.npat > 0) patchFieldsMissing("nhfld");
+  // Patch sources: the magnetic field of each patch current element, its
+  // image included in hintg.
+  sumPatchSources(
+      st, 1, [&](KernelWork& w, int) { hintg(st.gnd, w, xob, yob, zob); }, hx, hy, hz);
 }
 
 }  // namespace zav

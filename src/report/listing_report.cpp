@@ -16,6 +16,30 @@ void segmentLine(Sink& out, const SegmentCurrent& s, const Phasor& v) {
         v.phase);
 }
 
+// Line types of the network kinds 1 (NT), 2 (straight line), 3 (crossed
+// line), each printed as a six-character and a two-character piece.
+constexpr std::string_view kLineType6[] = {"      ", "STRAIG", "CROSSE"};
+constexpr std::string_view kLineType2[] = {"  ", "HT", "D "};
+
+// The kind of a network for the passes of the network table: a crossed line
+// counts as a line.
+int passKind(int nettype) { return nettype == 3 ? 2 : nettype; }
+
+void portHeading(Sink& out) {
+  write(out,
+        "(/,3X,3HTAG,3X,4HSEG.,4X,15HVOLTAGE (VOLTS),9X,14HCURRENT (AMPS),9X,16HIMPEDANCE (OHMS),8X,"
+        "17HADMITTANCE (MHOS),6X,5HPOWER,/,3X,3HNO.,3X,3HNO.,4X,4HREAL,8X,5HIMAG.,3(7X,4HREAL,8X,"
+        "5HIMAG.),5X,7H(WATTS))");
+}
+
+void portLine(Sink& out, const PortRow& r) {
+  if (r.slope_source) {
+    write(out, "(1X,I5,2H *,I4,1P,9E12.5)", r.tag, r.seg, r.voltage, r.current, r.impedance, r.admittance, r.power);
+  } else {
+    write(out, "(2(1X,I5),1P,9E12.5)", r.tag, r.seg, r.voltage, r.current, r.impedance, r.admittance, r.power);
+  }
+}
+
 }  // namespace
 
 std::string_view polarizationName(int type) {
@@ -29,6 +53,64 @@ std::string_view polarizationName(int type) {
     default:
       return "      ";
   }
+}
+
+void listExcitation(Sink& out, const ExcitationRecord& r) {
+  const Incidence& in = r.incidence;
+  if (in.type < 1 || in.type > 4) return;
+  if (r.print.currents <= 0 || in.type == 4) write(out, "(///,40X,'- - - EXCITATION - - -')");
+  if (in.type == 4) {
+    write(
+        out,
+        "(/,31X,'POSITION (METERS)',14X,'ORIENTATION (DEG)=',/,28X, 'X',12X,'Y',12X,'Z',10X,'ALPHA',5X,'BETA',4X,'DIPOLE MOMENT',//    ,4X,'CURRENT SOURCE',1X,3(3X,F10.5),1X,2(3X,F7.2),4X,F8.3)",
+        in.x, in.y, in.z, in.alpha, in.beta, in.moment);
+  } else if (r.print.currents <= 0) {
+    write(
+        out,
+        "(/,4X,'PLANE WAVE',4X,'THETA=',F7.2,' DEG,  PHI=',F7.2,    ' DEG,  ETA=',F7.2,' DEG,  TYPE -',A6,'=  AXIAL RATIO=',F6.3)",
+        in.theta, in.phi, in.eta, polarizationName(in.type), in.axial_ratio);
+  }
+}
+
+void listNetworkData(Sink& out, const NetworkDataRecord& r) {
+  if (r.networks.empty()) return;
+  write(out, "(///,44X,'- - - NETWORK DATA - - -')");
+  int kind = passKind(r.networks.front().type);
+  for (int pass = 1; pass <= 2 && kind != 0; ++pass) {
+    if (kind == 2) {
+      write(
+          out,
+          "(/,6X,'- FROM -    - TO -',11X,'TRANSMISSION LINE',15X,    '-  -  SHUNT ADMITTANCES (MHOS)  -  -',14X,'LINE',/,6X,'TAG  SEG.','   TAG  SEG.',6X,'IMPEDANCE',6X,'LENGTH',12X,'- END ONE -',17X, '- END TWO -',12X,'TYPE',/,6X,'NO.   NO.   NO.   NO.',9X,'OHMS',  8X,'METERS',9X,'REAL',10X,'IMAG.',9X,'REAL',10X,'IMAG.')");
+    } else {
+      write(
+          out,
+          "(/,6X,'- FROM -',4X,'- TO -',26X,'-  -  ADMITTANCE MATRIX',' ELEMENTS (MHOS)  -  -',/,6X,'TAG  SEG.   TAG  SEG.',13X,'(ON',  'E,ONE)',19X,'(ONE,TWO)',19X,'(TWO,TWO)',/ ,6X,'NO.   NO.   NO',  '.   NO.',8X,'REAL',10X,'IMAG.',9X,'REAL',10X,'IMAG.',9X,'REAL',   10X,'IMAG.')");
+    }
+    int next = 0;  // kind of the last network this pass leaves out
+    for (const NetworkEntry& e : r.networks) {
+      if (e.type / kind != 1) {
+        next = passKind(e.type);
+        continue;
+      }
+      const int name = e.type >= 1 && e.type <= 3 ? e.type - 1 : 0;
+      write(out, "(4X,4(I5,1X),1P,6(3X,E11.4),3X,A6,A2)", e.tag1, e.seg1, e.tag2, e.seg2, e.p1, e.p2, e.p3, e.p4, e.p5,
+            e.p6, kLineType6[name], kLineType2[name]);
+    }
+    kind = next;
+  }
+}
+
+void listConnectionPoints(Sink& out, const ConnectionPointsRecord& r) {
+  if (r.quiet) return;
+  write(out, "(///,27X,66H- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -)");
+  portHeading(out);
+  for (const PortRow& row : r.rows) portLine(out, row);
+}
+
+void listInputParameters(Sink& out, const InputParametersRecord& r) {
+  write(out, "(///,42X,36H- - - ANTENNA INPUT PARAMETERS - - -)");
+  portHeading(out);
+  for (const PortRow& row : r.rows) portLine(out, row);
 }
 
 void listCurrents(Sink& out, const CurrentsRecord& r) {
@@ -84,6 +166,11 @@ void listPowerBudget(Sink& out, const PowerBudgetRecord& b) {
       "(///,40X,'- - - POWER BUDGET - - -',//,43X,'INPUT POWER   =',1P,E11.4,' WATTS',/ ,43X,'RADIATED POWER=',E11.4,' WATTS',      /,43X,'STRUCTURE LOSS=',E11.4,' WATTS',/,43X,'NETWORK LOSS  =',   E11.4,' WATTS',/,43X,'EFFICIENCY    =',0P,F7.2,' PERCENT')",
       b.input, b.radiated, b.structure_loss, b.network_loss, b.efficiency);
 }
+
+void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
+void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
+void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
+void ListingReport::inputParameters(const InputParametersRecord& r) { listInputParameters(*io_.listing, r); }
 
 void ListingReport::currents(const CurrentsRecord& r) {
   listCurrents(*io_.listing, r);

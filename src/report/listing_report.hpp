@@ -15,6 +15,16 @@ struct Streams;
 // "LEFT", six characters); blank for the other types.
 std::string_view polarizationName(int type);
 
+// Excitation heading and line of EX types 1 to 4 (the plane wave only when
+// PT lists currents); nothing for voltage sources.
+void listExcitation(Sink& out, const ExcitationRecord& r);
+// The network data table, NT networks and transmission lines in at most two
+// passes (the kind of the first network first), each under its heading.
+void listNetworkData(Sink& out, const NetworkDataRecord& r);
+// The connection-point table, unless the record is quiet.
+void listConnectionPoints(Sink& out, const ConnectionPointsRecord& r);
+void listInputParameters(Sink& out, const InputParametersRecord& r);
+
 // The currents table (or the receiving-pattern lines) of the segments PT
 // selects; nothing without segments or with PT -1.
 void listCurrents(Sink& out, const CurrentsRecord& r);
@@ -28,6 +38,10 @@ void listPowerBudget(Sink& out, const PowerBudgetRecord& b);
 class ListingReport : public Report {
  public:
   explicit ListingReport(Streams& io) : io_(io) {}
+  void excitation(const ExcitationRecord& r) override;
+  void networkData(const NetworkDataRecord& r) override;
+  void connectionPoints(const ConnectionPointsRecord& r) override;
+  void inputParameters(const InputParametersRecord& r) override;
   void currents(const CurrentsRecord& r) override;
   void powerBudget(const PowerBudgetRecord& b) override;
 

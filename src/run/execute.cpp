@@ -34,7 +34,6 @@
 #include "results/near_field_request.hpp"
 #include "results/pattern.hpp"
 #include "run/control_cards.hpp"
-#include "run/current_listings.hpp"
 #include "run/impedance_summary.hpp"
 #include "solve/network.hpp"
 #include "solve/storage.hpp"
@@ -277,15 +276,6 @@ void matrixStep(State& st) {
   }
   environment(st);
 
-  // The patch equations need the surface-patch field kernel, which this
-  // version does not have: a structure with patches would give a singular
-  // matrix and tables of NaN, so it is refused before the fill.
-  if (st.data.npat > 0) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - SURFACE PATCHES CANNOT BE SOLVED IN THIS VERSION -',I6,"
-             "' PATCHES')",
-             st.data.npat);
-  }
   const Netcx& n = st.netcx;
   q.tim1 = cpuSeconds();
   if (st.matpar.icasx == 0) {
@@ -305,6 +295,30 @@ void matrixStep(State& st) {
         q.tim, q.tim1 - q.tim2);
 }
 
+// The arguments a[1..6] of etmns (a[0] unused) for EX types 1 to 4: a plane
+// wave's angles in radians and its axial ratio; a current source's position
+// in wavelengths, its orientation in radians and its moment divided by the
+// square of the wavelength. Zero for voltage sources (types 0 and 5).
+std::array<double, 7> etmnsArguments(const Control& k, double wl) {
+  std::array<double, 7> a{};
+  const int type = k.exc_type;
+  if (type < 1 || type > 4) return a;
+  a[4] = k.xpr4 * kDegToRad;
+  a[5] = k.xpr5 * kDegToRad;
+  if (type == 4) {
+    a[1] = k.xpr1 / wl;
+    a[2] = k.xpr2 / wl;
+    a[3] = k.xpr3 / wl;
+    a[6] = k.src_moment / (wl * wl);
+  } else {
+    a[1] = k.xpr1 * kDegToRad;
+    a[2] = k.xpr2 * kDegToRad;
+    a[3] = k.xpr3 * kDegToRad;
+    a[6] = k.src_moment;
+  }
+  return a;
+}
+
 // Step 3 for one excitation (one incidence direction of a plane wave).
 void excitation(State& st) {
   Control& k = st.ctl;
@@ -316,10 +330,19 @@ void excitation(State& st) {
   if ((k.exc_type == 0 || k.exc_type == 5) && st.vsorc.naf == 0 && st.vsorc.ncsd == 0) {
     stopWith(st.listing(), "(///,10X,'ERROR - NO EXCITATION - NO VOLTAGE SOURCE (EX CARD) FOR THE SOLUTION')");
   }
-  std::array<double, 7> a{};
-  excitationListing(st, a);
+  ExcitationRecord exc;
+  exc.freq_mhz = st.save.freq_mhz;
+  exc.excitation = q.inc;
+  exc.incidence = incidenceOf(k);
+  exc.print.currents = k.iptflg;
+  exc.print.charges = k.iptflq;
+  st.reports.publish(&Report::excitation, exc);
+  const std::array<double, 7> a = etmnsArguments(k, st.data.wavlen);
   etmns(st, a[1], a[2], a[3], a[4], a[5], a[6], k.exc_type, st.crnt.cvec);
-  if (n.nnet > 0 && q.inc == 1) networkListing(st);
+  if (n.nnet > 0 && q.inc == 1) {
+    lineLengths(st);
+    st.reports.publish(&Report::networkData, networkData(st));
+  }
   if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
   // Without an NGF file the four blocks of the matrix storage all start at
   // entry 1 of the matrix area.

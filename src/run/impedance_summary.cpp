@@ -6,7 +6,6 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "report/listing_report.hpp"
-#include "run/current_listings.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 

@@ -1,22 +1,18 @@
 // factr and solve: the in-place LU factorization of a dense complex block and
 // its forward and backward substitution.
 //
-// factr is the column procedure: column r receives the interchanges and the
-// eliminations of steps 1..r-1 in increasing order, then its pivot is chosen
-// and its multipliers formed. Every element therefore sees
-//   x = x - L(k, i) * U(i, r)   for i = 1, 2, ... in increasing order,
-// each product formed first and subtracted on its own, never summed apart.
-//
-// So that large blocks are worked on from cache, the eliminations are applied
-// panel by panel (kPanel columns): the panel is factored by the column procedure;
-// the columns right of it then receive the panel's interchanges and its
-// eliminations as one update, row block by row block. This changes when an
-// element is updated, not what: the interchanges of a panel only exchange
-// values below the step that makes them, so applying them first and taking
-// each multiplier from the row its value ends up in (the multiplier columns
-// are copied with the later interchanges of the panel applied) gives every
-// element the same subtractions, in the same order, with the same operands.
+// factr gives the factors of the column procedure (column r receives the
+// interchanges and eliminations of steps 1..r-1, then its pivot is chosen:
+// the largest squared magnitude, ties to the later row, and its multipliers
+// formed), computed in blocks so that most of the work is level-3 BLAS on the
+// run's thread pool (see applySteps). The BLAS sums in its own order, with
+// fused multiply-adds, so the factors agree with the column procedure's to
+// rounding, and exactly where the arithmetic is exact; the pivot rule and the
+// small-pivot line are the column procedure's, applied by our own code.
+// solve is the column procedure's substitution for one right-hand side.
 #include "solve/lu.hpp"
+
+#include <cblas.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -25,6 +21,7 @@
 #include <vector>
 
 #include "listing/writer.hpp"
+#include "parallel/thread_pool.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -32,9 +29,6 @@ namespace {
 
 using Idx = std::ptrdiff_t;
 
-constexpr int kPanel = 64;       // columns of one panel
-constexpr int kTileRows = 8;     // rows of one register tile of the update (even)
-constexpr int kBlockRows = 256;  // rows of the update kept in cache (multiple of kTileRows)
 constexpr int kTransposeTile = 32;
 
 // A column-major complex matrix seen as pairs of doubles, indexed from 1.
@@ -120,9 +114,13 @@ inline void swapEntry(double* c, Idx i, Idx p) {
   std::swap(c[2 * (i - 1) + 1], c[2 * (p - 1) + 1]);
 }
 
-// Exchanges elements (i, j) and (j, i) for every i < j of the leading n x n block.
-void transposeBlock(View a, Idx n) {
-  for (Idx jb = 1; jb <= n; jb += kTransposeTile) {
+// Exchanges elements (i, j) and (j, i) for every i < j of the leading n x n
+// block. Each item of the pool owns one stripe of kTransposeTile columns j
+// and exchanges it with the rows i < j: the items touch disjoint pairs.
+void transposeBlock(State& st, View a, Idx n) {
+  const Idx stripes = (n + kTransposeTile - 1) / kTransposeTile;
+  st.pool().forEach(static_cast<int>(stripes), [&](int s, int) {
+    const Idx jb = 1 + s * kTransposeTile;
     const Idx je = std::min<Idx>(jb + kTransposeTile - 1, n);
     for (Idx ib = 1; ib <= jb; ib += kTransposeTile) {
       for (Idx j = jb; j <= je; ++j) {
@@ -135,13 +133,13 @@ void transposeBlock(View a, Idx n) {
         }
       }
     }
-  }
+  });
 }
 
-// Factors columns j0..j1 of the block, each after the steps j0..r-1 of the
-// columns before it in the panel (steps before j0 have been applied by the
-// earlier panels' updates).
-void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
+// The column procedure on columns j0..j1: each column receives the steps
+// j0..r-1 of the columns before it (steps before j0 have been applied to it
+// already), then its pivot is chosen and its multipliers formed.
+void factorLeaf(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
   for (Idx r = j0; r <= j1; ++r) {
     double* c = a.col(r);
     for (Idx i = j0; i < r; ++i) {
@@ -178,205 +176,136 @@ void factorPanel(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
   }
 }
 
-// Multipliers of the panel j0..j1 with the panel's later interchanges
-// applied, as the update reads them:
-//  - tri: rows j0..j1, tri[2 * ((i - j0) * w + (k - j0))] = L'(k, i) for k > i;
-//  - packed: rows j1+1..n in tiles of kTileRows rows; for each tile and step
-//    i, each pair of rows as (lr0, li0, lr1, li1, -li0, lr0, -li1, lr1), so
-//    that the product of two rows with u is one vector expression
-//    (lr, li) * ur + (-li, lr) * ui; rows past n are zero.
-// Offset of row rr of a tile within the tile's entries of one step.
-constexpr Idx packedRow(Idx rr) { return 8 * (rr / 2) + 2 * (rr % 2); }
+// The factors are those of the column procedure; the work is reordered so
+// that all but a thin slice of it runs in level-3 BLAS calls:
+//
+// - Right-looking in panels of kPanel columns. A panel is factored, then its
+//   steps are applied to every column right of it at once: its interchanges,
+//   a unit lower triangular solve for its rows (U) and a product update of
+//   the rows below (L21 U12). Right-looking rather than left-looking so that
+//   each panel's update is one large product, split into tiles for the pool.
+// - Inside a panel the same split recursively (left half, its update of the
+//   right half, right half), down to leaves of kLeaf columns factored by the
+//   column procedure itself, where each pivot is chosen.
+//
+// The steps of a range of columns j0..j1 reach a column right of it in
+// another order than the column procedure's, with the same result in exact
+// arithmetic: each interchange of the range only moves values below the step
+// that makes it, so a column may receive all of the range's interchanges
+// first, provided each multiplier is then taken from the row its value ends
+// up in. The multipliers are therefore used through a copy of the range's
+// columns with the range's later interchanges applied (the stored
+// multipliers are never exchanged: solve reads them as the column procedure
+// leaves them).
+//
+// Every tile is one single-threaded BLAS call on fixed tile boundaries, so
+// the factors are the same bit for bit whatever the number of threads.
+constexpr int kPanel = 128;     // columns of one top-level panel
+constexpr int kLeaf = 8;        // columns factored by the column procedure
+constexpr int kTileRows = 256;  // rows of one tile of a product update
+constexpr int kTileCols = 256;  // columns of one tile of an update
 
-struct PanelMultipliers {
-  double* tri;
-  double* packed;
+using cx = std::complex<double>;
+
+// Column-major complex matrix of leading dimension ld seen from element (1, 1).
+struct Block {
+  cx* p;
+  Idx ld;
+  cx* at(Idx i, Idx j) const { return p + (j - 1) * ld + (i - 1); }
 };
 
-PanelMultipliers packPanel(State& st, View a, Idx n, Idx j0, Idx j1, const int* ip) {
+// Multipliers of columns j0..j1 (rows j0..n) with the later interchanges of
+// the range applied: m.at(k - j0 + 1, i - j0 + 1) = L'(k, i), k > i.
+Block rangeMultipliers(State& st, View a, Idx n, Idx j0, Idx j1, const int* ip) {
   const Idx w = j1 - j0 + 1;
-  const Idx m = n - j1;
-  const Idx tiles = (m + kTileRows - 1) / kTileRows;
-  const Idx triSize = 2 * w * w;
-  const Idx packedSize = tiles * w * kTileRows * 4;
-  const Idx tmpSize = 2 * (n - j0 + 1);
+  const Idx rows = n - j0 + 1;
   std::vector<double>& buf = st.scratm.lpanel;
-  const auto need = static_cast<std::size_t>(triSize + packedSize + tmpSize);
+  const auto need = static_cast<std::size_t>(2 * rows * w);
   if (buf.size() < need) buf.resize(need);
-  PanelMultipliers pm{buf.data(), buf.data() + triSize};
-  double* tmp = buf.data() + triSize + packedSize;  // tmp[2 * (k - j0)]: row k
-  std::fill(pm.packed, pm.packed + packedSize, 0.0);
+  const Block m{reinterpret_cast<cx*>(buf.data()), rows};
   for (Idx i = j0; i <= j1; ++i) {
-    const double* l = a.col(i);
-    for (Idx k = i + 1; k <= n; ++k) {
-      tmp[2 * (k - j0)] = l[2 * (k - 1)];
-      tmp[2 * (k - j0) + 1] = l[2 * (k - 1) + 1];
-    }
-    for (Idx t = i + 1; t <= j1; ++t) {
-      const Idx p = ip[t - 1];
-      std::swap(tmp[2 * (t - j0)], tmp[2 * (p - j0)]);
-      std::swap(tmp[2 * (t - j0) + 1], tmp[2 * (p - j0) + 1]);
-    }
-    double* tcol = pm.tri + 2 * (i - j0) * w;
-    for (Idx k = i + 1; k <= j1; ++k) {
-      tcol[2 * (k - j0)] = tmp[2 * (k - j0)];
-      tcol[2 * (k - j0) + 1] = tmp[2 * (k - j0) + 1];
-    }
-    for (Idx k = j1 + 1; k <= n; ++k) {
-      const Idx q = k - j1 - 1;
-      double* e = pm.packed + (q / kTileRows * w + (i - j0)) * kTileRows * 4 + packedRow(q % kTileRows);
-      const double lr = tmp[2 * (k - j0)];
-      const double li = tmp[2 * (k - j0) + 1];
-      e[0] = lr;
-      e[1] = li;
-      e[4] = -li;
-      e[5] = lr;
-    }
+    const cx* l = reinterpret_cast<const cx*>(a.col(i));
+    cx* c = m.at(1, i - j0 + 1);
+    std::copy(l + (j0 - 1), l + n, c);
+    for (Idx t = i + 1; t <= j1; ++t) std::swap(c[t - j0], c[ip[t - 1] - j0]);
   }
-  return pm;
+  return m;
 }
 
-// The tile kernels: a tile of kTileRows rows of NC columns (c[q] points at
-// the tile's first row in column q, u[q] at U(j0, column q)) receives the w
-// steps of the panel. Both kernels perform the same IEEE operations in the
-// same order (no fused multiply-add anywhere), on two complex entries per
-// 256-bit vector where the processor has AVX, on one per 128-bit vector
-// otherwise, so their results agree bit for bit.
-template <int NC>
-void updateTileSse(double* const* c, const double* const* u, const double* pk, Idx w) {
-  constexpr int kRows = 4;  // rows per pass: 4 x NC accumulators
-  for (int r0 = 0; r0 < kTileRows; r0 += kRows) {
-    V2 acc[NC][kRows];
-    for (int q = 0; q < NC; ++q)
-      for (int r = 0; r < kRows; ++r) std::memcpy(&acc[q][r], c[q] + 2 * (r0 + r), sizeof(V2));
-    for (Idx i = 0; i < w; ++i) {
-      const double* l = pk + i * kTileRows * 4;
-      for (int q = 0; q < NC; ++q) {
-        const V2 ur = {u[q][2 * i], u[q][2 * i]};
-        const V2 ui = {u[q][2 * i + 1], u[q][2 * i + 1]};
-        for (int r = 0; r < kRows; ++r) {
-          V2 lv, ls;
-          std::memcpy(&lv, l + packedRow(r0 + r), sizeof lv);
-          std::memcpy(&ls, l + packedRow(r0 + r) + 4, sizeof ls);
-          const V2 prod = lv * ur + ls * ui;
-          acc[q][r] = acc[q][r] - prod;
-        }
-      }
-    }
-    for (int q = 0; q < NC; ++q)
-      for (int r = 0; r < kRows; ++r) std::memcpy(c[q] + 2 * (r0 + r), &acc[q][r], sizeof(V2));
-  }
+// Number of tiles of `size` in `extent` items.
+inline Idx tilesOf(Idx extent, Idx size) { return (extent + size - 1) / size; }
+
+// Applies the steps j0..j1, already taken in their own columns, to columns
+// c0..c1 (all rows j0..n): interchanges, U rows by a unit lower triangular
+// solve, rows below by the product update. Column tiles run side by side on
+// the pool, then the tiles of the product.
+void applySteps(State& st, View a, Idx n, Idx j0, Idx j1, Idx c0, Idx c1, const int* ip) {
+  const Idx w = j1 - j0 + 1;
+  const Block m = rangeMultipliers(st, a, n, j0, j1, ip);
+  const Block z{reinterpret_cast<cx*>(a.p), a.ld};
+  const Idx colTiles = tilesOf(c1 - c0 + 1, kTileCols);
+  const cx one(1.0, 0.0);
+  const cx minusOne(-1.0, 0.0);
+  ThreadPool& pool = st.pool();
+  pool.forEach(static_cast<int>(colTiles), [&](int t, int) {
+    const Idx cb = c0 + t * kTileCols;
+    const Idx ce = std::min<Idx>(cb + kTileCols - 1, c1);
+    for (Idx c = cb; c <= ce; ++c)
+      for (Idx s = j0; s <= j1; ++s) swapEntry(a.col(c), s, ip[s - 1]);
+    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, static_cast<blasint>(w),
+                static_cast<blasint>(ce - cb + 1), &one, m.at(1, 1), static_cast<blasint>(m.ld), z.at(j0, cb),
+                static_cast<blasint>(z.ld));
+  });
+  const Idx below = n - j1;
+  if (below <= 0) return;
+  const Idx rowTiles = tilesOf(below, kTileRows);
+  pool.forEach(static_cast<int>(rowTiles * colTiles), [&](int t, int) {
+    const Idx rb = j1 + 1 + (t % rowTiles) * kTileRows;
+    const Idx re = std::min<Idx>(rb + kTileRows - 1, n);
+    const Idx cb = c0 + (t / rowTiles) * kTileCols;
+    const Idx ce = std::min<Idx>(cb + kTileCols - 1, c1);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, static_cast<blasint>(re - rb + 1),
+                static_cast<blasint>(ce - cb + 1), static_cast<blasint>(w), &minusOne, m.at(rb - j0 + 1, 1),
+                static_cast<blasint>(m.ld), z.at(j0, cb), static_cast<blasint>(z.ld), &one, z.at(rb, cb),
+                static_cast<blasint>(z.ld));
+  });
 }
 
-#ifdef ZAV_HAVE_AVX_KERNEL
-template <int NC>
-__attribute__((target("avx"))) void updateTileAvx(double* const* c, const double* const* u, const double* pk, Idx w) {
-  constexpr int kPairs = kTileRows / 2;
-  V4 acc[NC][kPairs];
-  for (int q = 0; q < NC; ++q)
-    for (int r = 0; r < kPairs; ++r) std::memcpy(&acc[q][r], c[q] + 4 * r, sizeof(V4));
-  for (Idx i = 0; i < w; ++i) {
-    const double* l = pk + i * kTileRows * 4;
-    V4 ur[NC], ui[NC];
-    for (int q = 0; q < NC; ++q) {
-      const double xr = u[q][2 * i];
-      const double xi = u[q][2 * i + 1];
-      ur[q] = V4{xr, xr, xr, xr};
-      ui[q] = V4{xi, xi, xi, xi};
-    }
-    for (int r = 0; r < kPairs; ++r) {
-      V4 lv, ls;
-      std::memcpy(&lv, l + 8 * r, sizeof lv);
-      std::memcpy(&ls, l + 8 * r + 4, sizeof ls);
-      for (int q = 0; q < NC; ++q) {
-        const V4 prod = lv * ur[q] + ls * ui[q];
-        acc[q][r] = acc[q][r] - prod;
-      }
-    }
-  }
-  for (int q = 0; q < NC; ++q)
-    for (int r = 0; r < kPairs; ++r) std::memcpy(c[q] + 4 * r, &acc[q][r], sizeof(V4));
-}
-#endif
-
-void updateTile(bool avx, int nc, double* const* c, const double* const* u, const double* pk, Idx w) {
-#ifdef ZAV_HAVE_AVX_KERNEL
-  if (avx) {
-    if (nc == 2)
-      updateTileAvx<2>(c, u, pk, w);
-    else
-      updateTileAvx<1>(c, u, pk, w);
+// Factors columns j0..j1 (rows j0..n), every earlier step already applied:
+// leaves by the column procedure, wider ranges as two halves with the left
+// half's steps applied to the right half between them.
+void factorRange(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
+  const Idx w = j1 - j0 + 1;
+  if (w <= kLeaf) {
+    factorLeaf(st, a, n, j0, j1, ip, avx);
     return;
   }
-#else
-  (void)avx;
-#endif
-  if (nc == 2)
-    updateTileSse<2>(c, u, pk, w);
-  else
-    updateTileSse<1>(c, u, pk, w);
-}
-
-// The same for a last tile of rows < kTileRows rows, one column.
-void updateTail(double* c, const double* u, const double* pk, Idx w, int rows) {
-  for (Idx i = 0; i < w; ++i) {
-    const double* l = pk + i * kTileRows * 4;
-    for (int r = 0; r < rows; ++r) {
-      const double* e = l + packedRow(r);
-      mulSub(c + 2 * r, e[0], e[1], u[2 * i], u[2 * i + 1]);
-    }
-  }
-}
-
-// Applies the steps j0..j1 of a factored panel to columns j1+1..n.
-void updateTrailing(State& st, View a, Idx n, Idx j0, Idx j1, const int* ip) {
-  const Idx w = j1 - j0 + 1;
-  const PanelMultipliers pm = packPanel(st, a, n, j0, j1, ip);
-  const bool avx = haveAvx(st);
-  // Interchanges, then the rows of the panel itself (the U part).
-  for (Idx r = j1 + 1; r <= n; ++r) {
-    double* c = a.col(r);
-    for (Idx t = j0; t <= j1; ++t) swapEntry(c, t, ip[t - 1]);
-    for (Idx i = j0; i < j1; ++i) {
-      const double ur = c[2 * (i - 1)];
-      const double ui = c[2 * (i - 1) + 1];
-      const double* l = pm.tri + 2 * (i - j0) * w;
-      for (Idx k = i + 1; k <= j1; ++k) mulSub(c + 2 * (k - 1), l[2 * (k - j0)], l[2 * (k - j0) + 1], ur, ui);
-    }
-  }
-  // Rows below the panel: all w steps, in order, tile by tile.
-  for (Idx rb = j1 + 1; rb <= n; rb += kBlockRows) {
-    const Idx re = std::min<Idx>(rb + kBlockRows - 1, n);
-    Idx r = j1 + 1;
-    for (; r <= n; r += 2) {
-      const int nc = r < n ? 2 : 1;
-      double* c[2] = {a.col(r), nc == 2 ? a.col(r + 1) : nullptr};
-      const double* u[2] = {c[0] + 2 * (j0 - 1), nc == 2 ? c[1] + 2 * (j0 - 1) : nullptr};
-      for (Idx t0 = rb; t0 <= re; t0 += kTileRows) {
-        const double* pk = pm.packed + (t0 - j1 - 1) / kTileRows * w * kTileRows * 4;
-        const Idx rows = std::min<Idx>(kTileRows, re - t0 + 1);
-        double* ct[2] = {c[0] + 2 * (t0 - 1), nc == 2 ? c[1] + 2 * (t0 - 1) : nullptr};
-        if (rows == kTileRows) {
-          updateTile(avx, nc, ct, u, pk, w);
-        } else {
-          for (int q = 0; q < nc; ++q) updateTail(ct[q], u[q], pk, w, static_cast<int>(rows));
-        }
-      }
-    }
-  }
+  const Idx jm = j0 + (w / 2 + kLeaf - 1) / kLeaf * kLeaf - 1;  // left half: whole leaves
+  factorRange(st, a, n, j0, jm, ip, avx);
+  applySteps(st, a, n, j0, jm, jm + 1, j1, ip);
+  factorRange(st, a, n, jm + 1, j1, ip, avx);
 }
 
 }  // namespace
 
 void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim) {
   if (n <= 0) return;
+  // Our pool runs the tiles; each BLAS call stays on the thread that makes it.
+  openblas_set_num_threads(1);
   const View v{reinterpret_cast<double*>(a), ndim};
-  transposeBlock(v, n);
+  transposeBlock(st, v, n);
   const bool avx = haveAvx(st);
+  if (n <= kPanel) {
+    // One panel: the column procedure over the whole block. Blocking gains
+    // nothing at this size, and the factors are the column procedure's bit
+    // for bit (the network matrices and small structures).
+    factorLeaf(st, v, n, 1, n, ip, avx);
+    return;
+  }
   for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
     const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
-    factorPanel(st, v, n, j0, j1, ip, avx);
-    if (j1 < n) updateTrailing(st, v, n, j0, j1, ip);
+    factorRange(st, v, n, j0, j1, ip, avx);
+    if (j1 < n) applySteps(st, v, n, j0, j1, j1 + 1, n, ip);
   }
 }
 

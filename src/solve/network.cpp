@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,40 +87,41 @@ void unitSolve(State& st, StructureSolve& solveConvert, int s, int neqt) {
 constexpr std::string_view kPortRow = "THE NETWORK PORT";
 constexpr std::string_view kSourceRow = "THE VOLTAGE SOURCE (EX CARD)";
 
-// The quantities of one row of the connection-point and input tables.
-struct Row {
-  cd v;      // voltage (V)
-  cd i;      // current (A)
-  cd z;      // V / I (ohms)
-  cd y;      // I / V (mhos)
-  double p;  // Re(V conj(I)) / 2 (W)
-};
+// The row of a port or source on segment s with voltage v and current i;
+// nothing when an exactly zero current or voltage has no impedance or
+// admittance, or a voltage and current too large for their product have no
+// power.
+std::optional<PortRow> rowOf(const Data& d, int s, cd v, cd i) {
+  PortRow r;
+  r.tag = d.itag[s];
+  r.seg = s;
+  r.voltage = v;
+  r.current = i;
+  r.impedance = v / i;
+  r.admittance = i / v;
+  r.power = 0.5 * std::real(v * std::conj(i));
+  if (!finite(r.impedance) || !finite(r.admittance) || !std::isfinite(r.power)) return std::nullopt;
+  return r;
+}
 
-// The row of the port or source `what` on segment s. An exactly zero
-// current or voltage has no impedance or admittance, and a voltage and
-// current too large for their product have no power: such a row is not
-// listed, the run stops naming the segment and the two values.
-Row rowOf(State& st, std::string_view what, int s, cd v, cd i) {
-  const Row r{v, i, v / i, i / v, 0.5 * std::real(v * std::conj(i))};
-  if (!finite(r.z) || !finite(r.y) || !std::isfinite(r.p)) {
+// Adds the row of the port or source `what` to the table. A row that has no
+// finite impedance, admittance or power is not listed: the table up to it is
+// handed to the reports, and the run stops naming the segment and the two
+// values.
+template <class Table>
+PortRow& addRow(State& st, Table& table, void (Report::*publish)(const Table&), std::string_view what, int s, cd v,
+                cd i) {
+  const std::optional<PortRow> r = rowOf(st.data, s, v, i);
+  if (!r) {
+    st.reports.publish(publish, table);
     stopWith(st.listing(),
              "(///,10X,'ERROR - ',A,' ON SEGMENT',I6,' HAS VOLTAGE',1P,2E12.5,' AND CURRENT',2E12.5,"
              "/,10X,'- NO FINITE IMPEDANCE, ADMITTANCE OR POWER')",
              what, s, v, i);
   }
-  st.netcx.zinput = r.z;
-  return r;
-}
-
-void writeRow(State& st, int s, const Row& r) {
-  write(st.listing(), "(2(1X,I5),1P,9E12.5)", st.data.itag[s], s, r.v, r.i, r.z, r.y, r.p);
-}
-
-void writeHeading(State& st) {
-  write(st.listing(),
-        "(/,3X,3HTAG,3X,4HSEG.,4X,15HVOLTAGE (VOLTS),9X,14HCURRENT (AMPS),9X,16HIMPEDANCE (OHMS),8X,"
-        "17HADMITTANCE (MHOS),6X,5HPOWER,/,3X,3HNO.,3X,3HNO.,4X,4HREAL,8X,5HIMAG.,3(7X,4HREAL,8X,"
-        "5HIMAG.),5X,7H(WATTS))");
+  st.netcx.zinput = r->impedance;
+  table.rows.push_back(*r);
+  return table.rows.back();
 }
 
 // Relative asymmetry of the short-circuit admittances between the network
@@ -275,7 +277,8 @@ void buildNetworks(State& st, StructureSolve& solveConvert, int neqt) {
   factr(st, ns.nteq, ns.cmn.data(), ns.ipnt.data1(), kNetDim);
 }
 
-// Solves with the networks coupled in and writes the connection-point table.
+// Solves with the networks coupled in; hands the connection-point table to
+// the reports.
 void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cd> einc, int neqt) {
   Netcx& nc = st.netcx;
   const Data& d = st.data;
@@ -295,34 +298,35 @@ void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cd> ei
   for (int p = 1; p <= ns.nteq; ++p) entry(einc, ns.nteqa[p], neqt) -= ns.rhnt[p];
   solveConvert(st, einc);
 
-  const bool quiet = nc.netquiet == 1;
-  if (!quiet) {
-    write(st.listing(), "(///,27X,66H- - - STRUCTURE EXCITATION DATA AT NETWORK CONNECTION POINTS - - -)");
-    writeHeading(st);
-  }
+  ConnectionPointsRecord table;
+  table.freq_mhz = st.save.freq_mhz;
+  table.excitation = st.seq.inc;
+  table.quiet = nc.netquiet == 1;
   for (int p = 1; p <= ns.nteq; ++p) {
     const int s = ns.nteqa[p];
-    const Row r = rowOf(st, kPortRow, s, ns.rhnt[p] * d.seglen[s] * d.wavlen, entry(einc, s, neqt) * d.wavlen);
-    nc.pnetloss = nc.pnetloss - r.p;
-    if (!quiet) writeRow(st, s, r);
+    const PortRow& r = addRow(st, table, &Report::connectionPoints, kPortRow, s, ns.rhnt[p] * d.seglen[s] * d.wavlen,
+                              entry(einc, s, neqt) * d.wavlen);
+    nc.pnetloss = nc.pnetloss - r.power;
   }
   for (int k = 1; k <= ns.ntsc; ++k) {
     const int s = ns.ntsca[k];
-    const Row r = rowOf(st, kPortRow, s, ns.vsrc[k], entry(einc, s, neqt) * d.wavlen);
-    nc.pnetloss = nc.pnetloss - r.p;
-    if (!quiet) writeRow(st, s, r);
+    const PortRow& r =
+        addRow(st, table, &Report::connectionPoints, kPortRow, s, ns.vsrc[k], entry(einc, s, neqt) * d.wavlen);
+    nc.pnetloss = nc.pnetloss - r.power;
   }
+  st.reports.publish(&Report::connectionPoints, table);
 }
 
-// The input parameters of every voltage source.
+// The input parameters of every voltage source, handed to the reports.
 void inputParameters(State& st, std::span<cd> einc, int neqt) {
   Netcx& nc = st.netcx;
   const Vsorc& vs = st.vsorc;
   const Data& d = st.data;
   const Crnt& cr = st.crnt;
   NetSolve& ns = st.netsolve;
-  write(st.listing(), "(///,42X,36H- - - ANTENNA INPUT PARAMETERS - - -)");
-  writeHeading(st);
+  InputParametersRecord table;
+  table.freq_mhz = st.save.freq_mhz;
+  table.excitation = st.seq.inc;
   for (int l = 1; l <= vs.naf; ++l) {
     const int s = vs.afseg[l];
     int k = 0;
@@ -342,10 +346,9 @@ void inputParameters(State& st, std::span<cd> einc, int neqt) {
     } else {
       cur = entry(einc, s, neqt) * d.wavlen;
     }
-    const Row r = rowOf(st, kSourceRow, s, vs.afvolt[l], cur);
-    nc.pinput = nc.pinput + r.p;
-    if (k != 0) nc.pnetloss = nc.pnetloss + r.p;
-    writeRow(st, s, r);
+    const PortRow& r = addRow(st, table, &Report::inputParameters, kSourceRow, s, vs.afvolt[l], cur);
+    nc.pinput = nc.pinput + r.power;
+    if (k != 0) nc.pnetloss = nc.pnetloss + r.power;
   }
   for (int l = 1; l <= vs.ncsd; ++l) {
     // The current at the first end of the segment, s = -seglen/2.
@@ -354,10 +357,12 @@ void inputParameters(State& st, std::span<cd> einc, int neqt) {
     const cd a(cr.ca_re[s], cr.ca_im[s]);
     const cd b(cr.cb_re[s], cr.cb_im[s]);
     const cd c(cr.cc_re[s], cr.cc_im[s]);
-    const Row r = rowOf(st, kSourceRow, s, vs.csdvolt[l], (a + c * std::cos(theta) - b * std::sin(theta)) * d.wavlen);
-    nc.pinput = nc.pinput + r.p;
-    write(st.listing(), "(1X,I5,2H *,I4,1P,9E12.5)", d.itag[s], s, r.v, r.i, r.z, r.y, r.p);
+    PortRow& r = addRow(st, table, &Report::inputParameters, kSourceRow, s, vs.csdvolt[l],
+                        (a + c * std::cos(theta) - b * std::sin(theta)) * d.wavlen);
+    r.slope_source = true;
+    nc.pinput = nc.pinput + r.power;
   }
+  st.reports.publish(&Report::inputParameters, table);
 }
 
 // The structure solve without an NGF file: the symmetric solve over the
@@ -377,6 +382,42 @@ class DirectSolve final : public StructureSolve {
 };
 
 }  // namespace
+
+void lineLengths(State& st) {
+  Netcx& n = st.netcx;
+  const Data& d = st.data;
+  for (int j = 1; j <= n.nnet; ++j) {
+    if (n.nettype[j] < 2 || n.netprm2[j] > 0.0) continue;
+    const int s1 = n.netseg1[j], s2 = n.netseg2[j];
+    const double dx = d.posx[s2] - d.posx[s1];
+    const double dy = d.posy[s2] - d.posy[s1];
+    const double dz = d.posz[s2] - d.posz[s1];
+    n.netprm2[j] = std::sqrt(dx * dx + dy * dy + dz * dz) * d.wavlen;
+  }
+}
+
+NetworkDataRecord networkData(const State& st) {
+  const Netcx& n = st.netcx;
+  const Data& d = st.data;
+  NetworkDataRecord r;
+  r.freq_mhz = st.save.freq_mhz;
+  for (int j = 1; j <= n.nnet; ++j) {
+    NetworkEntry e;
+    e.type = n.nettype[j];
+    e.seg1 = n.netseg1[j];
+    e.seg2 = n.netseg2[j];
+    e.tag1 = d.itag[e.seg1];
+    e.tag2 = d.itag[e.seg2];
+    e.p1 = n.netprm1[j];
+    e.p2 = n.netprm2[j];
+    e.p3 = n.netprm3[j];
+    e.p4 = n.netprm4[j];
+    e.p5 = n.netprm5[j];
+    e.p6 = n.netprm6[j];
+    r.networks.push_back(e);
+  }
+  return r;
+}
 
 void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc) {
   Netcx& nc = st.netcx;

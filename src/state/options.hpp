@@ -12,8 +12,10 @@ namespace zav {
 
 // Record of the run options.
 struct RunOptions {
-  // Threads of the interaction-matrix fill; 1 fills on the calling thread.
-  int fill_threads = 1;
+  // Threads of the run (the fill, the factorization and the loops over
+  // field points), the calling thread included; 1 runs everything on the
+  // calling thread. The program sets it from --threads or the usable cores.
+  int threads = 1;
   // Capacity of the matrix area in complex entries (--core): what the
   // storage plan may hold in memory. The default is the area of 7500 x 7500
   // entries; a smaller value sends smaller matrices to the matrix files, a

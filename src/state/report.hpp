@@ -17,6 +17,10 @@ struct Plot;
 class Report {
  public:
   virtual ~Report() = default;
+  virtual void excitation(const ExcitationRecord&) {}
+  virtual void networkData(const NetworkDataRecord&) {}
+  virtual void connectionPoints(const ConnectionPointsRecord&) {}
+  virtual void inputParameters(const InputParametersRecord&) {}
   virtual void currents(const CurrentsRecord&) {}
   virtual void powerBudget(const PowerBudgetRecord&) {}
 };

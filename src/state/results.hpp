@@ -43,6 +43,58 @@ struct Incidence {
   double x = 0.0, y = 0.0, z = 0.0, alpha = 0.0, beta = 0.0, moment = 0.0;
 };
 
+// The excitation of one solution (listed for EX types 1 to 4).
+struct ExcitationRecord {
+  double freq_mhz = 0.0;
+  int excitation = 1;  // number of the incidence direction
+  Incidence incidence;
+  PrintRequest print;
+};
+
+// One network of the network data table (NT, or TL as a straight or crossed
+// line), as the run uses it.
+struct NetworkEntry {
+  int type = 0;            // 1 NT two-port, 2 straight line, 3 crossed line
+  int tag1 = 0, seg1 = 0;  // first port: tag and segment
+  int tag2 = 0, seg2 = 0;  // second port
+  // NT: the admittance matrix elements Y11, Y12, Y22 (real and imaginary,
+  // mhos). Line: characteristic impedance (ohms), length (metres; a line
+  // given no length spans the distance between its port segments' centres)
+  // and the shunt admittances at its two ends (real and imaginary, mhos).
+  double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0, p5 = 0.0, p6 = 0.0;
+};
+
+struct NetworkDataRecord {
+  double freq_mhz = 0.0;
+  std::vector<NetworkEntry> networks;  // in the order of the cards
+};
+
+// One row of the connection-point and input-parameter tables.
+struct PortRow {
+  int tag = 0, seg = 0;
+  cx voltage;                 // volts
+  cx current;                 // amperes
+  cx impedance;               // ohms, voltage / current
+  cx admittance;              // mhos, current / voltage
+  double power = 0.0;         // watts, Re(V conj(I)) / 2
+  bool slope_source = false;  // a current-slope-discontinuity source (EX type 5), listed with "*"
+};
+
+// The voltages and currents at the network ports of one excitation.
+struct ConnectionPointsRecord {
+  double freq_mhz = 0.0;
+  int excitation = 1;
+  bool quiet = false;         // not listed (later directions of a receiving pattern)
+  std::vector<PortRow> rows;  // the non-source ports, then the source ports
+};
+
+// The antenna input parameters: one row per voltage source.
+struct InputParametersRecord {
+  double freq_mhz = 0.0;
+  int excitation = 1;
+  std::vector<PortRow> rows;  // applied-field sources, then slope sources
+};
+
 // One segment's solution.
 struct SegmentCurrent {
   int seg = 0;  // segment number 1..nseg
@@ -100,6 +152,10 @@ struct PowerBudgetRecord {
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
+  std::vector<ExcitationRecord> excitations;
+  std::vector<NetworkDataRecord> network_data;
+  std::vector<ConnectionPointsRecord> connection_points;
+  std::vector<InputParametersRecord> input_parameters;
   std::vector<CurrentsRecord> currents;
   std::vector<PowerBudgetRecord> power_budgets;
 };

@@ -2,6 +2,7 @@
 // reference; two States in one process never disturb each other.
 #pragma once
 
+#include "parallel/thread_pool.hpp"
 #include "state/control.hpp"
 #include "state/currents.hpp"
 #include "state/ground.hpp"
@@ -68,7 +69,17 @@ struct State {
   Reports reports{io, plot};
 
   Sink& listing() { return *io.listing; }
+
+  // The worker threads of this run, as many as options.threads asks for.
+  ThreadPool& pool() {
+    workers.setThreads(options.threads);
+    return workers;
+  }
+
   Sink& console() { return *io.console; }
+
+ private:
+  ThreadPool workers;
 };
 
 }  // namespace zav

@@ -54,6 +54,10 @@ Ending guarded(State& st, Body body) {
 class RecordCollector : public Report {
  public:
   explicit RecordCollector(RunRecords& records) : records_(records) {}
+  void excitation(const ExcitationRecord& r) override { records_.excitations.push_back(r); }
+  void networkData(const NetworkDataRecord& r) override { records_.network_data.push_back(r); }
+  void connectionPoints(const ConnectionPointsRecord& r) override { records_.connection_points.push_back(r); }
+  void inputParameters(const InputParametersRecord& r) override { records_.input_parameters.push_back(r); }
   void currents(const CurrentsRecord& r) override { records_.currents.push_back(r); }
   void powerBudget(const PowerBudgetRecord& b) override { records_.power_budgets.push_back(b); }
 

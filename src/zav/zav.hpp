@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "parallel/cores.hpp"
 #include "state/options.hpp"
 #include "state/results.hpp"
 

@@ -68,7 +68,7 @@ struct Fixture {
 
   std::vector<cx> fill(int threads, double rkh, int iexk) {
     State& st = *run.st;
-    st.options.fill_threads = threads;
+    st.options.threads = threads;
     std::vector<cx> cm(static_cast<std::size_t>(neq) * npeq, cx(-3.0, 5.0));
     cmset(st, neq, cm.data(), rkh, iexk);
     return cm;
@@ -184,7 +184,7 @@ TEST(ParallelFill, BrokenRingStopsAsTheSerialFillStops) {
     st->matpar.matcase = 1;
     st->matpar.nblocks = 1;
     st->matpar.colsblk = st->matpar.colslast = 150;
-    st->options.fill_threads = threads;
+    st->options.threads = threads;
     std::vector<cx> cm(150 * 150);
     EXPECT_THROW(cmset(*st, 150, cm.data(), 1e6, 0), RunStop) << threads << " threads";
     return testing::listingOf(*st).text();

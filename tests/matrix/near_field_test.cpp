@@ -455,13 +455,39 @@ TEST(NearField, SegmentSumsBitExact) {
   }
 }
 
-TEST(NearField, PatchesAreRefused) {
-  auto st = testing::makeState();
-  addSource(*st, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 0.05, 0.001, 1.0, 0.0, 0.0);
-  st->data.npat = 1;
-  C x, y, z;
-  EXPECT_THROW(nefld(*st, 0.3, 0.0, 0.0, x, y, z), std::logic_error);
-  EXPECT_THROW(nhfld(*st, 0.3, 0.0, 0.0, x, y, z), std::logic_error);
+// The magnetic field of solved patch currents (hintg) is the curl of their
+// electric field (unere) divided by -j k eta: in free space and over a
+// perfect ground, at a point near the patches and one farther off (the
+// wires' curl is checked above). The patch currents are the Cartesian values cvec holds
+// after the solution, tangential to each patch. (Over a finite ground the
+// reflection-coefficient images of E and H are separate approximations and
+// agree only to about 1e-3 here.) The tolerance is that of the stored
+// constant 0.00042246 of the curl, 1e-5 below j / (2 pi eta).
+TEST(NearField, PatchMagneticFieldIsTheCurlOfItsElectricField) {
+  for (int gm : {-1, 1}) {
+    auto st = testing::makeState();
+    const R3 t1a = unit(1.0, 0.0, 0.2), t2a{0.0, 1.0, 0.0};
+    const R3 t1b{0.0, 1.0, 0.0}, t2b = unit(-0.3, 0.0, 1.0);
+    testing::addPatch(*st, 0.0, 0.0, 0.2, t1a[0], t1a[1], t1a[2], t2a[0], t2a[1], t2a[2], 1.0, 0.01);
+    testing::addPatch(*st, -0.1, 0.05, 0.3, t1b[0], t1b[1], t1b[2], t2b[0], t2b[1], t2b[2], -1.0, 0.02);
+    auto& v = st->crnt.cvec;
+    const C j1(0.7, -0.2), j2(-0.1, 0.4), j3(0.3, 0.3), j4(0.5, -0.6);
+    for (int c = 0; c < 3; ++c) {
+      v[static_cast<std::size_t>(2 + c)] =
+          j1 * t1a[static_cast<std::size_t>(c)] + j2 * t2a[static_cast<std::size_t>(c)];
+      v[static_cast<std::size_t>(5 + c)] =
+          j3 * t1b[static_cast<std::size_t>(c)] + j4 * t2b[static_cast<std::size_t>(c)];
+    }
+    if (gm >= 0) {
+      st->gnd.gndkind = 2;
+      st->gnd.gndmethod = gm;
+      st->gnd.zsurf = C(0.25, 0.05);
+    }
+    for (const R3& p : {R3{0.15, 0.1, 0.35}, R3{0.6, -0.4, 0.9}}) {
+      const V h = hfield(*st, p), hc = hcurl(*st, p);
+      EXPECT_LT(dist(h, hc), 1e-4 * norm(h)) << "ground " << gm;
+    }
+  }
 }
 
 }  // namespace

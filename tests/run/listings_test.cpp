@@ -15,7 +15,6 @@
 #include "listing/stop.hpp"
 #include "report/listing_report.hpp"
 #include "results/currents.hpp"
-#include "run/current_listings.hpp"
 #include "run/driver.hpp"
 #include "run/solver_deck.hpp"
 #include "state/state.hpp"

@@ -187,7 +187,7 @@ TEST_F(Program, Options) {
   const auto help = run({"--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: zav2d [--threads N] [--core N] [--scratch DIR] [DECK [LISTING]]"), std::string::npos);
-  EXPECT_NE(help.out.find("--threads N   fill the interaction matrix with N threads"), std::string::npos);
+  EXPECT_NE(help.out.find("--threads N   run the matrix fill and the factorization on N"), std::string::npos);
   const auto version = run({"--version"}, "");
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find(ZAV_VERSION), std::string::npos);

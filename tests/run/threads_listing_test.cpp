@@ -54,6 +54,21 @@ std::string fenceDeck() {
   return d;
 }
 
+// A monopole on a plate of 11 x 11 patches (the centre one divided at the
+// junction: 253 unknowns, four tiles) with near fields and a pattern.
+const char* const kPlateDeck =
+    "CM monopole on a patch plate\n"
+    "CE\n"
+    "GW 1 5 0 0 0 0 0 .25 .001\n"
+    "SM 11 11 -.5 -.5 0 .5 -.5 0\n"
+    "SC 0 0 .5 .5 0\n"
+    "GE 0\n"
+    "FR 0 1 0 0 299.8\n"
+    "EX 0 1 1 0 1\n"
+    "NE 0 2 1 2 .1 0 .05 .2 0 .2\n"
+    "RP 0 5 2 1000 0 0 45 90\n"
+    "EN\n";
+
 class ThreadsListing : public testing::ZavProcess {};
 
 TEST_F(ThreadsListing, ListingIsTheSerialListing) {
@@ -65,6 +80,7 @@ TEST_F(ThreadsListing, ListingIsTheSerialListing) {
   const std::vector<Case> cases = {
       {"crossing", kCrossingDeck, {"   0.0314", "   0.1256", "   0.0628"}},
       {"fence", fenceDeck(), {}},
+      {"plate", kPlateDeck, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

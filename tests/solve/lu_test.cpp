@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,14 +80,34 @@ long firstDifference(const std::vector<cd>& x, const std::vector<cd>& y) {
   return -1;
 }
 
-// Orders around the panel width (64) and the cached row block (256) of
-// the update, with and without rows beyond the block.
+// Orders up to one panel (128 columns), factored by the column procedure
+// itself, with and without rows beyond the block.
 struct Size {
   int n, ndim;
 };
 
-TEST(Lu, FactorsAndSolutionEqualTheColumnProcedureBitForBit) {
-  const Size sizes[] = {{1, 1}, {2, 3}, {5, 5}, {63, 66}, {64, 64}, {65, 67}, {129, 131}, {200, 200}, {400, 403}};
+// Residual of the untransposed system Z x = b, Z(i, j) = stored(j, i):
+// max |Z x - b| / (max row sum |Z| * max |x|).
+double backwardError(const std::vector<cd>& stored, int n, int ndim, const std::vector<cd>& x,
+                     const std::vector<cd>& b) {
+  double res = 0.0, znorm = 0.0, xnorm = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    cd zx = 0.0;
+    double row = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      const cd z = stored[static_cast<std::size_t>(i - 1) * ndim + (j - 1)];
+      zx += z * x[j - 1];
+      row += std::abs(z);
+    }
+    res = std::max(res, std::abs(zx - b[i - 1]));
+    znorm = std::max(znorm, row);
+    xnorm = std::max(xnorm, std::abs(x[i - 1]));
+  }
+  return res / (znorm * xnorm);
+}
+
+TEST(Lu, OnePanelEqualsTheColumnProcedureBitForBit) {
+  const Size sizes[] = {{1, 1}, {2, 3}, {5, 5}, {63, 66}, {64, 64}, {65, 67}, {127, 127}, {128, 131}};
   for (const bool portable : {false, true}) {
     for (const Size& sz : sizes) {
       SCOPED_TRACE("n = " + std::to_string(sz.n) + ", ndim = " + std::to_string(sz.ndim) +
@@ -108,18 +130,163 @@ TEST(Lu, FactorsAndSolutionEqualTheColumnProcedureBitForBit) {
       refSolve(sz.n, ref.data(), ipRef.data(), xRef.data(), sz.ndim);
       EXPECT_EQ(firstDifference(x, xRef), -1);
 
-      // Residual of the untransposed system: Z(i, j) = stored(j, i).
-      double res = 0.0;
-      double scale = 0.0;
-      for (int i = 1; i <= sz.n; ++i) {
-        cd zx = 0.0;
-        for (int j = 1; j <= sz.n; ++j) zx += stored[static_cast<std::size_t>(i - 1) * sz.ndim + (j - 1)] * x[j - 1];
-        res = std::max(res, std::abs(zx - rhs[i - 1]));
-        scale = std::max(scale, std::abs(x[i - 1]));
-      }
-      EXPECT_LT(res, 1e-12 * sz.n * std::max(scale, 1.0));
+      EXPECT_LT(backwardError(stored, sz.n, sz.ndim, x, rhs), 1e-14);
       EXPECT_TRUE(run.lines().empty());
     }
+  }
+}
+
+// Orders of the blocked factorization: just over one panel, several panels
+// with a partial last one, tiles of the update cut short.
+const Size kBlockedSizes[] = {{129, 129}, {300, 305}, {611, 611}};
+
+// A stored (transposed) matrix Z = P L U whose elimination is exact in
+// double: L unit lower and U unit-diagonal upper, both sparse, with entries
+// 0, +-1, +-i (U also +-2); the rows of Z shuffled. Every pivot candidate is
+// a small Gaussian integer, so the column procedure meets ties of equal
+// magnitude at almost every step. The elimination is exact when the
+// reference column procedure gives the same factors in double and in long
+// double; the generator tries seeds until it does.
+std::vector<cd> exactMatrix(int n, int ndim, unsigned seed) {
+  std::mt19937 gen(seed);
+  const cd units[] = {cd(1, 0), cd(-1, 0), cd(0, 1), cd(0, -1)};
+  std::uniform_int_distribution<int> unit(0, 3), pos(0, n - 1), two(0, 1);
+  std::vector<cd> l(static_cast<std::size_t>(n) * n), u(l.size());
+  auto L = [&](int i, int j) -> cd& { return l[static_cast<std::size_t>(j) * n + i]; };
+  auto U = [&](int i, int j) -> cd& { return u[static_cast<std::size_t>(j) * n + i]; };
+  for (int i = 0; i < n; ++i) {
+    L(i, i) = 1.0;
+    U(i, i) = units[unit(gen)];
+  }
+  for (int k = 0; k < 2 * n; ++k) {
+    const int i = pos(gen), j = pos(gen);
+    if (i > j) L(i, j) = units[unit(gen)];
+    if (i < j) U(i, j) = units[unit(gen)] * (two(gen) == 0 ? 1.0 : 2.0);
+  }
+  std::vector<int> perm(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) perm[i] = i;
+  std::shuffle(perm.begin(), perm.end(), gen);
+  std::vector<cd> stored(static_cast<std::size_t>(ndim) * n, cd(7.0, -7.0));
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      cd z = 0.0;
+      for (int k = 0; k <= std::min(i, j); ++k) z += L(i, k) * U(k, j);
+      stored[static_cast<std::size_t>(perm[i]) * ndim + j] = z;  // Z(perm i, j) at stored (j, perm i)
+    }
+  }
+  return stored;
+}
+
+// The column procedure in long double on a copy, rounded back: equal to the
+// double one bit for bit only when no step rounded.
+bool eliminationIsExact(const std::vector<cd>& stored, int n, int ndim) {
+  using lcd = std::complex<long double>;
+  std::vector<cd> a = stored;
+  std::vector<int> ip(static_cast<std::size_t>(n));
+  refFactr(n, a.data(), ip.data(), ndim);
+  std::vector<lcd> z(static_cast<std::size_t>(n) * n);
+  auto Z = [&](int i, int j) -> lcd& { return z[static_cast<std::size_t>(j - 1) * n + (i - 1)]; };
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) Z(i, j) = lcd(stored[static_cast<std::size_t>(i - 1) * ndim + (j - 1)]);
+  auto norm2l = [](lcd v) { return v.real() * v.real() + v.imag() * v.imag(); };
+  std::vector<lcd> d(static_cast<std::size_t>(n) + 1);
+  for (int r = 1; r <= n; ++r) {
+    for (int k = 1; k <= n; ++k) d[k] = Z(k, r);
+    for (int i = 1; i < r; ++i) {
+      const int p = ip[i - 1];
+      Z(i, r) = d[p];
+      d[p] = d[i];
+      for (int k = i + 1; k <= n; ++k) d[k] = d[k] - Z(k, i) * Z(i, r);
+    }
+    const int p = ip[r - 1];
+    Z(r, r) = d[p];
+    d[p] = d[r];
+    for (int k = r + 1; k <= n; ++k) Z(k, r) = d[k] * std::conj(Z(r, r)) / norm2l(Z(r, r));
+  }
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i)
+      if (!sameBits(cd(static_cast<double>(Z(i, j).real()), static_cast<double>(Z(i, j).imag())),
+                    a[static_cast<std::size_t>(j - 1) * ndim + (i - 1)]))
+        return false;
+  return true;
+}
+
+TEST(Lu, ExactArithmeticGivesTheColumnProcedureFactorsAndPivotsTiesIncluded) {
+  for (const Size& sz : {Size{129, 129}, Size{300, 305}}) {
+    SCOPED_TRACE("n = " + std::to_string(sz.n));
+    unsigned seed = 1;
+    std::vector<cd> stored = exactMatrix(sz.n, sz.ndim, seed);
+    bool exact = eliminationIsExact(stored, sz.n, sz.ndim);
+    for (; !exact && seed < 20; exact = eliminationIsExact(stored, sz.n, sz.ndim)) {
+      stored = exactMatrix(sz.n, sz.ndim, ++seed);
+    }
+    ASSERT_TRUE(exact) << "no exact matrix among the seeds tried";
+    std::vector<cd> a = stored, ref = stored;
+    std::vector<int> ip(static_cast<std::size_t>(sz.n)), ipRef(ip.size());
+    SolveRun run;
+    factr(*run.st, sz.n, a.data(), ip.data(), sz.ndim);
+    refFactr(sz.n, ref.data(), ipRef.data(), sz.ndim);
+    int interchanges = 0;
+    for (int r = 1; r <= sz.n; ++r) interchanges += ipRef[r - 1] != r;
+    EXPECT_GT(interchanges, sz.n / 4);  // the ties and the shuffle did make the rule choose
+    EXPECT_EQ(ip, ipRef);
+    // Equal values; a zero may differ in sign (the BLAS adds the products of
+    // a tile before subtracting them).
+    EXPECT_TRUE(a == ref);
+  }
+}
+
+TEST(Lu, BlockedFactorsSolveToRoundingAndPivotAsTheColumnProcedure) {
+  for (const Size& sz : kBlockedSizes) {
+    SCOPED_TRACE("n = " + std::to_string(sz.n));
+    const auto stored = randomEntries(static_cast<std::size_t>(sz.ndim) * sz.n, 3u + static_cast<unsigned>(sz.n));
+    std::vector<cd> a = stored, ref = stored;
+    std::vector<int> ip(static_cast<std::size_t>(sz.n)), ipRef(ip.size());
+    SolveRun run;
+    factr(*run.st, sz.n, a.data(), ip.data(), sz.ndim);
+    refFactr(sz.n, ref.data(), ipRef.data(), sz.ndim);
+    // A differing pivot row is only allowed at a near-tie: there the two
+    // chosen pivots have the same squared magnitude to rounding.
+    for (int r = 1; r <= sz.n; ++r) {
+      if (ip[r - 1] == ipRef[r - 1]) continue;
+      const cd p = a[static_cast<std::size_t>(r - 1) * sz.ndim + (r - 1)];
+      const cd q = ref[static_cast<std::size_t>(r - 1) * sz.ndim + (r - 1)];
+      EXPECT_NEAR(norm2(p) / norm2(q), 1.0, 1e-12) << "pivot rows part at step " << r;
+      break;  // from here on the two factorizations legitimately differ
+    }
+    // Rows beyond n are never touched.
+    for (int j = 1; j <= sz.n; ++j)
+      for (int i = sz.n + 1; i <= sz.ndim; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j - 1) * sz.ndim + (i - 1);
+        ASSERT_TRUE(sameBits(a[k], stored[k]));
+      }
+    const auto rhs = randomEntries(static_cast<std::size_t>(sz.n), 7u);
+    std::vector<cd> x = rhs;
+    solve(*run.st, sz.n, a.data(), ip.data(), x.data(), sz.ndim);
+    EXPECT_LT(backwardError(stored, sz.n, sz.ndim, x, rhs), 1e-14);
+    EXPECT_TRUE(run.lines().empty());
+  }
+}
+
+TEST(Lu, BlockedFactorsAreTheSameForEveryThreadCount) {
+  const int n = 611, ndim = 613;
+  const auto stored = randomEntries(static_cast<std::size_t>(ndim) * n, 41u);
+  std::vector<cd> first;
+  std::vector<int> firstIp;
+  for (const int threads : {1, 2, 3, 7, 16}) {
+    SCOPED_TRACE("threads = " + std::to_string(threads));
+    std::vector<cd> a = stored;
+    std::vector<int> ip(static_cast<std::size_t>(n));
+    SolveRun run;
+    run.st->options.threads = threads;
+    factr(*run.st, n, a.data(), ip.data(), ndim);
+    if (first.empty()) {
+      first = a;
+      firstIp = ip;
+      continue;
+    }
+    EXPECT_EQ(ip, firstIp);
+    EXPECT_EQ(firstDifference(a, first), -1);
   }
 }
 
@@ -164,27 +331,37 @@ TEST(Lu, EqualMagnitudesPivotOnTheLaterRow) {
 }
 
 TEST(Lu, ExactlySingularBlockIsReportedAndRunsOn) {
-  // Column 70 of Z is zero: it stays exactly zero under the eliminations of
-  // the first panel and of its own, so step 70 finds a zero pivot; the
-  // factorization goes on with non-finite multipliers.
-  const int n = 100;
-  auto a = randomEntries(static_cast<std::size_t>(n) * n, 5u);
-  for (int j = 1; j <= n; ++j) a[static_cast<std::size_t>(70 - 1) + static_cast<std::size_t>(j - 1) * n] = 0.0;
-  std::vector<cd> ref = a;
-  std::vector<int> ip(n), ipRef(n);
-  SolveRun run;
-  factr(*run.st, n, a.data(), ip.data(), n);
-  const auto small = refFactr(n, ref.data(), ipRef.data(), n);
-  const auto lines = run.lines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], " PIVOT( 70)=  0.00000000E+00");
-  EXPECT_EQ(lines.size(), small.size());
-  EXPECT_EQ(ip, ipRef);
-  std::vector<cd> b = randomEntries(n, 6u);
-  solve(*run.st, n, a.data(), ip.data(), b.data(), n);
-  bool anyNonFinite = false;
-  for (const cd& x : b) anyNonFinite = anyNonFinite || !std::isfinite(x.real()) || !std::isfinite(x.imag());
-  EXPECT_TRUE(anyNonFinite);
+  // Column c of Z is zero: every update of it multiplies a zero, so it stays
+  // exactly zero (in the column procedure of one panel and in the blocked
+  // factorization alike) and step c finds a zero pivot; the factorization
+  // goes on with non-finite multipliers. The first line is the zero pivot;
+  // the non-finite values after it decide the rest.
+  struct Case {
+    int n, c;
+    const char* line;
+  };
+  for (const Case& k :
+       {Case{100, 70, " PIVOT( 70)=  0.00000000E+00"}, Case{300, 200, " PIVOT(200)=  0.00000000E+00"}}) {
+    SCOPED_TRACE("n = " + std::to_string(k.n));
+    const int n = k.n;
+    auto a = randomEntries(static_cast<std::size_t>(n) * n, 5u);
+    for (int j = 1; j <= n; ++j) a[static_cast<std::size_t>(k.c - 1) + static_cast<std::size_t>(j - 1) * n] = 0.0;
+    std::vector<cd> ref = a;
+    std::vector<int> ip(n), ipRef(n);
+    SolveRun run;
+    factr(*run.st, n, a.data(), ip.data(), n);
+    const auto small = refFactr(n, ref.data(), ipRef.data(), n);
+    const auto lines = run.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], k.line);
+    EXPECT_EQ(lines.size(), small.size());
+    EXPECT_TRUE(std::equal(ip.begin(), ip.begin() + k.c, ipRef.begin()));
+    std::vector<cd> b = randomEntries(n, 6u);
+    solve(*run.st, n, a.data(), ip.data(), b.data(), n);
+    bool anyNonFinite = false;
+    for (const cd& x : b) anyNonFinite = anyNonFinite || !std::isfinite(x.real()) || !std::isfinite(x.imag());
+    EXPECT_TRUE(anyNonFinite);
+  }
 }
 
 }  // namespace

@@ -99,5 +99,61 @@ TEST(Records, CurrentsChargesAndPowerBudgetAreTheListedNumbers) {
   }
 }
 
+// A dipole fed through a transmission line of no given length (it spans the
+// 5 m to its source wire) and a parasitic element joined by a two-port.
+const char* const kNetworks =
+    "CE\n"
+    "GW 1 11 0 0 -0.24 0 0 0.24 0.002\n"
+    "GW 2 1 5 0 -0.01 5 0 0.01 0.002\n"
+    "GW 3 11 -0.15 0 -0.26 -0.15 0 0.26 0.002\n"
+    "GE 0\n"
+    "EX 0 2 1 0 1\n"
+    "TL 2 1 1 6 75 0 0 0 0 0\n"
+    "NT 3 6 3 3 0 -0.01 0 0.005 0 -0.01\n"
+    "XQ\n"
+    "EN\n";
+
+void expectPortRows(const std::vector<rd::PortRow>& listed, const std::vector<PortRow>& rows) {
+  ASSERT_EQ(listed.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(listed[i].tag, rows[i].tag);
+    EXPECT_EQ(listed[i].seg, rows[i].seg);
+    EXPECT_TRUE(rd::samePrinted(listed[i].v, rows[i].voltage, 6));
+    EXPECT_TRUE(rd::samePrinted(listed[i].i, rows[i].current, 6));
+    EXPECT_TRUE(rd::samePrinted(listed[i].z, rows[i].impedance, 6));
+    EXPECT_TRUE(rd::samePrinted(listed[i].y, rows[i].admittance, 6));
+    EXPECT_TRUE(rd::samePrinted(listed[i].p, rows[i].power, 6));
+  }
+}
+
+TEST(Records, NetworksConnectionPointsAndInputParametersAreTheListedNumbers) {
+  const LibraryRun r = runDeck(kNetworks);
+  ASSERT_EQ(r.result.status, 0);
+  const RunRecords& rec = r.result.records;
+
+  ASSERT_EQ(rec.network_data.size(), 1u);
+  const auto& nets = rec.network_data[0].networks;
+  ASSERT_EQ(nets.size(), 2u);
+  EXPECT_EQ(nets[0].type, 2);
+  EXPECT_EQ(nets[0].seg1, 12);  // the one segment of tag 2
+  EXPECT_EQ(nets[0].seg2, 6);
+  EXPECT_NEAR(nets[0].p2, 5.0, 1e-6);  // the length the line was given: its ports' distance
+  EXPECT_EQ(nets[1].type, 1);
+  const auto lineRow = r.listing.find("STRAIGHT");
+  ASSERT_EQ(lineRow.size(), 1u);
+  EXPECT_TRUE(rd::samePrinted(rd::field(r.listing.lines[lineRow[0]], 45, 11), nets[0].p2, 5));
+
+  ASSERT_EQ(rec.connection_points.size(), 1u);
+  ASSERT_EQ(rec.input_parameters.size(), 1u);
+  const auto connection = rd::connectionTables(r.listing);
+  const auto input = rd::inputTables(r.listing);
+  ASSERT_EQ(connection.size(), 1u);
+  ASSERT_EQ(input.size(), 1u);
+  expectPortRows(connection[0], rec.connection_points[0].rows);
+  expectPortRows(input[0], rec.input_parameters[0].rows);
+  EXPECT_EQ(rec.connection_points[0].rows.size(), 4u);  // four ports
+  EXPECT_EQ(rec.input_parameters[0].rows.size(), 1u);   // one source
+}
+
 }  // namespace
 }  // namespace zav
