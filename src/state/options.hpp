@@ -23,6 +23,8 @@ struct RunOptions {
   int core = kIresrv;
   // Directory of the matrix files (--scratch); empty: TMPDIR, else /tmp.
   std::string scratch;
+  // No segmentation warnings on the error stream (they are still counted).
+  bool quiet = false;
 };
 
 }  // namespace zav
