@@ -82,7 +82,7 @@ const Option kOptions[] = {
        return cl.run.core > 0 ? "" : "needs a number of matrix entries from 1 to 2147483647";
      }},
     {"--scratch", 0, "DIR",
-     "put the matrix files in the directory DIR (default: TMPDIR,\nelse /tmp); they are removed when the run ends",
+     "put the matrix files in DIR (default: TMPDIR, else\n/tmp); they are removed when the run ends",
      [](CommandLine& cl, std::string_view v) -> std::string {
        std::error_code ec;
        if (v.empty() || !std::filesystem::is_directory(std::filesystem::path(v), ec)) return "needs a directory";
