@@ -24,35 +24,48 @@ void storeImpedance(State& st) {
   if (k.iped != 2 && s.zsum_mag[mhz] > k.zpnorm) k.zpnorm = s.zsum_mag[mhz];
 }
 
-void impedanceSummary(State& st) {
+SummaryTable summaryTable(const State& st) {
   const Control& k = st.ctl;
   const Vsorc& vs = st.vsorc;
-  const Summary& s = st.summary;
-  const int iseg = vs.ncsd > 0 ? vs.csdseg[vs.ncsd] : vs.afseg[vs.naf];
+  SummaryTable t;
+  t.iseg = vs.ncsd > 0 ? vs.csdseg[vs.ncsd] : vs.afseg[vs.naf];
+  t.zpnorm = k.zpnorm;
+  t.nfrq = k.nfrq;
+  t.ifrq = k.ifrq;
+  t.delfrq = k.delfrq;
+  t.freq_mhz = st.save.freq_mhz;
+  t.rows = st.summary;
+  return t;
+}
+
+void impedanceSummary(State& st) { writeImpedanceSummary(st.listing(), summaryTable(st)); }
+
+void writeImpedanceSummary(Sink& out, const SummaryTable& t) {
+  const Summary& s = t.rows;
   write(
-      st.listing(),
+      out,
       "(///,36X,32H- - - INPUT IMPEDANCE DATA - - -,/   ,45X,18HSOURCE SEGMENT NO.,I4,/  ,45X,21HNORMALIZATION FACTOR=,1P,E12.5,//  ,7X,5HFREQ.,13X,34H-  -  UNNORMALIZED IMPEDANCE  -  -,21X,   32H-  -  NORMALIZED IMPEDANCE  -  -,/    ,19X,10HRESISTANCE,4X,9HREACTANCE,6X,9HMAGNITUDE,4X,5HPHASE,7X,10HRESISTANCE,4X,9HREACTANCE,6X,  9HMAGNITUDE,4X,5HPHASE,/    ,8X,3HMHZ,11X,4HOHMS,10X,4HOHMS,11X,  4HOHMS,5X,7HDEGREES,47X,7HDEGREES,/)",
-      iseg, k.zpnorm);
-  int rows = k.nfrq;
+      t.iseg, t.zpnorm);
+  int rows = t.nfrq;
   if (rows > kMaxSummaryRows) {
     rows = kMaxSummaryRows;
-    write(st.listing(), "(///,4X,62HSTORAGE FOR IMPEDANCE NORMALIZATION TOO SMALL, ARRAY TRUNCATED)");
+    write(out, "(///,4X,62HSTORAGE FOR IMPEDANCE NORMALIZATION TOO SMALL, ARRAY TRUNCATED)");
   }
-  const double fmhz = st.save.freq_mhz;
+  const double fmhz = t.freq_mhz;
   double f;
-  if (k.ifrq == 1) {
-    f = fmhz / std::pow(k.delfrq, k.nfrq - 1);
+  if (t.ifrq == 1) {
+    f = fmhz / std::pow(t.delfrq, t.nfrq - 1);
   } else {
-    f = fmhz - (k.nfrq - 1) * k.delfrq;
+    f = fmhz - (t.nfrq - 1) * t.delfrq;
   }
   for (int i = 1; i <= rows; ++i) {
-    write(st.listing(), "(3X,F9.3,2X,1P,2(2X,E12.5),3X,E12.5,2X,0P,F7.2,2X,1P,2(2X,  E12.5),3X,E12.5,2X,0P,F7.2)", f,
-          s.zsum_re[i], s.zsum_im[i], s.zsum_mag[i], s.zsum_ph[i], s.zsum_re[i] / k.zpnorm, s.zsum_im[i] / k.zpnorm,
-          s.zsum_mag[i] / k.zpnorm, s.zsum_ph[i]);
-    if (k.ifrq == 1) {
-      f = f * k.delfrq;
+    write(out, "(3X,F9.3,2X,1P,2(2X,E12.5),3X,E12.5,2X,0P,F7.2,2X,1P,2(2X,  E12.5),3X,E12.5,2X,0P,F7.2)", f,
+          s.zsum_re[i], s.zsum_im[i], s.zsum_mag[i], s.zsum_ph[i], s.zsum_re[i] / t.zpnorm, s.zsum_im[i] / t.zpnorm,
+          s.zsum_mag[i] / t.zpnorm, s.zsum_ph[i]);
+    if (t.ifrq == 1) {
+      f = f * t.delfrq;
     } else {
-      f = f + k.delfrq;
+      f = f + t.delfrq;
     }
   }
 }

@@ -23,6 +23,9 @@ struct RunOptions {
   int core = kIresrv;
   // Directory of the matrix files (--scratch); empty: TMPDIR, else /tmp.
   std::string scratch;
+  // Workers that share out the frequencies of each sweep, each with a State
+  // of its own and `threads` threads; 1 solves every frequency in this run.
+  int jobs = 1;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
 };
