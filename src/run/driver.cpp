@@ -9,8 +9,8 @@
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
 #include "run/execute.hpp"
-#include "run/shared_sweeps.hpp"
 #include "run/segmentation_checks.hpp"
+#include "run/shared_sweeps.hpp"
 #include "run/startup.hpp"
 #include "state/state.hpp"
 
