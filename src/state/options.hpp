@@ -28,6 +28,12 @@ struct RunOptions {
   int jobs = 1;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
+  // Side files written from the result records at a normal end; empty for
+  // none: the JSON document, the Touchstone file, the folder of CSV tables.
+  std::string json_file;
+  std::string touchstone_file;
+  std::string csv_dir;
+  double z0 = 50.0;  // reference impedance of the Touchstone file (ohms)
 };
 
 }  // namespace zav
