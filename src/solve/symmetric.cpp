@@ -15,6 +15,7 @@
 #include "solve/lu.hpp"
 #include "solve/matrix_files.hpp"
 #include "solve/out_of_core.hpp"
+#include "solve/storage.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -199,8 +200,8 @@ void regroup(Scratm& sc, std::complex<double>* b, int neq, int nop, int np, int 
 
 }  // namespace
 
-void solves(State& st, std::complex<double>* a, const int* ip, std::complex<double>* b, int neq, int nrh, int np, int n,
-            int mp, int m, int f1, int f2) {
+void solves(State& st, const std::complex<double>* a, const int* ip, std::complex<double>* b, int neq, int nrh, int np,
+            int n, int mp, int m, int f1, int f2) {
   const int npeq = np + 2 * mp;
   if (npeq <= 0 || neq <= 0) return;
   const int nop = neq / npeq;
@@ -220,14 +221,19 @@ void solves(State& st, std::complex<double>* a, const int* ip, std::complex<doub
     rewindUnit(st, f1);
     rewindUnit(st, f2);
   }
+  // On files the factors are read into the start of the matrix area, which
+  // the plan sized for a block (cases 3 and 5) or a mode matrix (case 4).
+  std::complex<double>* area = nullptr;
+  if (blocked) area = cmatArea(st, static_cast<long>(st.matpar.colssym) * npeq);
+  if (matcase == 4) area = cmatArea(st, static_cast<long>(npeq) * npeq);
   for (int k = 1; k <= nop; ++k) {
     const long ia = static_cast<long>(k - 1) * npeq;  // offset of the mode's first entry
     if (blocked) {
-      ltsolv(st, a, npeq, ip + ia, b + ia, neq, nrh, f1, f2);
+      ltsolv(st, area, npeq, ip + ia, b + ia, neq, nrh, f1, f2);
       continue;
     }
-    if (matcase == 4) blckin(st, a, f1, 1, 2L * npeq * npeq, 1, 121);  // the factored mode matrix
-    const std::complex<double>* block = matcase == 4 ? a : a + ia;
+    if (matcase == 4) blckin(st, area, f1, 1, 2L * npeq * npeq, 1, 121);  // the factored mode matrix
+    const std::complex<double>* block = matcase == 4 ? area : a + ia;
     for (int c = 0; c < nrh; ++c) {
       solve(st, npeq, block, ip + ia, b + static_cast<long>(c) * neq + ia, nrow);
     }

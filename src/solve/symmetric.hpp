@@ -29,10 +29,10 @@ void factrs(State& st, int np, int nrow, std::complex<double>* a, int* ip, int* 
 // Solves nrh right-hand sides, b[(c-1)*neq .. c*neq-1] for c = 1..nrh, in
 // place with the factors of factrs: forward transform, one solve per mode,
 // inverse transform. np and mp are the segments and patches of one section,
-// n and m those of the whole (part of the) structure; f1 and f2 are the
-// units of the factors in the file storage cases, where a is the matrix
-// area the blocks are read into.
-void solves(State& st, std::complex<double>* a, const int* ip, std::complex<double>* b, int neq, int nrh, int np, int n,
-            int mp, int m, int f1, int f2);
+// n and m those of the whole (part of the) structure. In the file storage
+// cases the factors are read from units f1 and f2 into the start of the
+// matrix area (record cmb) and a is not used.
+void solves(State& st, const std::complex<double>* a, const int* ip, std::complex<double>* b, int neq, int nrh, int np,
+            int n, int mp, int m, int f1, int f2);
 
 }  // namespace zav
