@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "state/arrays.hpp"
+#include "state/options.hpp"  // kIresrv
 
 namespace zav {
 
-inline constexpr int kIresrv = 56250000;   // capacity of the matrix area (7500 x 7500)
 inline constexpr int kMaxScratch = 60000;  // entries of the scratch vector scrvec
 inline constexpr int kMaxSections = 16;    // order of the symmetry transform
 

@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "state/matrix.hpp"
-
 namespace zav {
+
+// The default capacity of the matrix area, in complex entries: 7500 x 7500.
+inline constexpr int kIresrv = 56250000;
 
 // Record of the run options.
 struct RunOptions {
