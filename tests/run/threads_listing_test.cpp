@@ -72,7 +72,8 @@ const char* const kPlateDeck =
 
 // A monopole over finite ground with a pattern of more directions than the
 // pattern evaluates ahead of its listing loop at one time (91 x 361, with
-// averaging and a normalized table), and the fields near the ground.
+// averaging and a normalized table), the fields near the ground, and near
+// fields on more points than are evaluated ahead of the listing (50 x 50).
 const char* const kPatternDeck =
     "CM monopole patterns over ground\n"
     "CE\n"
@@ -83,6 +84,8 @@ const char* const kPatternDeck =
     "EX 0 1 1 0 1\n"
     "RP 0 91 361 1511 0 0 1 1\n"
     "RP 1 10 4 0 0 0 1 90 1000\n"
+    "NE 0 50 50 1 -1 -1 0.3 0.04 0.04 0\n"
+    "NH 0 10 10 1 -1 -1 0.3 0.2 0.2 0\n"
     "EN\n";
 
 class ThreadsListing : public testing::ZavProcess {};
