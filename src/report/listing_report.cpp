@@ -167,6 +167,32 @@ void listPowerBudget(Sink& out, const PowerBudgetRecord& b) {
       b.input, b.radiated, b.structure_loss, b.network_loss, b.efficiency);
 }
 
+void listImpedanceSummary(Sink& out, const ImpedanceSummaryRecord& r) {
+  write(
+      out,
+      "(///,36X,32H- - - INPUT IMPEDANCE DATA - - -,/   ,45X,18HSOURCE SEGMENT NO.,I4,/  ,45X,21HNORMALIZATION FACTOR=,1P,E12.5,//  ,7X,5HFREQ.,13X,34H-  -  UNNORMALIZED IMPEDANCE  -  -,21X,   32H-  -  NORMALIZED IMPEDANCE  -  -,/    ,19X,10HRESISTANCE,4X,9HREACTANCE,6X,9HMAGNITUDE,4X,5HPHASE,7X,10HRESISTANCE,4X,9HREACTANCE,6X,  9HMAGNITUDE,4X,5HPHASE,/    ,8X,3HMHZ,11X,4HOHMS,10X,4HOHMS,11X,  4HOHMS,5X,7HDEGREES,47X,7HDEGREES,/)",
+      r.source_seg, r.normalization);
+  if (r.truncated) write(out, "(///,4X,62HSTORAGE FOR IMPEDANCE NORMALIZATION TOO SMALL, ARRAY TRUNCATED)");
+  for (const ImpedanceRow& row : r.rows) {
+    write(out, "(3X,F9.3,2X,1P,2(2X,E12.5),3X,E12.5,2X,0P,F7.2,2X,1P,2(2X,  E12.5),3X,E12.5,2X,0P,F7.2)", row.freq_mhz,
+          row.resistance, row.reactance, row.magnitude, row.phase, row.norm_resistance, row.norm_reactance,
+          row.norm_magnitude, row.phase);
+  }
+}
+
+void listReceivingPattern(Sink& out, const ReceivingPatternRecord& r) {
+  if (r.truncated) write(out, "(///,4X,'RECEIVING PATTERN STORAGE TOO SMALL,ARRAY TRUNCA','TED')");
+  if (!(r.factor > 0.0)) return;
+  const Incidence& in = r.incidence;
+  write(
+      out,
+      "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X, 'NORMALIZATION FACTOR=',1P,E11.4,/,41X,'ETA=',0P,F7.2,' DEGREES', /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",
+      r.factor, in.eta, polarizationName(in.type), in.axial_ratio, r.seg);
+  for (const ReceivingRow& row : r.rows) {
+    write(out, "(20X,2(F7.2,3X),1X,F7.2,4X,1P,E11.4)", row.theta, row.phi, row.db, row.ratio);
+  }
+}
+
 void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
 void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
 void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
@@ -179,5 +205,7 @@ void ListingReport::currents(const CurrentsRecord& r) {
 }
 
 void ListingReport::powerBudget(const PowerBudgetRecord& b) { listPowerBudget(*io_.listing, b); }
+void ListingReport::impedanceSummary(const ImpedanceSummaryRecord& r) { listImpedanceSummary(*io_.listing, r); }
+void ListingReport::receivingPattern(const ReceivingPatternRecord& r) { listReceivingPattern(*io_.listing, r); }
 
 }  // namespace zav

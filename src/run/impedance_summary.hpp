@@ -14,16 +14,16 @@ struct State;
 // solution while iped != 0.
 void storeImpedance(State& st);
 
-// The impedance summary after the last frequency of a sweep (iped != 0):
-// heading with the source segment and zpnorm, then one row per frequency,
-// at most 50, the frequencies recomputed from the last one by the rule of
-// the sweep. The closing blank lines are the solution sequence's.
+// The impedance summary after the last frequency of a sweep (iped != 0),
+// handed to the reports: the source segment and zpnorm, then one row per
+// frequency, at most 50, the frequencies recomputed from the last one by the
+// rule of the sweep. The closing blank lines are the solution sequence's.
 void impedanceSummary(State& st);
 
 // The normalized receiving pattern after the last incidence direction
 // (iptflg >= 2): the stored magnitudes rcvmag(1..n) of seq, n = nthi * nphi
-// (at most 200), divided by their largest value, listed in dB and as
-// ratios at the incidence angles, theta varying fastest from thetis and phi
+// (at most 200), divided by their largest value, in dB and as ratios at the
+// incidence angles, handed to the reports; theta varying fastest from thetis and phi
 // from phiss. Walks xpr1 and xpr2 over the angles and leaves them at the
 // first direction.
 void receivingPattern(State& st);

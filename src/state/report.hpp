@@ -23,6 +23,8 @@ class Report {
   virtual void inputParameters(const InputParametersRecord&) {}
   virtual void currents(const CurrentsRecord&) {}
   virtual void powerBudget(const PowerBudgetRecord&) {}
+  virtual void impedanceSummary(const ImpedanceSummaryRecord&) {}
+  virtual void receivingPattern(const ReceivingPatternRecord&) {}
 };
 
 // The reports of one run, in the order they receive each record.

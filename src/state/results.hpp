@@ -149,6 +149,41 @@ struct PowerBudgetRecord {
   double efficiency = 0.0;  // percent
 };
 
+// One frequency of the input-impedance summary.
+struct ImpedanceRow {
+  double freq_mhz = 0.0;
+  double resistance = 0.0, reactance = 0.0, magnitude = 0.0;  // ohms
+  double phase = 0.0;                                         // degrees
+  // The same divided by the normalization impedance (the phase unchanged).
+  double norm_resistance = 0.0, norm_reactance = 0.0, norm_magnitude = 0.0;
+};
+
+// The input impedance over a frequency sweep (an FR sweep with a PT... summary
+// request), listed after its last frequency.
+struct ImpedanceSummaryRecord {
+  int source_seg = 0;          // the segment of the last source
+  double normalization = 0.0;  // ohms: the largest magnitude, or the one given
+  bool truncated = false;      // more frequencies than rows kept (50)
+  std::vector<ImpedanceRow> rows;
+};
+
+// One incidence direction of the normalized receiving pattern.
+struct ReceivingRow {
+  double theta = 0.0, phi = 0.0;  // degrees
+  double db = 0.0;                // 20 log10 of the ratio
+  double ratio = 0.0;             // received current over the largest one
+};
+
+// The normalized receiving pattern of a plane-wave loop (PT 2 and 3).
+struct ReceivingPatternRecord {
+  double freq_mhz = 0.0;
+  double factor = 0.0;     // the largest received current (amperes); 0: none in any direction, no rows
+  Incidence incidence;     // eta, polarization and axial ratio of the wave
+  int seg = 0;             // the segment whose current is received
+  bool truncated = false;  // more directions than values kept (200)
+  std::vector<ReceivingRow> rows;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -158,6 +193,8 @@ struct RunRecords {
   std::vector<InputParametersRecord> input_parameters;
   std::vector<CurrentsRecord> currents;
   std::vector<PowerBudgetRecord> power_budgets;
+  std::vector<ImpedanceSummaryRecord> impedance_summaries;
+  std::vector<ReceivingPatternRecord> receiving_patterns;
 };
 
 }  // namespace zav
