@@ -3,13 +3,17 @@
 //   zav2d [OPTIONS] [DECK [LISTING]]    prompts on the console for what is missing
 //   zav2d --help | --version
 //
+// The options are the rows of one table; the --help text (and the man page,
+// generated from it at build time) is written from the same rows.
+//
 // Exit status: 0 after a normal end of the run; 1 after an error stop (the
-// message is in the listing), after a program fault, or when console input
-// ends at the input-file prompt (no deck was run); 2 for an unknown or
-// malformed option.
+// message is in the listing and on the error stream), after a program
+// fault, or when console input ends at the input-file prompt (no deck was
+// run); 2 for an unknown or malformed option, or more than two file names.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +31,8 @@ struct CommandLine {
   std::vector<std::string> names;  // deck, listing
 };
 
+constexpr std::size_t kMaxNames = 2;  // DECK and LISTING
+
 // A whole number lo..hi written in digits only (at most 9 of them); -1 for
 // anything else.
 int wholeNumber(std::string_view text, int lo, int hi) {
@@ -41,12 +47,14 @@ int wholeNumber(std::string_view text, int lo, int hi) {
 
 constexpr int kMaxThreads = 256;
 
-// One command-line option. `argument` names the value that follows the
-// option (null for an option without one); `store` keeps the value in the
-// command line and returns what is wrong with it (empty when it is good).
-// The help text may hold several lines.
+// One command-line option, given as --name VALUE, --name=VALUE or, with a
+// letter, -L VALUE. `argument` names the value (null for an option without
+// one); `store` keeps the value in the command line and returns what is
+// wrong with it (empty when it is good). The help text may hold several
+// lines.
 struct Option {
   const char* name;
+  char letter;  // 0: no short form
   const char* argument;
   const char* help;
   std::string (*store)(CommandLine& cl, std::string_view value);
@@ -54,18 +62,23 @@ struct Option {
 
 // The options, one row each; --help lists them in this order.
 const Option kOptions[] = {
-    {"--threads", "N",
+    {"--threads", 0, "N",
      "run the matrix fill and the factorization on N\nthreads (1 to 256; default: the cores this process\nmay use); the listing is the same for every N",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.threads = wholeNumber(v, 1, kMaxThreads);
        return cl.run.threads > 0 ? "" : "needs a number of threads from 1 to 256";
      }},
-    {"--help", nullptr, "list the usage and the options",
+    {"--quiet", 'q', nullptr, "no segmentation warnings on the error stream",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.run.quiet = true;
+       return "";
+     }},
+    {"--help", 'h', nullptr, "list the usage and the options",
      [](CommandLine& cl, std::string_view) -> std::string {
        cl.help = true;
        return "";
      }},
-    {"--version", nullptr, "print the version and the compiler of the build",
+    {"--version", 'V', nullptr, "print the version and the compiler of the build",
      [](CommandLine& cl, std::string_view) -> std::string {
        cl.version = true;
        return "";
@@ -74,20 +87,22 @@ const Option kOptions[] = {
 
 // The usage line and the option table, from kOptions.
 std::string usage() {
-  std::string u = "usage: zav2d";
+  std::string u =
+      "usage: zav2d [OPTIONS] [DECK [LISTING]]\n"
+      "       zav2d --help | --version\n"
+      "\n"
+      "Runs the card deck DECK and writes its run listing to LISTING (created or\n"
+      "replaced). A name that is missing or cannot be opened is asked for on the\n"
+      "console. A PL card writes PLTDAT.ZAV in the working directory. A normal end\n"
+      "prints one line on the console: the listing, the number of frequencies and\n"
+      "of warnings, the run time. Segmentation warnings and the message of an error\n"
+      "stop go to the error stream after \"zav2d:\".\n"
+      "\n"
+      "Options (an option's value may also be given as --name=VALUE):\n";
+  constexpr std::size_t kHelpColumn = 20;
   for (const Option& o : kOptions) {
-    if (o.argument != nullptr) u += std::string(" [") + o.name + " " + o.argument + "]";
-  }
-  u += " [DECK [LISTING]]\n"
-       "       zav2d --help | --version\n"
-       "\n"
-       "Runs the card deck DECK and writes its run listing to LISTING (created or\n"
-       "replaced). A name that is missing or cannot be opened is asked for on the\n"
-       "console. A PL card writes PLTDAT.ZAV in the working directory.\n"
-       "\n";
-  constexpr std::size_t kHelpColumn = 16;
-  for (const Option& o : kOptions) {
-    std::string head = std::string("  ") + o.name + (o.argument != nullptr ? std::string(" ") + o.argument : "");
+    std::string head = std::string("  ") + (o.letter != 0 ? std::string("-") + o.letter + ", " : "    ") + o.name +
+                       (o.argument != nullptr ? std::string(" ") + o.argument : "");
     head.resize(std::max(head.size() + 1, kHelpColumn - 2), ' ');
     u += head + "  ";
     for (const char* c = o.help; *c != '\0'; ++c) {
@@ -97,26 +112,36 @@ std::string usage() {
     u += '\n';
   }
   u += "\n"
-       "Exit status: 0 normal end; 1 error stop (message in the listing), program\n"
-       "fault, or end of console input at the deck prompt; 2 unknown or malformed\n"
-       "option.\n";
+       "Exit status: 0 normal end; 1 error stop (message in the listing and on the\n"
+       "error stream), program fault, or end of console input at the deck prompt;\n"
+       "2 unknown or malformed option, or more than two file names.\n";
   return u;
 }
 
-const Option* findOption(std::string_view name) {
+// The option of a long name ("--threads") or a letter ("-q"); null for none.
+const Option* findOption(std::string_view given) {
   for (const Option& o : kOptions) {
-    if (name == o.name) return &o;
+    if (given == o.name) return &o;
+    if (o.letter != 0 && given.size() == 2 && given[0] == '-' && given[1] == o.letter) return &o;
   }
   return nullptr;
 }
 
+bool refuse(const std::string& what) {
+  std::fprintf(stderr, "zav2d: %s (zav2d --help lists the options)\n", what.c_str());
+  return false;
+}
+
 // Reads the command line; false (after the message on standard error) for
-// an unknown or malformed option.
+// an unknown or malformed option or a name too many.
 bool readCommandLine(int argc, char** argv, CommandLine& cl) {
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a(argv[i]);
-    if (optionsEnd || a.size() < 2 || a.substr(0, 2) != "--") {
+    if (optionsEnd || a.size() < 2 || a[0] != '-') {
+      if (cl.names.size() == kMaxNames) {
+        return refuse("too many arguments: " + std::string(a) + " (a deck and a listing at most)");
+      }
       cl.names.emplace_back(a);
       continue;
     }
@@ -124,20 +149,27 @@ bool readCommandLine(int argc, char** argv, CommandLine& cl) {
       optionsEnd = true;
       continue;
     }
-    const Option* o = findOption(a);
-    if (o == nullptr) {
-      std::fprintf(stderr, "zav2d: unknown option %s (zav2d --help lists the options)\n", argv[i]);
-      return false;
+    std::string_view given = a;
+    std::optional<std::string_view> inlineValue;
+    if (const std::size_t eq = a.find('='); a.substr(0, 2) == "--" && eq != std::string_view::npos) {
+      given = a.substr(0, eq);
+      inlineValue = a.substr(eq + 1);
     }
+    const Option* o = findOption(given);
+    if (o == nullptr) return refuse("unknown option " + std::string(a));
+    if (o->argument == nullptr && inlineValue) return refuse(std::string(o->name) + " takes no value");
     // A missing value is stored as an empty one, which every option with an
     // argument refuses.
-    const bool hasValue = o->argument != nullptr && i + 1 < argc;
-    const std::string_view value = hasValue ? std::string_view(argv[++i]) : std::string_view();
+    const bool hasValue = o->argument != nullptr && (inlineValue || i + 1 < argc);
+    std::string_view value;
+    if (inlineValue) {
+      value = *inlineValue;
+    } else if (hasValue) {
+      value = argv[++i];
+    }
     const std::string wrong = o->store(cl, value);
     if (!wrong.empty()) {
-      std::fprintf(stderr, "zav2d: %s %s, got %s (zav2d --help lists the options)\n", o->name, wrong.c_str(),
-                   hasValue ? std::string(value).c_str() : "nothing");
-      return false;
+      return refuse(std::string(o->name) + " " + wrong + ", got " + (hasValue ? std::string(value) : "nothing"));
     }
     if (cl.help || cl.version) return true;
   }

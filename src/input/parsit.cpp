@@ -14,10 +14,14 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Writes the second line of every card error and stops the run.
-[[noreturn]] void cardError(State& st) {
-  write(st.listing(), "(' ***** TEXT -->  ',A80)", std::string_view(st.reader.rec.data(), kCardColumns));
-  throw RunStop{1, "CARD ERROR"};
+// Writes the message of a card error and the card's text under it, and
+// stops the run.
+template <class... A>
+[[noreturn]] void cardError(State& st, std::string_view layout, const A&... a) {
+  write(st.listing(), layout, a...);
+  const std::string_view card(st.reader.rec.data(), kCardColumns);
+  write(st.listing(), "(' ***** TEXT -->  ',A80)", card);
+  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...) + " IN CARD: " + stopMessage("(A80)", card)};
 }
 
 // An optionally signed decimal integer, after a single trailing point has
@@ -176,8 +180,7 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
 
   // 8. Too many fields, whatever they contain.
   if (rd.totfld > nint + nreal) {
-    write(st.listing(), "(//,' ***** CARD ERROR - TOO MANY FIELDS IN RECORD')");
-    cardError(st);
+    cardError(st, "(//,' ***** CARD ERROR - TOO MANY FIELDS IN RECORD')");
   }
 
   // Copies field i into buffer (at most 20 characters); the full length is
@@ -205,8 +208,7 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
     }
     int v = 0;
     if (!convertInteger(rd.buffer.data(), rd.length, v)) {
-      write(st.listing(), "(//,' ***** CARD ERROR - INVALID NUMBER AT INTEGER',               ' POSITION ',I1)", i);
-      cardError(st);
+      cardError(st, "(//,' ***** CARD ERROR - INVALID NUMBER AT INTEGER',               ' POSITION ',I1)", i);
     }
     intval[static_cast<std::size_t>(i - 1)] = v;
   }
@@ -216,9 +218,7 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
     field(i);
     double v = 0.0;
     if (!convertReal(rd.buffer.data(), rd.length, v)) {
-      write(st.listing(), "(//,' ***** CARD ERROR - INVALID NUMBER AT REAL',                  ' POSITION ',I1)",
-            i - nint);
-      cardError(st);
+      cardError(st, "(//,' ***** CARD ERROR - INVALID NUMBER AT REAL',                  ' POSITION ',I1)", i - nint);
     }
     reaval[static_cast<std::size_t>(i - nint - 1)] = v;
   }

@@ -19,9 +19,11 @@ void pad(std::string& out, int n, char c = ' ') {
 
 void stars(std::string& out, int w) { pad(out, w, '*'); }
 
-// Right-justifies `body` (with an optional leading minus) in w columns.
+// Right-justifies `body` (with an optional leading minus) in w columns; w = 0
+// is a field of the body's own width.
 void place(std::string& out, bool minus, std::string_view body, int w) {
   int len = static_cast<int>(body.size()) + (minus ? 1 : 0);
+  if (w == 0) w = len;
   if (len > w) {
     stars(out, w);
     return;
@@ -35,6 +37,7 @@ void place(std::string& out, bool minus, std::string_view body, int w) {
 // "Infinity" when the field has room for it (and its sign), else "Inf";
 // "NaN"; asterisks in fields narrower than three (four for -Inf).
 void infNan(std::string& out, double v, int w) {
+  if (w == 0) w = std::signbit(v) && !std::isnan(v) ? 4 : 3;  // F0.d: "Inf", "-Inf", "NaN"
   if (w < 3) {
     stars(out, w);
     return;
@@ -80,6 +83,7 @@ void editInt(std::string& out, int v, int w) {
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   int len = static_cast<int>(r.ptr - buf);
+  if (w == 0) w = len;
   if (len > w) {
     stars(out, w);
     return;

@@ -9,9 +9,11 @@
 
 namespace zav {
 
-// Iw: right-justified decimal, w asterisks when it does not fit.
+// Iw: right-justified decimal, w asterisks when it does not fit; I0 takes the
+// digits' own width.
 void editInt(std::string& out, int v, int w);
-// Fw.d under scale factor k (the value times ten to the power k).
+// Fw.d under scale factor k (the value times ten to the power k); F0.d takes
+// the digits' own width.
 void editFixed(std::string& out, double v, int w, int d, int k);
 // Ew.d under scale factor k.
 void editExp(std::string& out, double v, int w, int d, int k);

@@ -132,7 +132,8 @@ class LayoutParser {
           if (u == 'A') {
             if (hasWidth && op.w == 0) fail("zero width");
           } else {
-            if (!hasWidth || op.w == 0) fail("missing width");
+            // I0 and F0.d: the field as wide as its digits (console messages).
+            if (!hasWidth || (op.w == 0 && u == 'E')) fail("missing width");
             op.code = u == 'I' ? EditOp::Code::Int : u == 'F' ? EditOp::Code::Fixed : EditOp::Code::Exp;
             if (u != 'I') {
               skipBlanks();

@@ -1,5 +1,7 @@
 // The one way a run ends early: the message goes to the listing, then a
 // RunStop unwinds to the driver, which flushes the listing and exits with 1.
+// The stop carries the same message as one line of text, so that the
+// program can repeat it on the error stream.
 #pragma once
 
 #include <string>
@@ -12,12 +14,25 @@ namespace zav {
 struct RunStop {
   int status = 1;
   std::string stopText;  // written as "STOP <text>" on the error stream when not empty
+  std::string message;   // the listed message as one line: lines joined, blanks trimmed
 };
+
+// The lines of a captured message joined by one blank each, leading and
+// trailing blanks and empty lines dropped.
+std::string oneLine(const StringSink& text);
+
+// The message a layout and its items write, as one line.
+template <class... A>
+std::string stopMessage(std::string_view layout, const A&... a) {
+  StringSink text;
+  write(text, layout, a...);
+  return oneLine(text);
+}
 
 template <class... A>
 [[noreturn]] void stopWith(Sink& listing, std::string_view layout, const A&... a) {
   write(listing, layout, a...);
-  throw RunStop{};
+  throw RunStop{1, {}, stopMessage(layout, a...)};
 }
 
 }  // namespace zav

@@ -9,6 +9,7 @@
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
 #include "run/execute.hpp"
+#include "run/segmentation_checks.hpp"
 #include "run/startup.hpp"
 #include "state/state.hpp"
 
@@ -42,6 +43,7 @@ void runDeck(State& st) {
     st.ctl.mpcnt = 0;
     st.matpar.imat = 0;
     datagn(st);
+    checkGeometry(st);
     write(st.listing(), "(/////)");
 
     // The control section: each card is echoed, then acted on.

@@ -35,6 +35,7 @@
 #include "results/pattern.hpp"
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
+#include "run/segmentation_checks.hpp"
 #include "solve/network.hpp"
 #include "solve/storage.hpp"
 #include "solve/symmetric.hpp"
@@ -107,6 +108,7 @@ void frequencySetup(State& st) {
     }
   }
   q.fmhz1 = st.save.freq_mhz;
+  checkSweep(st);
   if (!ngfInUse(st) && st.matpar.imat == 0) {
     fblock(st, st.netcx.npeq, st.netcx.neq, kIresrv, st.ctl.irngf, d.symflag);
   }
@@ -136,6 +138,7 @@ void frequencySet(State& st) {
   if (!(f > 0.0)) {
     stopWith(st.listing(), "(///,10X,'ERROR - FREQUENCY=',1P,E12.5,' MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE')", f);
   }
+  noteFrequency(st.tally, f);
   q.fr = f * (1.0 / kCvel);
   d.wavlen = kCvel / f;
   write(

@@ -10,6 +10,8 @@ struct RunOptions {
   // field points), the calling thread included; 1 runs everything on the
   // calling thread. The program sets it from --threads or the usable cores.
   int threads = 1;
+  // No segmentation warnings on the error stream (they are still counted).
+  bool quiet = false;
 };
 
 }  // namespace zav

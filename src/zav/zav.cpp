@@ -1,5 +1,6 @@
 #include "zav/zav.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -20,8 +21,9 @@ namespace {
 // How a run ended.
 struct Ending {
   int status = 0;
-  std::string stop_text;  // of an error stop, for the error stream
-  std::string fault;      // what went wrong when the program itself failed
+  std::string stop_text;     // of an error stop, for the error stream
+  std::string stop_message;  // the listed message of an error stop, as one line
+  std::string fault;         // what went wrong when the program itself failed
 };
 
 void flushAll(State& st) {
@@ -41,6 +43,7 @@ Ending guarded(State& st, Body body) {
   } catch (const RunStop& stop) {
     e.status = stop.status;
     e.stop_text = stop.stopText;
+    e.stop_message = stop.message;
   } catch (const std::exception& x) {
     e.status = 1;
     e.fault = x.what();
@@ -71,6 +74,20 @@ std::unique_ptr<State> newState(const RunOptions& options) {
   auto st = std::make_unique<State>();  // far too large for the stack
   st->options = options;
   return st;
+}
+
+// The console line of a normal end: the listing, what was solved, the
+// warnings given and the (wall-clock) run time.
+void endLine(State& st, std::chrono::steady_clock::duration elapsed) {
+  const std::string& name = st.ctl.outfile;
+  const std::size_t end = name.find_last_not_of(' ');
+  const std::string path = end == std::string::npos ? std::string() : name.substr(0, end + 1);
+  const int nfreq = static_cast<int>(st.tally.frequencies.size());
+  const int nwarn = st.tally.warnings;
+  const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  write(st.console(), "('zav2d: listing ',A,' written; ',I0,A,I0,A,', run time ',I0,' ms')", path, nfreq,
+        nfreq == 1 ? " frequency, " : " frequencies, ", nwarn, nwarn == 1 ? " warning" : " warnings", ms);
+  st.console().flush();
 }
 
 }  // namespace
@@ -112,6 +129,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
 
   r.status = e.status;
   r.stop_text = e.stop_text;
+  r.stop_message = e.stop_message;
   r.listing = listingText->text();
   r.plotted = plotText != nullptr;
   if (plotText != nullptr) r.plot = plotText->text();
@@ -125,12 +143,19 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
 
   // End of console input at the deck prompt: nothing was run, so the status
   // says so (1), silently.
-  const Ending e = guarded(*st, [&] { return runProgram(*st, names, answers) ? 0 : 1; });
+  const auto started = std::chrono::steady_clock::now();
+  bool ran = false;
+  const Ending e = guarded(*st, [&] {
+    ran = runProgram(*st, names, answers);
+    return ran ? 0 : 1;
+  });
   if (!e.stop_text.empty()) {
     st->io.errors->put("STOP " + e.stop_text);
     st->io.errors->endLine();
-    st->io.errors->flush();
   }
+  if (!e.stop_message.empty()) write(*st->io.errors, "('zav2d: ',A)", e.stop_message);
+  st->io.errors->flush();
+  if (ran && e.status == 0) endLine(*st, std::chrono::steady_clock::now() - started);
   if (!e.fault.empty()) std::fprintf(stderr, "zav2d: program fault: %s\n", e.fault.c_str());
   return e.status;
 }

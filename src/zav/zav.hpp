@@ -35,11 +35,12 @@ struct RunResult {
   // error stop (its message is the last text of the listing) or a program
   // fault.
   int status = 0;
-  std::string listing;    // the run listing, every line ended by CR LF
-  bool plotted = false;   // a PL card opened the plot-data file
-  std::string plot;       // the plot-data file's text, when plotted
-  std::string stop_text;  // for the error stream as "STOP <text>" (a card that cannot be read); often empty
-  RunRecords records;     // every result record, in the order the run made them
+  std::string listing;       // the run listing, every line ended by CR LF
+  bool plotted = false;      // a PL card opened the plot-data file
+  std::string plot;          // the plot-data file's text, when plotted
+  std::string stop_text;     // for the error stream as "STOP <text>" (a card that cannot be read); often empty
+  std::string stop_message;  // the message of an error stop as one line (blanks trimmed); empty after a normal end
+  RunRecords records;        // every result record, in the order the run made them
 };
 
 // Runs the deck in memory: the listing and the plot data are kept in the
@@ -53,7 +54,9 @@ RunResult run(const Deck& deck, const RunOptions& options = {});
 // `answers`, the run, the plot-data file "PLTDAT.ZAV" in the working
 // directory when a PL card asks for it. Returns the exit status: 0 normal
 // end; 1 error stop, program fault, or end of console input at the deck
-// prompt (nothing was run).
+// prompt (nothing was run). A normal end writes one line on standard output
+// (listing, frequencies, warnings, run time); an error stop repeats its
+// message on standard error after "zav2d: ".
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers);
 
 }  // namespace zav

@@ -125,7 +125,7 @@ TEST(Writer, ParsesOnceAndRejectsMalformedLayouts) {
   std::string copy = "(1X,I5)";
   EXPECT_EQ(&s.layout(copy), a);  // cached by content, not by address
   for (const char* bad : {"1X,I5", "(1X,I5", "(1X,I5))", "(1X,,I5)", "(Q5)", "(F5)", "(10H SHORT)", "('open)", "($,I5)",
-                          "(I0)", "(1XI5)"}) {
+                          "(E0.3)", "(1XI5)"}) {
     EXPECT_THROW(parseLayout(bad), std::logic_error) << bad;
   }
   std::string deep = std::string(kMaxLayoutDepth, '(') + "I1" + std::string(kMaxLayoutDepth, ')');

@@ -76,7 +76,7 @@ TEST_F(Determinism, TwoRunsToDifferentPathsGiveTheSameListing) {
   for (const auto& l : untimed(la)) timing += l == "FILL= FACTOR=" || l == " RUN TIME =";
   EXPECT_EQ(timing, 6);
   // The console shows the same text too.
-  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(testing::withoutEndLine(a.out), testing::withoutEndLine(b.out));
 }
 
 std::vector<std::string> runInMemory() {

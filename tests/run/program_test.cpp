@@ -24,9 +24,9 @@ std::string pad80(std::string s) {
 
 const char* const kDeck = "CE\nGE\nEN\n";
 
-// The console lines after the start-up text.
+// The console lines after the start-up text, without the end line.
 std::vector<std::string> afterStartup(const std::string& out) {
-  const std::vector<std::string> l = crlfLines(out);
+  const std::vector<std::string> l = crlfLines(testing::withoutEndLine(out));
   if (l.size() < kStartupLines) return {"(start-up text missing)"};
   return {l.begin() + kStartupLines, l.end()};
 }
@@ -37,7 +37,8 @@ TEST_F(Program, StartupTextThenOneEmptyRecord) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> l = crlfLines(r.out);
-  ASSERT_EQ(l.size(), kStartupLines + 1) << r.out;
+  ASSERT_EQ(l.size(), kStartupLines + 2) << r.out;
+  EXPECT_EQ(l.back().substr(0, 67), "zav2d: listing out.lst written; 0 frequencies, 0 warnings, run time");
   // Empty records around three, one and three credits lines, then the limits.
   for (std::size_t k : {0, 4, 6, 10, 17, 18}) EXPECT_EQ(l[k], "") << k;
   for (std::size_t k : {1, 2, 3, 5, 7, 8, 9}) {
@@ -155,19 +156,23 @@ const StatusCase kStatus[] = {
     {"card_error",
      "CE\nGE\nFR 0 1 0 0 1E999\n",
      1,
-     "STOP CARD ERROR\r\n",
+     "STOP CARD ERROR\r\nzav2d: ***** CARD ERROR - INVALID NUMBER AT REAL POSITION 1 IN CARD: FR 0 1 0 0 1E999\r\n",
      {"", "", " ***** CARD ERROR - INVALID NUMBER AT REAL POSITION 1",
       " ***** TEXT -->  " + pad80("FR 0 1 0 0 1E999")}},
-    {"error_stop", "CE\nGE\nZZ\n", 1, "", {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
+    {"error_stop",
+     "CE\nGE\nZZ\n",
+     1,
+     "zav2d: FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION\r\n",
+     {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
     {"one_blank_line",
      "\n",
      1,
-     "",
+     "zav2d: INCORRECT LABEL FOR A COMMENT CARD\r\n",
      {std::string(101, ' '), "", "", "", "          INCORRECT LABEL FOR A COMMENT CARD"}},
     {"binary_deck",
      std::string("CE\0\x80\xff\nGE\n\0\0 1\n", 14),
      1,
-     "",
+     "zav2d: FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION\r\n",
      {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
 };
 
@@ -183,19 +188,70 @@ TEST_F(Program, EmptyDeckListsOnlyTheRunTime) {
   EXPECT_EQ(l[1].substr(0, 11), " RUN TIME =");
 }
 
-TEST_F(Program, Options) {
-  const auto help = run({"--help"}, "");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: zav2d [--threads N] [DECK [LISTING]]"), std::string::npos);
-  EXPECT_NE(help.out.find("--threads N   run the matrix fill and the factorization on N"), std::string::npos);
-  const auto version = run({"--version"}, "");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_NE(version.out.find(ZAV_VERSION), std::string::npos);
-  const auto bad = run({"--frobnicate"}, "");
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("--frobnicate"), std::string::npos);
-  EXPECT_EQ(bad.out, "");
+// Command lines and what they give: exit status, a text the console or the
+// error stream must hold, and whether the deck ran (out.lst written).
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // a text the console must hold ("" for an empty console)
+  std::string err;  // a text the error stream must hold ("" for an empty one)
+  bool ran;
+};
+
+class CommandLine : public Program, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandLine, Gives) {
+  const CommandCase& c = GetParam();
+  writeFile(path("deck.dat"), kDeck);
+  const auto r = run(c.args, "");
+  EXPECT_EQ(r.status, c.status);
+  if (c.out.empty()) {
+    EXPECT_EQ(r.out, "");
+  } else {
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+  }
+  if (c.err.empty()) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(std::filesystem::exists(path("out.lst")), c.ran);
 }
+
+const std::string kEnd = "zav2d: listing out.lst written; 0 frequencies, 0 warnings, run time ";
+
+const CommandCase kCommands[] = {
+    {"help", {"--help"}, 0, "usage: zav2d [OPTIONS] [DECK [LISTING]]", "", false},
+    {"help_short", {"-h"}, 0, "      --threads N   run the matrix fill and the factorization on N", "", false},
+    {"version", {"--version"}, 0, "zav2d (ZAVORAN) " ZAV_VERSION ", built with " ZAV_COMPILER, "", false},
+    {"version_short", {"-V"}, 0, "zav2d (ZAVORAN) " ZAV_VERSION, "", false},
+    {"threads_separate", {"--threads", "2", "deck.dat", "out.lst"}, 0, kEnd, "", true},
+    {"threads_equals", {"--threads=2", "deck.dat", "out.lst"}, 0, kEnd, "", true},
+    {"quiet", {"-q", "deck.dat", "out.lst"}, 0, kEnd, "", true},
+    {"options_after_files", {"deck.dat", "out.lst", "--quiet"}, 0, kEnd, "", true},
+    {"unknown", {"--frobnicate", "deck.dat", "out.lst"}, 2, "", "zav2d: unknown option --frobnicate", false},
+    {"unknown_short", {"-x"}, 2, "", "zav2d: unknown option -x", false},
+    {"short_options_not_bundled", {"-hV"}, 2, "", "zav2d: unknown option -hV", false},
+    {"flag_with_value", {"--quiet=yes", "deck.dat", "out.lst"}, 2, "", "zav2d: --quiet takes no value", false},
+    {"value_missing",
+     {"--threads"},
+     2,
+     "",
+     "zav2d: --threads needs a number of threads from 1 to 256, got nothing",
+     false},
+    {"value_empty", {"--threads=", "deck.dat", "out.lst"}, 2, "", "from 1 to 256, got  (zav2d --help", false},
+    {"surplus_argument",
+     {"deck.dat", "out.lst", "extra"},
+     2,
+     "",
+     "zav2d: too many arguments: extra (a deck and a listing at most)",
+     false},
+    {"dash_dash_ends_options", {"--", "deck.dat", "out.lst"}, 0, kEnd, "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Program, CommandLine, ::testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A thread count must be a whole number 1..256 right after --threads; any
 // other is refused like an unknown option, before a deck is asked for.
@@ -210,9 +266,6 @@ TEST_F(Program, ThreadCountMustBeAWholeNumberFromOneTo256) {
     EXPECT_EQ(bad.out, "");
     EXPECT_FALSE(std::filesystem::exists(path("out.lst")));
   }
-  const auto missing = run({"--threads"}, "");
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("got nothing"), std::string::npos) << missing.err;
   writeFile(path("deck.dat"), "");
   for (const char* n : {"1", "256"}) {
     EXPECT_EQ(run({"--threads", n, "deck.dat", "out.lst"}, "").status, 0) << n;

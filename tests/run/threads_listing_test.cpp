@@ -93,7 +93,7 @@ TEST_F(ThreadsListing, ListingIsTheSerialListing) {
     const auto lt = untimed(crlfLines(readFile(path("threads.lst"))));
     ASSERT_GT(ls.size(), 100u);
     EXPECT_EQ(lt, ls);
-    EXPECT_EQ(threaded.out, serial.out);
+    EXPECT_EQ(testing::withoutEndLine(threaded.out), testing::withoutEndLine(serial.out));
 
     // The step-size lines the fixture is built to produce, grouped by the
     // position they print (its first digits): one group per observer.

@@ -39,6 +39,14 @@ inline std::vector<std::string> crlfLines(const std::string& text) {
   return out;
 }
 
+// The console text of a run without its end line (which names the listing
+// and the run time, and so differs between runs of the same deck).
+inline std::string withoutEndLine(const std::string& out) {
+  const std::size_t at = out.rfind("zav2d: listing ");
+  if (at == std::string::npos || (at > 0 && out[at - 1] != '\n')) return out;
+  return out.substr(0, at);
+}
+
 struct ProcessResult {
   int status = -1;
   std::string out, err;

@@ -1,0 +1,374 @@
+#include "run/segmentation_checks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+#include "listing/writer.hpp"
+#include "state/numbers.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+// Thresholds of the warnings.
+constexpr double kLongSegment = 0.1;          // wavelengths: a warning above
+constexpr double kVeryLongSegment = 0.5;      // wavelengths: a severe warning above
+constexpr double kShortSegment = 0.001;       // wavelengths: a warning below
+constexpr double kThinWireRatio = 2.0;        // length/radius below: the thin-wire kernel breaks down
+constexpr double kExtendedKernelRatio = 8.0;  // length/radius below: the extended kernel is advised
+constexpr double kJoinedRadiusRatio = 5.0;    // radius ratio of joined segments above
+constexpr double kLowOverGround = 0.1;        // wavelengths: a wire lower than this wants the Sommerfeld ground
+// Two segments closer than this many times the sum of their radii (axis to
+// axis) without a junction are "close"; closer than the sum itself, their
+// surfaces meet, and they cross or touch.
+constexpr double kCloseRadii = 2.0;
+// Ends closer than this fraction of the shorter length (|dx| + |dy| + |dz|)
+// are one point, as the connection of segment ends takes them.
+constexpr double kSameEnd = 0.001;
+// Warnings shown of one kind; the rest are counted and summed in one line.
+constexpr int kShownPerKind = 10;
+
+// One segment in metres: centre, unit direction, length, radius.
+struct Seg {
+  double c[3];
+  double d[3];
+  double len;
+  double rad;
+  double end(int k, int e) const { return c[k] + (e == 1 ? -0.5 : 0.5) * len * d[k]; }
+};
+
+// The segments of the structure, from the live records (in metres right
+// after the geometry end card) or from the metre copies of the sweep.
+std::vector<Seg> segments(const State& st, bool fromCopies) {
+  const Data& d = st.data;
+  const Sequence& q = st.seq;
+  std::vector<Seg> s(static_cast<std::size_t>(d.nseg) + 1);
+  for (int i = 1; i <= d.nseg; ++i) {
+    Seg& g = s[static_cast<std::size_t>(i)];
+    g.d[0] = d.dirx[i];
+    g.d[1] = d.diry[i];
+    g.d[2] = st.angl.dirz[i];
+    if (fromCopies) {
+      g.c[0] = q.xtemp[i];
+      g.c[1] = q.ytemp[i];
+      g.c[2] = q.ztemp[i];
+      g.len = q.sitemp[i];
+      g.rad = q.bitemp[i];
+    } else {
+      g.c[0] = d.posx[i];
+      g.c[1] = d.posy[i];
+      g.c[2] = d.posz[i];
+      g.len = d.seglen[i];
+      g.rad = d.segrad[i];
+    }
+  }
+  return s;
+}
+
+// Warnings of one kind: each is counted; the first kShownPerKind are
+// written unless the run is quiet, the rest summed up by finish().
+struct Kind {
+  State& st;
+  int count = 0;
+
+  bool shown() const { return !st.options.quiet && st.io.errors != nullptr; }
+
+  template <class... A>
+  void warn(std::string_view layout, const A&... a) {
+    ++count;
+    ++st.tally.warnings;
+    if (shown() && count <= kShownPerKind) write(*st.io.errors, layout, a...);
+  }
+
+  void finish() {
+    if (shown() && count > kShownPerKind) {
+      write(*st.io.errors, "('zav2d: warning: ',I0,' more of the kind above not shown')", count - kShownPerKind);
+    }
+  }
+};
+
+// The closest approach of the axes of segments p and q (points p1 + s d1 and
+// q1 + t d2, s and t in 0..1).
+double axisDistance(const Seg& p, const Seg& q) {
+  double d1[3], d2[3], r[3];
+  for (int k = 0; k < 3; ++k) {
+    d1[k] = p.end(k, 2) - p.end(k, 1);
+    d2[k] = q.end(k, 2) - q.end(k, 1);
+    r[k] = p.end(k, 1) - q.end(k, 1);
+  }
+  auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  const double a = dot(d1, d1), e = dot(d2, d2), f = dot(d2, r);
+  double s = 0.0, t = 0.0;
+  if (a <= 0.0 && e <= 0.0) {
+    s = t = 0.0;
+  } else if (a <= 0.0) {
+    t = std::clamp(f / e, 0.0, 1.0);
+  } else {
+    const double c = dot(d1, r);
+    if (e <= 0.0) {
+      s = std::clamp(-c / a, 0.0, 1.0);
+    } else {
+      const double b = dot(d1, d2);
+      const double den = a * e - b * b;
+      s = den > 0.0 ? std::clamp((b * f - c * e) / den, 0.0, 1.0) : 0.0;
+      t = (b * s + f) / e;
+      if (t < 0.0) {
+        t = 0.0;
+        s = std::clamp(-c / a, 0.0, 1.0);
+      } else if (t > 1.0) {
+        t = 1.0;
+        s = std::clamp((b - c) / a, 0.0, 1.0);
+      }
+    }
+  }
+  double dist2 = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double g = (p.end(k, 1) + s * d1[k]) - (q.end(k, 1) + t * d2[k]);
+    dist2 += g * g;
+  }
+  return std::sqrt(dist2);
+}
+
+// True when segment i is joined to segment j at one of its ends.
+bool joined(const Data& d, int i, int j) {
+  return std::abs(d.conn1[i]) == j || std::abs(d.conn2[i]) == j || std::abs(d.conn1[j]) == i ||
+         std::abs(d.conn2[j]) == i;
+}
+
+// True when p and q lie on one straight line (parts of one straight wire,
+// whose gap along the line is no proximity of two wires).
+bool collinear(const Seg& p, const Seg& q) {
+  const double dot = p.d[0] * q.d[0] + p.d[1] * q.d[1] + p.d[2] * q.d[2];
+  if (std::fabs(dot) < 1.0 - kSameEnd) return false;
+  double r[3], along = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    r[k] = q.c[k] - p.c[k];
+    along += r[k] * p.d[k];
+  }
+  double side2 = 0.0;
+  for (int k = 0; k < 3; ++k) side2 += (r[k] - along * p.d[k]) * (r[k] - along * p.d[k]);
+  return std::sqrt(side2) <= kSameEnd * std::min(p.len, q.len);
+}
+
+// True when segments i and j are neighbours across a junction: joined, both
+// joined to one segment between them (a bend, a junction of several), with
+// ends at one point, or parts of one straight line.
+bool neighbours(const Data& d, const std::vector<Seg>& s, int i, int j) {
+  if (joined(d, i, j)) return true;
+  for (const int k : {d.conn1[i], d.conn2[i], d.conn1[j], d.conn2[j]}) {
+    const int m = std::abs(k);
+    if (m >= 1 && m <= d.nseg && m != i && m != j && joined(d, m, i) && joined(d, m, j)) return true;
+  }
+  const Seg& p = s[static_cast<std::size_t>(i)];
+  const Seg& q = s[static_cast<std::size_t>(j)];
+  if (collinear(p, q)) return true;
+  const double tol = kSameEnd * std::min(p.len, q.len);
+  for (int e = 1; e <= 2; ++e) {
+    for (int f = 1; f <= 2; ++f) {
+      double dist = 0.0;
+      for (int k = 0; k < 3; ++k) dist += std::fabs(p.end(k, e) - q.end(k, f));
+      if (dist <= tol) return true;
+    }
+  }
+  return false;
+}
+
+void lengthAgainstRadius(State& st, const std::vector<Seg>& s) {
+  const Data& d = st.data;
+  Kind k{st};
+  for (int i = 1; i <= d.nseg; ++i) {
+    const Seg& g = s[static_cast<std::size_t>(i)];
+    if (!(g.rad > 0.0) || !(g.len / g.rad < kThinWireRatio)) continue;
+    k.warn(
+        "('zav2d: warning: segment ',I0,' (tag ',I0,'): length/radius ',F0.2,' is below 2; the thin-wire "
+        "approximation breaks down')",
+        i, d.itag[i], g.len / g.rad);
+  }
+  k.finish();
+}
+
+void joinedRadiusRatio(State& st, const std::vector<Seg>& s) {
+  const Data& d = st.data;
+  Kind k{st};
+  for (int i = 1; i <= d.nseg; ++i) {
+    for (const int code : {d.conn1[i], d.conn2[i]}) {
+      const int j = std::abs(code);
+      if (j <= i || j > d.nseg) continue;  // each pair once; the ground plane and free ends have none
+      const double a = s[static_cast<std::size_t>(i)].rad, b = s[static_cast<std::size_t>(j)].rad;
+      if (!(a > 0.0) || !(b > 0.0)) continue;
+      const double ratio = std::max(a, b) / std::min(a, b);
+      if (!(ratio > kJoinedRadiusRatio)) continue;
+      k.warn(
+          "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') are joined with radius ratio ',"
+          "F0.2,' (above 5)')",
+          i, d.itag[i], j, d.itag[j], ratio);
+    }
+  }
+  k.finish();
+}
+
+// Pairs of segments without a junction whose axes come within kCloseRadii
+// times the sum of their radii. Pairs are found by sweeping the segments in
+// the order of their lowest x, each box widened by kCloseRadii radii.
+void closeAndCrossing(State& st, const std::vector<Seg>& s) {
+  const Data& d = st.data;
+  const int n = d.nseg;
+  std::vector<double> lo(static_cast<std::size_t>(n) + 1), hi(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) {
+    const Seg& g = s[static_cast<std::size_t>(i)];
+    const double m = kCloseRadii * g.rad;
+    lo[static_cast<std::size_t>(i)] = std::min(g.end(0, 1), g.end(0, 2)) - m;
+    hi[static_cast<std::size_t>(i)] = std::max(g.end(0, 1), g.end(0, 2)) + m;
+  }
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 1);
+  std::sort(order.begin(), order.end(), [&lo](int a, int b) {
+    return lo[static_cast<std::size_t>(a)] < lo[static_cast<std::size_t>(b)] ||
+           (lo[static_cast<std::size_t>(a)] == lo[static_cast<std::size_t>(b)] && a < b);
+  });
+
+  Kind crossing{st}, close{st};
+  for (std::size_t x = 0; x < order.size(); ++x) {
+    const int a = order[x];
+    for (std::size_t y = x + 1; y < order.size(); ++y) {
+      const int b = order[y];
+      if (lo[static_cast<std::size_t>(b)] > hi[static_cast<std::size_t>(a)]) break;
+      const int i = std::min(a, b), j = std::max(a, b);
+      if (neighbours(d, s, i, j)) continue;
+      const Seg& p = s[static_cast<std::size_t>(i)];
+      const Seg& q = s[static_cast<std::size_t>(j)];
+      const double radii = p.rad + q.rad;
+      const double dist = axisDistance(p, q);
+      if (!(dist < kCloseRadii * radii)) continue;
+      if (dist < radii) {
+        crossing.warn(
+            "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') cross or touch "
+            "without a junction')",
+            i, d.itag[i], j, d.itag[j]);
+      } else {
+        close.warn(
+            "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') are',F0.2,' radii apart "
+            "without a junction')",
+            i, d.itag[i], j, d.itag[j], dist / std::max(p.rad, q.rad));
+      }
+    }
+  }
+  crossing.finish();
+  close.finish();
+}
+
+// The lowest and highest frequency of the sweep the FR card asked for, each
+// frequency formed as the frequency loop forms it.
+void sweepRange(const State& st, double& fmin, double& fmax) {
+  const Control& k = st.ctl;
+  const double f1 = st.seq.fmhz1;
+  fmin = fmax = f1;
+  double f = f1;
+  for (int m = 2; m <= k.nfrq; ++m) {
+    f = k.ifrq == 1 ? f * k.delfrq : f1 + (m - 1) * k.delfrq;
+    fmin = std::min(fmin, f);
+    fmax = std::max(fmax, f);
+  }
+}
+
+void lengthAgainstWavelength(State& st, const std::vector<Seg>& s, double fmin, double fmax) {
+  const Data& d = st.data;
+  const double shortest = kCvel / fmax, longest = kCvel / fmin;
+  Kind severe{st}, lng{st}, shrt{st};
+  for (int i = 1; i <= d.nseg; ++i) {
+    const double len = s[static_cast<std::size_t>(i)].len;
+    if (len / shortest > kVeryLongSegment) {
+      severe.warn(
+          "('zav2d: severe warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
+          "' MHz (above 0.5); its current is not resolved')",
+          i, d.itag[i], len / shortest, fmax);
+    } else if (len / shortest > kLongSegment) {
+      lng.warn(
+          "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
+          "' MHz (above 0.1)')",
+          i, d.itag[i], len / shortest, fmax);
+    }
+    if (len / longest < kShortSegment) {
+      shrt.warn(
+          "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
+          "' MHz (below 0.001); the solution loses accuracy')",
+          i, d.itag[i], len / longest, fmin);
+    }
+  }
+  severe.finish();
+  lng.finish();
+  shrt.finish();
+}
+
+void extendedKernelAdvice(State& st, const std::vector<Seg>& s) {
+  const Data& d = st.data;
+  if (st.ctl.iexk == 1) return;
+  Kind k{st};
+  for (int i = 1; i <= d.nseg; ++i) {
+    const Seg& g = s[static_cast<std::size_t>(i)];
+    if (!(g.rad > 0.0)) continue;
+    const double ratio = g.len / g.rad;
+    if (ratio >= kThinWireRatio && ratio < kExtendedKernelRatio) {
+      k.warn(
+          "('zav2d: warning: segment ',I0,' (tag ',I0,'): length/radius ',F0.2,' is below 8; the extended "
+          "thin-wire kernel (EK card) is advised')",
+          i, d.itag[i], ratio);
+    }
+  }
+  k.finish();
+}
+
+// Over a reflection-coefficient ground without a screen, the lowest segment of each tag that
+// comes within kLowOverGround wavelengths (at the lowest frequency) of it.
+void lowOverGround(State& st, const std::vector<Seg>& s, double fmin) {
+  const Data& d = st.data;
+  // A radial-wire screen is modelled only through the reflection
+  // coefficients: no advice to leave them.
+  if (st.gnd.gndkind != 2 || st.gnd.gndmethod != 0 || st.gnd.nradial > 0) return;
+  const double longest = kCvel / fmin;
+  std::map<int, int> lowest;  // tag -> its lowest segment
+  auto height = [&s](int i) {
+    const Seg& g = s[static_cast<std::size_t>(i)];
+    return std::min(g.end(2, 1), g.end(2, 2));
+  };
+  for (int i = 1; i <= d.nseg; ++i) {
+    auto [it, added] = lowest.emplace(d.itag[i], i);
+    if (!added && height(i) < height(it->second)) it->second = i;
+  }
+  Kind k{st};
+  for (const auto& [tag, i] : lowest) {
+    const double h = height(i) / longest;
+    if (!(h < kLowOverGround)) continue;
+    k.warn(
+        "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths above a reflection-coefficient "
+        "ground at',E11.4,' MHz (below 0.1); the Sommerfeld ground (GN 2) is advised')",
+        i, tag, h, fmin);
+  }
+  k.finish();
+}
+
+}  // namespace
+
+void checkGeometry(State& st) {
+  const std::vector<Seg> s = segments(st, false);
+  lengthAgainstRadius(st, s);
+  joinedRadiusRatio(st, s);
+  closeAndCrossing(st, s);
+}
+
+void checkSweep(State& st) {
+  double fmin = 0.0, fmax = 0.0;
+  sweepRange(st, fmin, fmax);
+  if (!(fmin > 0.0)) return;  // the frequency loop stops on it
+  const std::vector<Seg> s = segments(st, true);
+  lengthAgainstWavelength(st, s, fmin, fmax);
+  extendedKernelAdvice(st, s);
+  lowOverGround(st, s, fmin);
+}
+
+}  // namespace zav
