@@ -28,6 +28,7 @@ struct CommandLine {
   zav::RunOptions run;
   bool help = false;
   bool version = false;
+  bool threads_given = false;      // --threads was on the command line
   std::vector<std::string> names;  // deck, listing
 };
 
@@ -66,7 +67,14 @@ const Option kOptions[] = {
      "run the matrix fill and the factorization on N\nthreads (1 to 256; default: the cores this process\nmay use); the listing is the same for every N",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.threads = wholeNumber(v, 1, kMaxThreads);
+       cl.threads_given = true;
        return cl.run.threads > 0 ? "" : "needs a number of threads from 1 to 256";
+     }},
+    {"--jobs", 0, "N",
+     "solve the frequencies of each sweep with N workers\n(1 to 256, default 1); the cores are shared out among\nthem unless --threads is given; the listing is the same",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.jobs = wholeNumber(v, 1, kMaxThreads);
+       return cl.run.jobs > 0 ? "" : "needs a number of workers from 1 to 256";
      }},
     {"--quiet", 'q', nullptr, "no segmentation warnings on the error stream",
      [](CommandLine& cl, std::string_view) -> std::string {
@@ -180,8 +188,11 @@ bool readCommandLine(int argc, char** argv, CommandLine& cl) {
 
 int main(int argc, char** argv) {
   CommandLine cl;
-  cl.run.threads = std::min(zav::usableCores(), kMaxThreads);  // unless --threads says otherwise
   if (!readCommandLine(argc, argv, cl)) return 2;
+  // Unless --threads says otherwise, the usable cores are shared out among
+  // the workers, at least one thread each, so that the two never
+  // oversubscribe the machine.
+  if (!cl.threads_given) cl.run.threads = std::max(1, std::min(zav::usableCores(), kMaxThreads) / cl.run.jobs);
   if (cl.help) {
     std::fputs(usage().c_str(), stdout);
     return 0;

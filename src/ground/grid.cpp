@@ -19,8 +19,9 @@ constexpr double kCl2Factor = 188.3699951171875;      // 188.37 (single)
 constexpr double kMinCoord = 1.0000000116860974e-07;  // 1e-7 (single)
 constexpr double kRhoFloor = 9.99999993922529e-09;    // 1e-8 (single)
 
-// The integrand constants of the ground eps.
-void setConstants(Evlcom& ev, cdouble eps) {
+}  // namespace
+
+void evlcomConstants(Evlcom& ev, cdouble eps) {
   ev.k0 = kK0;
   ev.k0sq = ev.k0 * ev.k0;
   ev.kgsq = cdouble(ev.k0sq * eps.real(), -(ev.k0sq * eps.imag()));
@@ -33,6 +34,8 @@ void setConstants(Evlcom& ev, cdouble eps) {
   ev.cdiff2 = (ev.kgsq * ev.kgsq - kK0sq2) * 0.125;
   ev.cdiff3 = (ev.kgsq * ev.kgsq * ev.kgsq - kK0sq3) * 0.0625;
 }
+
+namespace {
 
 // Grid k (1..3) from radial index ir0, each point's four fields times
 // -j 4.77147 R exp(j k0 R).
@@ -73,7 +76,7 @@ cdouble kgridEpsilon(double fmhz, double epr, double sig) {
 void kgrid(Sommerfeld& sm, Ggrid& gg, Sink& console, double fmhz, double epr, double sig) {
   const cdouble eps = kgridEpsilon(fmhz, epr, sig);
   gg.gridepsc = eps;
-  setConstants(sm.evlcom, eps);
+  evlcomConstants(sm.evlcom, eps);
 
   // Grid 1 from its second radial point (R = 0 follows), grids 2 and 3 from
   // their first.

@@ -20,6 +20,9 @@ class Sink;
 // gg.gridepsc. Non-convergence of the integrals is reported on the console.
 void kgrid(Sommerfeld& sm, Ggrid& gg, Sink& console, double fmhz, double epr, double sig);
 
+// The integrand constants of record evlcom for the ground eps.
+void evlcomConstants(Evlcom& ev, std::complex<double> eps);
+
 // The complex dielectric constant kgrid builds the tables for.
 std::complex<double> kgridEpsilon(double fmhz, double epr, double sig);
 

@@ -366,6 +366,13 @@ void gshank(Sommerfeld& sm, Sink& console, cdouble start, cdouble dela, SommVec&
   }
 }
 
+void sommerfeldReportCount(const Sommerfeld& sm, Sink& console) {
+  if (sm.reports == 0) return;
+  const int n = sm.reports > 99999999 ? 99999999 : static_cast<int>(sm.reports);
+  write(console, "(/,' WARNING -',I9,' SOMMERFELD INTEGRATION REPORT(S) ABOVE: STEP SIZE LIMITED OR NO CONVERGENCE')",
+        n);
+}
+
 void evlua(Sommerfeld& sm, Sink& console, cdouble& erv, cdouble& ezv, cdouble& erh, cdouble& eph) {
   Evlcom& ev = sm.evlcom;
   const double k0 = ev.k0;

@@ -49,6 +49,11 @@ void gshank(Sommerfeld& sm, Sink& console, std::complex<double> start, std::comp
 // The six integrands at lambda(t), times d lambda / dt.
 void saoa(Sommerfeld& sm, Sink& console, double t, SommVec& ans);
 
+// At the end of a run: how many non-convergence reports the Sommerfeld
+// integration wrote to the console, when there were any (a user scrolling a
+// long sweep would miss them).
+void sommerfeldReportCount(const Sommerfeld& sm, Sink& console);
+
 // J0(z) and its derivative for complex z.
 void bessel(const SeriesTerms& terms, std::complex<double> z, std::complex<double>& j0, std::complex<double>& j0p);
 // H0(1)(z) = J0(z) + j Y0(z) and its derivative; z = 0 stops the run.

@@ -10,6 +10,7 @@
 #include "run/control_cards.hpp"
 #include "run/execute.hpp"
 #include "run/segmentation_checks.hpp"
+#include "run/shared_sweeps.hpp"
 #include "run/startup.hpp"
 #include "state/state.hpp"
 
@@ -30,6 +31,12 @@ void runTime(State& st) {
 }  // namespace
 
 void runDeck(State& st) {
+  // Several workers share out the frequencies; each of them runs the deck
+  // through this same loop.
+  if (st.options.jobs > 1 && st.sweep.share == nullptr) {
+    runSharedDeck(st);
+    return;
+  }
   for (;;) {
     // The comment section. A deck that ends here (an empty deck, or one
     // ending with NX) ends the run as an EN card would.

@@ -36,6 +36,7 @@
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
 #include "run/segmentation_checks.hpp"
+#include "run/sweep_share.hpp"
 #include "solve/network.hpp"
 #include "solve/storage.hpp"
 #include "solve/symmetric.hpp"
@@ -278,8 +279,10 @@ void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entri
   }
 }
 
-// Step 2: loading, environment, matrix fill and factorization.
-void matrixStep(State& st) {
+// Step 2: loading, environment, matrix fill and factorization. False when
+// the frequency is solved by another worker of a shared sweep: then only the
+// loading and the environment are set up here.
+bool matrixStep(State& st) {
   Zload& z = st.zload;
   Sequence& q = st.seq;
   write(st.listing(), "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
@@ -291,6 +294,7 @@ void matrixStep(State& st) {
     write(st.listing(), "(/ ,35X,'THIS STRUCTURE IS NOT LOADED')");
   }
   environment(st);
+  if (skipsFrequency(st)) return false;
 
   const Netcx& n = st.netcx;
   q.tim1 = cpuSeconds();
@@ -310,6 +314,7 @@ void matrixStep(State& st) {
   q.tim1 = cpuSeconds();
   write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
         q.tim, q.tim1 - q.tim2);
+  return true;
 }
 
 // The arguments a[1..6] of etmns (a[0] unused) for EX types 1 to 4: a plane
@@ -461,6 +466,7 @@ void execute(State& st) {
         break;
       case At::freqStep:
         frequencyStep(st);
+        beginFrequency(st);
         at = At::freqSet;
         break;
       case At::freqSet:
@@ -468,7 +474,10 @@ void execute(State& st) {
         at = At::matrix;
         break;
       case At::matrix:
-        matrixStep(st);
+        if (!matrixStep(st)) {
+          at = At::nextFreq;
+          break;
+        }
         k.igo = 3;
         st.netcx.netfact = 0;
         // With WG the NGF file would be written here, after the matrix.
@@ -528,12 +537,17 @@ void execute(State& st) {
         }
         break;
       case At::nextFreq:
+        endChunk(st);
         ++q.mhz;
         if (q.mhz <= k.nfrq) {
           at = At::freqStep;
           break;
         }
-        if (k.iped != 0) impedanceSummary(st);
+        if (k.iped != 0) {
+          beginSummary(st);
+          impedanceSummary(st);
+          endChunk(st);
+        }
         returnGap(st);
         k.nfrq = 1;
         q.mhz = 1;

@@ -4,6 +4,7 @@
 #include <complex>
 
 #include "listing/stop.hpp"
+#include "report/listing_report.hpp"
 #include "results/currents.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -23,24 +24,36 @@ void storeImpedance(State& st) {
   if (k.iped != 2 && s.zsum_mag[mhz] > k.zpnorm) k.zpnorm = s.zsum_mag[mhz];
 }
 
-void impedanceSummary(State& st) {
+SummaryTable summaryTable(const State& st) {
   const Control& k = st.ctl;
   const Vsorc& vs = st.vsorc;
-  const Summary& s = st.summary;
+  SummaryTable t;
+  t.iseg = vs.ncsd > 0 ? vs.csdseg[vs.ncsd] : vs.afseg[vs.naf];
+  t.zpnorm = k.zpnorm;
+  t.nfrq = k.nfrq;
+  t.ifrq = k.ifrq;
+  t.delfrq = k.delfrq;
+  t.freq_mhz = st.save.freq_mhz;
+  t.rows = st.summary;
+  return t;
+}
+
+ImpedanceSummaryRecord summaryRecord(const SummaryTable& t) {
+  const Summary& s = t.rows;
   ImpedanceSummaryRecord r;
-  r.source_seg = vs.ncsd > 0 ? vs.csdseg[vs.ncsd] : vs.afseg[vs.naf];
-  r.normalization = k.zpnorm;
-  int rows = k.nfrq;
+  r.source_seg = t.iseg;
+  r.normalization = t.zpnorm;
+  int rows = t.nfrq;
   if (rows > kMaxSummaryRows) {
     rows = kMaxSummaryRows;
     r.truncated = true;
   }
-  const double fmhz = st.save.freq_mhz;
+  const double fmhz = t.freq_mhz;
   double f;
-  if (k.ifrq == 1) {
-    f = fmhz / std::pow(k.delfrq, k.nfrq - 1);
+  if (t.ifrq == 1) {
+    f = fmhz / std::pow(t.delfrq, t.nfrq - 1);
   } else {
-    f = fmhz - (k.nfrq - 1) * k.delfrq;
+    f = fmhz - (t.nfrq - 1) * t.delfrq;
   }
   for (int i = 1; i <= rows; ++i) {
     ImpedanceRow row;
@@ -49,18 +62,22 @@ void impedanceSummary(State& st) {
     row.reactance = s.zsum_im[i];
     row.magnitude = s.zsum_mag[i];
     row.phase = s.zsum_ph[i];
-    row.norm_resistance = s.zsum_re[i] / k.zpnorm;
-    row.norm_reactance = s.zsum_im[i] / k.zpnorm;
-    row.norm_magnitude = s.zsum_mag[i] / k.zpnorm;
+    row.norm_resistance = s.zsum_re[i] / t.zpnorm;
+    row.norm_reactance = s.zsum_im[i] / t.zpnorm;
+    row.norm_magnitude = s.zsum_mag[i] / t.zpnorm;
     r.rows.push_back(row);
-    if (k.ifrq == 1) {
-      f = f * k.delfrq;
+    if (t.ifrq == 1) {
+      f = f * t.delfrq;
     } else {
-      f = f + k.delfrq;
+      f = f + t.delfrq;
     }
   }
-  st.reports.publish(&Report::impedanceSummary, r);
+  return r;
 }
+
+void impedanceSummary(State& st) { st.reports.publish(&Report::impedanceSummary, summaryRecord(summaryTable(st))); }
+
+void writeImpedanceSummary(Sink& out, const SummaryTable& t) { listImpedanceSummary(out, summaryRecord(t)); }
 
 void receivingPattern(State& st) {
   Control& k = st.ctl;

@@ -10,6 +10,9 @@ struct RunOptions {
   // field points), the calling thread included; 1 runs everything on the
   // calling thread. The program sets it from --threads or the usable cores.
   int threads = 1;
+  // Workers that share out the frequencies of each sweep, each with a State
+  // of its own and `threads` threads; 1 solves every frequency in this run.
+  int jobs = 1;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
 };

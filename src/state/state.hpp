@@ -20,6 +20,7 @@
 #include "state/streams.hpp"
 #include "state/structure.hpp"
 #include "state/summary.hpp"
+#include "state/sweep.hpp"
 #include "state/tally.hpp"
 #include "state/workspace.hpp"
 
@@ -62,6 +63,7 @@ struct State {
 
   RunLimits limits;    // work bounds of test harnesses; none by default
   RunOptions options;  // command-line options of the run
+  SweepPart sweep;     // this run's part of shared frequency sweeps (--jobs)
   Tally tally;         // frequencies solved and warnings given, for the console end line
 
   // The readers of the result records: the listing, the plot file, then any

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ground/sommerfeld.hpp"
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
@@ -49,6 +50,7 @@ Ending guarded(State& st, Body body) {
     e.fault = x.what();
     if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
   }
+  if (st.io.console) sommerfeldReportCount(st.somm, st.console());
   flushAll(st);
   return e;
 }

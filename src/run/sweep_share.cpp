@@ -1,0 +1,128 @@
+#include "run/sweep_share.hpp"
+
+#include <algorithm>
+
+#include "state/state.hpp"
+
+namespace zav {
+
+Chunk& ChunkLog::current() {
+  if (chunks.empty()) chunks.emplace_back();
+  return chunks.back();
+}
+
+void ChunkLog::open(Chunk c) { chunks.push_back(std::move(c)); }
+
+namespace {
+
+bool shared(const State& st) { return st.sweep.share != nullptr && st.ctl.nfrq > 1; }
+
+}  // namespace
+
+void beginFrequency(State& st) {
+  SweepPart& w = st.sweep;
+  if (!shared(st)) return;
+  const long body = w.next_body++;
+  if (w.share->abandoned(body)) throw SweepAbandoned{};
+  // The last frequency is solved by every worker: each leaves the sweep in
+  // the state of a serial run.
+  const bool solved = st.seq.mhz == st.ctl.nfrq || w.share->claim(body);
+  Chunk c;
+  c.kind = Chunk::Kind::frequency;
+  c.body = body;
+  c.mhz = st.seq.mhz;
+  c.solved = solved;
+  w.log->open(std::move(c));
+  w.skipping = !solved;
+}
+
+bool skipsFrequency(const State& st) { return shared(st) && st.sweep.skipping; }
+
+void beginSummary(State& st) {
+  if (!shared(st)) return;
+  Chunk c;
+  c.kind = Chunk::Kind::summary;
+  c.table = summaryTable(st);
+  c.iped = st.ctl.iped;
+  st.sweep.log->open(std::move(c));
+}
+
+void endChunk(State& st) {
+  if (!shared(st)) return;
+  st.sweep.skipping = false;
+  st.sweep.log->open(Chunk{});
+}
+
+namespace {
+
+// The worker whose chunk `i` is listed: for a frequency body, the first that
+// solved it; otherwise the first worker (the text is the same in all). -1
+// when no worker wrote chunk i.
+int sourceOf(const std::vector<const ChunkLog*>& logs, std::size_t i) {
+  for (std::size_t w = 0; w < logs.size(); ++w) {
+    if (logs[w]->chunks.size() <= i) continue;
+    const Chunk& c = logs[w]->chunks[i];
+    if (c.kind != Chunk::Kind::frequency || c.solved) return static_cast<int>(w);
+  }
+  return -1;
+}
+
+// The impedance summary at chunk `i`, from the rows of the workers that
+// solved the frequency bodies just before it.
+SummaryTable mergedSummary(const std::vector<const ChunkLog*>& logs, std::size_t i) {
+  SummaryTable t = logs[0]->chunks[i].table;
+  const int iped = logs[0]->chunks[i].iped;
+  for (std::size_t j = i; j-- > 0;) {
+    const Chunk& body = logs[0]->chunks[j];
+    if (body.kind == Chunk::Kind::common) continue;  // the text between two bodies
+    if (body.kind != Chunk::Kind::frequency) break;
+    const int w = sourceOf(logs, j);
+    const SummaryTable& own = logs[static_cast<std::size_t>(w)]->chunks[i].table;
+    const int m = body.mhz;
+    if (m <= kMaxSummaryRows) {
+      t.rows.zsum_re[m] = own.rows.zsum_re[m];
+      t.rows.zsum_im[m] = own.rows.zsum_im[m];
+      t.rows.zsum_mag[m] = own.rows.zsum_mag[m];
+      t.rows.zsum_ph[m] = own.rows.zsum_ph[m];
+    }
+    if (m == 1) break;
+  }
+  // Every worker keeps the running maximum of the rows it stored, over this
+  // sweep and the earlier ones: the serial maximum is the largest of them.
+  if (iped != 2) {
+    for (const ChunkLog* log : logs) {
+      if (log->chunks.size() > i) t.zpnorm = std::max(t.zpnorm, log->chunks[i].table.zpnorm);
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+MergedRun mergeChunks(const std::vector<const ChunkLog*>& logs, const std::vector<WorkerEnd>& ends) {
+  MergedRun m;
+  for (std::size_t i = 0;; ++i) {
+    const int w = sourceOf(logs, i);
+    if (w < 0) break;
+    const ChunkLog& log = *logs[static_cast<std::size_t>(w)];
+    const Chunk& c = log.chunks[i];
+    if (c.kind == Chunk::Kind::summary) {
+      StringSink s;
+      writeImpedanceSummary(s, mergedSummary(logs, i));
+      m.listing += s.text();
+    } else {
+      m.listing += c.listing;
+    }
+    m.console += c.console;
+    m.plot += c.plot;
+    // The source ended inside this chunk: so does the run.
+    if (i + 1 == log.chunks.size()) {
+      m.status = ends[static_cast<std::size_t>(w)].status;
+      m.stop_text = ends[static_cast<std::size_t>(w)].stop_text;
+      break;
+    }
+  }
+  return m;
+}
+
+}  // namespace zav
