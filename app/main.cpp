@@ -76,6 +76,12 @@ const Option kOptions[] = {
        cl.run.jobs = wholeNumber(v, 1, kMaxThreads);
        return cl.run.jobs > 0 ? "" : "needs a number of workers from 1 to 256";
      }},
+    {"--json", 0, "FILE",
+     "write every result record of the run to FILE as one JSON\ndocument (see docs/results-json.md)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.json_file = v;
+       return v.empty() ? "needs a file name" : "";
+     }},
     {"--quiet", 'q', nullptr, "no segmentation warnings on the error stream",
      [](CommandLine& cl, std::string_view) -> std::string {
        cl.run.quiet = true;

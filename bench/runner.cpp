@@ -47,6 +47,7 @@
 #include "solve/symmetric.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
+#include "structures.hpp"
 
 extern "C" {
 void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
@@ -66,13 +67,7 @@ namespace {
 
 using cx = std::complex<double>;
 using Clock = std::chrono::steady_clock;
-
-constexpr double kFreqMhz = 299.8;       // a wavelength of 1 metre
-constexpr double kCell = 0.1;            // grid: side of a mesh cell, metres
-constexpr double kGridRadius = 0.005;    // grid: wire radius, metres
-constexpr int kSegsPerDipole = 10;       // dipoles: segments per dipole
-constexpr double kSpacing = 0.6;         // dipoles: metres between neighbours
-constexpr double kDipoleRadius = 0.001;  // dipoles: wire radius, metres
+using namespace zav::bench;
 
 // What a child reports to the parent (through a pipe).
 struct Result {
@@ -120,76 +115,6 @@ long peakKib() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   return ru.ru_maxrss;
-}
-
-// The structures, each a deck of GW cards (no symmetry cards).
-enum class Kind { grid, dipoles };
-
-// A wire grid: a square-ish mesh of 0.1-metre cells in the x-y plane, one
-// segment per cell side, four segments meeting at every inner node. The mesh
-// is laid slice by slice along x (the sides along y at one x, then the sides
-// along x to the next), and the last slice stops where the count is reached.
-std::string gridDeck(int nseg) {
-  const int w = std::max(1, static_cast<int>(std::lround(std::sqrt(nseg / 2.0))));
-  std::string deck;
-  char card[96];
-  int made = 0;
-  auto side = [&](double x1, double y1, double x2, double y2) {
-    if (made == nseg) return;
-    ++made;
-    std::snprintf(card, sizeof card, "GW %d 1 %.5f %.5f 0 %.5f %.5f 0 %.5f\n", made, x1, y1, x2, y2, kGridRadius);
-    deck += card;
-  };
-  for (int i = 0; made < nseg; ++i) {
-    const double x = kCell * i;
-    for (int j = 0; j < w; ++j) side(x, kCell * j, x, kCell * (j + 1));
-    for (int j = 0; j <= w; ++j) side(x, kCell * j, x + kCell, kCell * j);
-  }
-  deck += "GE 0\n";
-  return deck;
-}
-
-// An array of nseg / 10 z-directed dipoles of 10 segments, about half a
-// wavelength long, on a square-ish grid in the x-y plane. Lengths and
-// heights vary a little from dipole to dipole so that no two are alike.
-std::string dipoleDeck(int nseg) {
-  const int ndip = nseg / kSegsPerDipole;
-  const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(ndip))));
-  std::string deck;
-  char card[96];
-  for (int d = 0; d < ndip; ++d) {
-    const double x = kSpacing * (d % cols);
-    const double y = kSpacing * (d / cols);
-    const double half = 0.25 * (1.0 + 0.04 * std::sin(1.7 * (d + 1)));
-    const double zc = 0.05 * std::cos(2.3 * (d + 1));
-    std::snprintf(card, sizeof card, "GW %d %d %.5f %.5f %.5f %.5f %.5f %.5f %.5f\n", d + 1, kSegsPerDipole, x, y,
-                  zc - half, x, y, zc + half, kDipoleRadius);
-    deck += card;
-  }
-  deck += "GE 0\n";
-  return deck;
-}
-
-// Scales segments and patches from metres to wavelengths, as the frequency
-// step does from its copies in metres.
-void rescale(zav::State& st, double freqMhz) {
-  zav::Data& d = st.data;
-  const double fr = freqMhz * (1.0 / zav::kCvel);
-  d.wavlen = zav::kCvel / freqMhz;
-  for (int i = 1; i <= d.nseg; ++i) {
-    d.posx[i] = d.posx[i] * fr;
-    d.posy[i] = d.posy[i] * fr;
-    d.posz[i] = d.posz[i] * fr;
-    d.seglen[i] = d.seglen[i] * fr;
-    d.segrad[i] = d.segrad[i] * fr;
-  }
-  for (int k = 1; k <= d.npat; ++k) {
-    const int s = d.patchSlot(k);
-    d.posx[s] = d.posx[s] * fr;
-    d.posy[s] = d.posy[s] * fr;
-    d.posz[s] = d.posz[s] * fr;
-    d.patarea(s) = d.patarea(s) * (fr * fr);
-  }
 }
 
 void fail(Result& r, const char* what) { std::snprintf(r.error, sizeof r.error, "%s", what); }
@@ -241,7 +166,7 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
   r.threads = threads;
   auto st = std::make_unique<zav::State>();
   st->options.threads = threads;
-  const std::string deck = kind == Kind::grid ? gridDeck(nseg) : dipoleDeck(nseg);
+  const std::string deck = structureDeck(kind, nseg);
   st->io.deck = std::make_unique<std::istringstream>(deck);
   st->io.listing = std::make_unique<zav::StringSink>();
   st->io.console = std::make_unique<zav::StringSink>();

@@ -2,6 +2,8 @@
 // of them changes a result or a character of the listing.
 #pragma once
 
+#include <string>
+
 namespace zav {
 
 // Record of the run options.
@@ -15,6 +17,12 @@ struct RunOptions {
   int jobs = 1;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
+  // Side files written from the result records at a normal end; empty for
+  // none: the JSON document, the Touchstone file, the folder of CSV tables.
+  std::string json_file;
+  std::string touchstone_file;
+  std::string csv_dir;
+  double z0 = 50.0;  // reference impedance of the Touchstone file (ohms)
 };
 
 }  // namespace zav

@@ -11,6 +11,7 @@
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "output/outputs.hpp"
 #include "run/driver.hpp"
 #include "run/startup.hpp"
 #include "state/state.hpp"
@@ -78,12 +79,16 @@ std::unique_ptr<State> newState(const RunOptions& options) {
   return st;
 }
 
+// A file name as the run keeps it (80 columns), without its trailing blanks.
+std::string trimmed(const std::string& name) {
+  const std::size_t end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
 // The console line of a normal end: the listing, what was solved, the
 // warnings given and the (wall-clock) run time.
 void endLine(State& st, std::chrono::steady_clock::duration elapsed) {
-  const std::string& name = st.ctl.outfile;
-  const std::size_t end = name.find_last_not_of(' ');
-  const std::string path = end == std::string::npos ? std::string() : name.substr(0, end + 1);
+  const std::string path = trimmed(st.ctl.outfile);
   const int nfreq = static_cast<int>(st.tally.frequencies.size());
   const int nwarn = st.tally.warnings;
   const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
@@ -143,6 +148,9 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
   st->io.console = std::make_unique<StreamSink>(stdout);
   st->io.errors = std::make_unique<StreamSink>(stderr);
 
+  RunRecords records;
+  if (wantsOutputs(options)) st->reports.add(std::make_unique<RecordCollector>(records));
+
   // End of console input at the deck prompt: nothing was run, so the status
   // says so (1), silently.
   const auto started = std::chrono::steady_clock::now();
@@ -157,9 +165,20 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
   }
   if (!e.stop_message.empty()) write(*st->io.errors, "('zav2d: ',A)", e.stop_message);
   st->io.errors->flush();
-  if (ran && e.status == 0) endLine(*st, std::chrono::steady_clock::now() - started);
   if (!e.fault.empty()) std::fprintf(stderr, "zav2d: program fault: %s\n", e.fault.c_str());
-  return e.status;
+  if (!ran || e.status != 0) return e.status;
+
+  // The side files of a normal end; one that cannot be written fails the run.
+  if (wantsOutputs(options)) {
+    const std::string failed = writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)});
+    if (!failed.empty()) {
+      write(*st->io.errors, "('zav2d: ',A)", failed);
+      st->io.errors->flush();
+      return 1;
+    }
+  }
+  endLine(*st, std::chrono::steady_clock::now() - started);
+  return 0;
 }
 
 }  // namespace zav

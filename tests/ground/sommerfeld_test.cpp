@@ -103,6 +103,27 @@ TEST(Gshank, NonConvergenceIsReportedAndCounted) {
   EXPECT_EQ(sm.reports, 1);
 }
 
+// With a break point that the first step already passes, gshank integrates
+// straight to the break point and goes on from there with the second step:
+// the same as that piece by rom1 seeding a tail from the break point.
+TEST(Gshank, BreakPointPassedByTheFirstStep) {
+  Sommerfeld sm;
+  evlcomConstants(sm.evlcom, cx(13.0, -3.0));
+  sm.evlcom.evrho = 0.5;
+  sm.evlcom.evz = 0.1;
+  sm.evlcom.usehankel = 1;
+  StringSink console;
+  const cx start(6.4, -1.25), bk(23.0, 0.5), delb(0.5, 0.6);
+  SommVec seed{}, broken{}, piece{}, tail{};
+  gshank(sm, console, start, cx(40.0, 0.0), broken, 6, seed, 1, bk, delb);
+  sm.cntour.cont_a = start;
+  sm.cntour.cont_b = bk;
+  rom1(sm, console, 6, piece, 2);
+  gshank(sm, console, bk, delb, tail, 6, piece, 0, 0.0, 0.0);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(broken[i], tail[i]) << i;
+  EXPECT_NE(broken[1], piece[1]);
+}
+
 // A contour piece that starts on the branch cut of gamma2 (lambda real,
 // below k0, where the Bessel form takes the root -j |Im|) and goes up into
 // the upper half plane, where the principal root is +j: the integrand jumps

@@ -1,0 +1,220 @@
+// The --json document: every deck's document is valid against the schema in
+// docs/, and its numbers are the listing's to the printed digits; the
+// program writes it through a temporary file and fails on a failed write.
+#include "output/json_output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <valijson/adapters/nlohmann_json_adapter.hpp>
+#include <valijson/schema.hpp>
+#include <valijson/schema_parser.hpp>
+#include <valijson/validation_results.hpp>
+#include <valijson/validator.hpp>
+#include <vector>
+
+#include "support/listing_reader.hpp"
+#include "support/process.hpp"
+#include "zav/zav.hpp"
+
+namespace zav {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::crlfLines;
+using testing::readFile;
+using testing::writeFile;
+using testing::reader::samePrinted;
+
+const fs::path kSource(ZAV_SOURCE_DIR);
+
+std::vector<fs::path> everyDeck() {
+  std::vector<fs::path> out;
+  for (const char* dir : {"tests/decks", "examples"}) {
+    for (const auto& e : fs::recursive_directory_iterator(kSource / dir)) {
+      if (e.is_regular_file() && e.path().extension() == ".deck") out.push_back(e.path());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The schema of docs/, parsed once per test.
+class Schema {
+ public:
+  Schema() {
+    const json doc = json::parse(readFile(kSource / "docs/results.schema.json"));
+    valijson::SchemaParser parser;
+    valijson::adapters::NlohmannJsonAdapter adapter(doc);
+    parser.populateSchema(adapter, schema_);
+  }
+  // Empty when valid; else the first errors, one a line.
+  std::string errors(const json& doc) const {
+    valijson::Validator validator;
+    valijson::ValidationResults results;
+    valijson::adapters::NlohmannJsonAdapter adapter(doc);
+    if (validator.validate(schema_, adapter, &results)) return {};
+    std::string text;
+    valijson::ValidationResults::Error e;
+    for (int n = 0; n < 5 && results.popError(e); ++n) {
+      for (const auto& c : e.context) text += c;
+      text += ": " + e.description + "\n";
+    }
+    return text;
+  }
+
+ private:
+  valijson::Schema schema_;
+};
+
+// The frequency (MHz) printed under the last FREQUENCY heading before line at.
+double listedFrequency(const testing::reader::Listing& l, std::size_t at) {
+  double f = 0.0;
+  for (std::size_t i : l.find("FREQUENCY=", 0, at)) {
+    const std::string& s = l.lines[i];
+    if (s.find("MHZ") != std::string::npos) f = std::stod(s.substr(s.find("FREQUENCY=") + 10));
+  }
+  return f;
+}
+
+// The document's group of the frequency printed as f (five digits).
+const json* groupOf(const json& doc, double f) {
+  for (const json& g : doc["frequencies"]) {
+    if (samePrinted(g["freq_mhz"].get<double>(), f, 5)) return &g;
+  }
+  return nullptr;
+}
+
+std::complex<double> complexOf(const json& j) { return {j["re"].get<double>(), j["im"].get<double>()}; }
+
+// Checks the input parameters, the currents and the power budgets of the
+// listing against the document, table by table within each frequency.
+void compareWithListing(const json& doc, const std::string& listingText) {
+  testing::reader::Listing l;
+  l.lines = crlfLines(listingText);
+  std::map<const json*, std::size_t> inputsSeen, currentsSeen, budgetsSeen;
+
+  for (std::size_t h : l.find("- - - ANTENNA INPUT PARAMETERS - - -")) {
+    const json* g = groupOf(doc, listedFrequency(l, h));
+    ASSERT_NE(g, nullptr) << "line " << h;
+    const std::size_t k = inputsSeen[g]++;
+    ASSERT_LT(k, (*g)["input_parameters"].size()) << "line " << h;
+    const json& sources = (*g)["input_parameters"][k]["sources"];
+    std::size_t row = 0;
+    for (std::size_t i = h + 4; i < l.lines.size() && !l.lines[i].empty(); ++i, ++row) {
+      ASSERT_LT(row, sources.size()) << "line " << i;
+      const auto p = testing::reader::portRow(l.lines[i]);
+      const json& s = sources[row];
+      EXPECT_EQ(p.tag, s["tag"].get<int>());
+      EXPECT_EQ(p.seg, s["segment"].get<int>());
+      EXPECT_TRUE(samePrinted(complexOf(s["voltage_v"]), p.v, 6)) << "line " << i;
+      EXPECT_TRUE(samePrinted(complexOf(s["current_a"]), p.i, 6)) << "line " << i;
+      EXPECT_TRUE(samePrinted(complexOf(s["impedance_ohm"]), p.z, 6)) << "line " << i;
+      EXPECT_TRUE(samePrinted(complexOf(s["admittance_s"]), p.y, 6)) << "line " << i;
+      EXPECT_TRUE(samePrinted(s["power_w"].get<double>(), p.p, 6)) << "line " << i;
+    }
+    EXPECT_EQ(row, sources.size()) << "line " << h;
+  }
+
+  for (std::size_t h : l.find("- - - CURRENTS AND LOCATION - - -")) {
+    const json* g = groupOf(doc, listedFrequency(l, h));
+    ASSERT_NE(g, nullptr) << "line " << h;
+    // The solutions whose currents have a table: PT -2 (all) or 0 (selected).
+    std::vector<const json*> listed;
+    for (const json& c : (*g)["currents"]) {
+      const int pt = c["print"]["currents"].get<int>();
+      if (pt == -2 || pt == 0) listed.push_back(&c);
+    }
+    const std::size_t k = currentsSeen[g]++;
+    ASSERT_LT(k, listed.size()) << "line " << h;
+    const json& segs = (*listed[k])["segments"];
+    for (std::size_t i = h + 7; i < l.lines.size() && !l.lines[i].empty(); ++i) {
+      const auto c = testing::reader::currentRow(l.lines[i]);
+      ASSERT_GE(c.seg, 1);
+      ASSERT_LE(static_cast<std::size_t>(c.seg), segs.size()) << "line " << i;
+      const json& s = segs[static_cast<std::size_t>(c.seg - 1)];
+      EXPECT_EQ(s["tag"].get<int>(), c.tag) << "line " << i;
+      EXPECT_NEAR(s["x_wl"].get<double>(), c.x, 0.5e-4) << "line " << i;
+      EXPECT_NEAR(s["z_wl"].get<double>(), c.z, 0.5e-4) << "line " << i;
+      EXPECT_TRUE(samePrinted(complexOf(s["current_a"]), c.i, 5)) << "line " << i;
+      EXPECT_TRUE(samePrinted(s["current_a"]["mag"].get<double>(), c.mag, 5)) << "line " << i;
+    }
+  }
+
+  for (const auto& b : testing::reader::budgets(l)) {
+    const json* g = groupOf(doc, listedFrequency(l, b.at));
+    ASSERT_NE(g, nullptr) << "line " << b.at;
+    const std::size_t k = budgetsSeen[g]++;
+    ASSERT_LT(k, (*g)["power_budgets"].size()) << "line " << b.at;
+    const json& j = (*g)["power_budgets"][k];
+    EXPECT_TRUE(samePrinted(j["input_w"].get<double>(), b.in, 5)) << "line " << b.at;
+    EXPECT_TRUE(samePrinted(j["radiated_w"].get<double>(), b.rad, 5)) << "line " << b.at;
+    EXPECT_NEAR(j["efficiency_pct"].get<double>(), b.eff, 0.0051) << "line " << b.at;
+  }
+}
+
+class JsonOfDeck : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(JsonOfDeck, IsValidAndHoldsTheListedNumbers) {
+  const fs::path& deckPath = GetParam();
+  const auto deck = loadDeck(deckPath.string());
+  ASSERT_TRUE(deck.has_value());
+  const RunResult r = zav::run(*deck);
+  const json doc = json::parse(jsonDocument(r.records, {deckPath.string(), "out.lst"}));
+  EXPECT_EQ(Schema().errors(doc), "");
+  compareWithListing(doc, r.listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, JsonOfDeck, ::testing::ValuesIn(everyDeck()), [](const auto& info) {
+  std::string name = fs::relative(info.param, kSource).replace_extension().string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+});
+
+// A document that breaks the schema is refused: the check can fail.
+TEST(JsonSchema, RefusesADocumentWithoutItsFrequencies) {
+  json doc = json::parse(jsonDocument({}, {"d", "l"}));
+  EXPECT_EQ(Schema().errors(doc), "");
+  doc.erase("frequencies");
+  EXPECT_NE(Schema().errors(doc), "");
+  doc = json::parse(jsonDocument({}, {"d", "l"}));
+  doc["frequencies"] = json::array({{{"freq_mhz", "ten"}}});
+  EXPECT_NE(Schema().errors(doc), "");
+}
+
+using JsonFile = testing::ZavProcess;
+
+TEST_F(JsonFile, IsWrittenAtANormalEndAndAFailedWriteFailsTheRun) {
+  writeFile(path("d.deck"), readFile(kSource / "examples/dipole.deck"));
+  const auto ok = run({"--json=out.json", "d.deck", "out.lst"}, "");
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  const json doc = json::parse(readFile(path("out.json")));
+  EXPECT_EQ(doc["frequencies"].size(), 1u);
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
+  }
+
+  const auto missing = run({"--json", "no/such/dir/out.json", "d.deck", "out.lst"}, "");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "zav2d: cannot write no/such/dir/out.json: No such file or directory\r\n");
+  EXPECT_EQ(missing.out.find("zav2d: listing"), std::string::npos);
+
+  fs::create_directory(path("adir"));
+  const auto dir = run({"--json", "adir", "d.deck", "out.lst"}, "");
+  EXPECT_EQ(dir.status, 1);
+  EXPECT_EQ(dir.err, "zav2d: cannot write adir: Is a directory\r\n");
+
+  const auto none = run({"--json=", "d.deck", "out.lst"}, "");
+  EXPECT_EQ(none.status, 2);
+}
+
+}  // namespace
+}  // namespace zav
