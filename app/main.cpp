@@ -11,7 +11,9 @@
 // fault, or when console input ends at the input-file prompt (no deck was
 // run); 2 for an unknown or malformed option, or more than two file names.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -81,6 +83,23 @@ const Option kOptions[] = {
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.json_file = v;
        return v.empty() ? "needs a file name" : "";
+     }},
+    {"--touchstone", 0, "FILE",
+     "write the reflection coefficient at the voltage source over\nthe sweep to FILE, a Touchstone 1.1 one-port file (.s1p)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.touchstone_file = v;
+       return v.empty() ? "needs a file name" : "";
+     }},
+    {"--z0", 0, "OHMS", "reference impedance of the Touchstone file (default 50)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       const std::string text(v);
+       char* end = nullptr;
+       const double z0 = std::strtod(text.c_str(), &end);
+       if (text.empty() || end != text.c_str() + text.size() || !(z0 > 0.0) || !std::isfinite(z0)) {
+         return "needs a positive number of ohms";
+       }
+       cl.run.z0 = z0;
+       return "";
      }},
     {"--quiet", 'q', nullptr, "no segmentation warnings on the error stream",
      [](CommandLine& cl, std::string_view) -> std::string {

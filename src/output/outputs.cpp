@@ -1,14 +1,21 @@
 #include "output/outputs.hpp"
 
 #include "output/output_file.hpp"
+#include "output/touchstone.hpp"
 
 namespace zav {
 
-bool wantsOutputs(const RunOptions& o) { return !o.json_file.empty(); }
+bool wantsOutputs(const RunOptions& o) { return !o.json_file.empty() || !o.touchstone_file.empty(); }
 
 std::string writeOutputs(const RunRecords& records, const RunOptions& o, const RunDescription& run) {
   if (!o.json_file.empty()) {
     if (std::string e = writeWhole(o.json_file, jsonDocument(records, run)); !e.empty()) return e;
+  }
+  if (!o.touchstone_file.empty()) {
+    std::string error;
+    const std::string text = touchstoneFile(records, o.z0, run.deck, error);
+    if (!error.empty()) return error;
+    if (std::string e = writeWhole(o.touchstone_file, text); !e.empty()) return e;
   }
   return {};
 }

@@ -202,6 +202,13 @@ TEST_F(JsonFile, IsWrittenAtANormalEndAndAFailedWriteFailsTheRun) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "left behind: " << e.path();
   }
 
+  // Shared sweeps keep their records in their workers: with a side file the
+  // sweep is solved serially, and the document has every frequency.
+  const auto jobs = run(
+      {"--jobs", "2", "--json", "sweep.json", (kSource / "tests/decks/results/sweep.deck").string(), "out.lst"}, "");
+  ASSERT_EQ(jobs.status, 0) << jobs.err;
+  EXPECT_EQ(json::parse(readFile(path("sweep.json")))["frequencies"].size(), 4u);
+
   const auto missing = run({"--json", "no/such/dir/out.json", "d.deck", "out.lst"}, "");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "zav2d: cannot write no/such/dir/out.json: No such file or directory\r\n");
