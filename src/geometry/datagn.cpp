@@ -13,6 +13,7 @@
 #include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "ngf/ngf_file.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -170,9 +171,11 @@ void datagn(State& st) {
       if (d.nseg + d.npat != 0) {
         stopWith(st.listing(), "(44H ERROR - GF MUST BE FIRST GEOMETRY DATA CARD)");
       }
-      // Reading a saved structure (the NGF file) is not available yet; the
-      // reader will load it here and keep its symmetry in npsav, mpsav, ipsav.
-      stopWith(st.listing(), "(' ERROR - GF CARD: READING A STRUCTURE FROM THE N.G.F. FILE IS NOT AVAILABLE')");
+      gfil(st, c.i1);
+      npsav = d.nsegcell;
+      mpsav = d.npatcell;
+      ipsav = d.symflag;
+      continue;
     }
 
     if (!iphd) {

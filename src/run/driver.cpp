@@ -6,6 +6,7 @@
 #include "geometry/datagn.hpp"
 #include "input/cards.hpp"
 #include "listing/writer.hpp"
+#include "ngf/ngf_solve.hpp"
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
 #include "run/execute.hpp"
@@ -26,6 +27,25 @@ void echoCard(State& st, const ControlCard& c) {
 void runTime(State& st) {
   const double now = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
   write(st.listing(), "(/,11H RUN TIME =,F10.3)", now - st.ctl.extim);
+}
+
+// After the geometry section: with an NGF file in use (its reader set imat)
+// the old and new unknowns and the plan of the new matrix sections; without
+// one no NGF plan and the matrix parts all at entry 1. The plan's line comes
+// right after the segmentation tables.
+void planNgfSections(State& st) {
+  const Data& d = st.data;
+  Netcx& n = st.netcx;
+  Sequence& q = st.seq;
+  if (st.matpar.imat == 0) {
+    st.matpar.icasx = 0;
+    q.ib11 = q.ic11 = q.id11 = q.ix11 = 1;
+    return;
+  }
+  const Segj& sj = st.segj;
+  n.neq = d.nsegngf + 2 * d.npatngf;
+  n.neq2 = (d.nseg - d.nsegngf) + 2 * (d.npat - d.npatngf) + sj.nconseg + 2 * sj.nconpat;
+  fbngf(st, n.neq, n.neq2, kIresrv, q.ib11, q.ic11, q.id11, q.ix11);
 }
 
 }  // namespace
@@ -51,6 +71,7 @@ void runDeck(State& st) {
     st.matpar.imat = 0;
     datagn(st);
     checkGeometry(st);
+    planNgfSections(st);
     write(st.listing(), "(/////)");
 
     // The control section: each card is echoed, then acted on.

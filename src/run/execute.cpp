@@ -28,6 +28,9 @@
 #include "listing/writer.hpp"
 #include "matrix/excitation.hpp"
 #include "matrix/fill.hpp"
+#include "ngf/ngf_file.hpp"
+#include "ngf/ngf_fill.hpp"
+#include "ngf/ngf_solve.hpp"
 #include "results/coupling.hpp"
 #include "results/currents.hpp"
 #include "results/load.hpp"
@@ -259,13 +262,6 @@ void environment(State& st) {
       sv.gnd_epsr, sv.gnd_sig, q.epsc);
 }
 
-// Writing the NGF file (gfout) is not part of this version. Returning as if
-// the file had been written would report a failure as success, so the run
-// stops where the file would be written.
-[[noreturn]] void ngfWriteUnavailable(State& st) {
-  stopWith(st.listing(), "(///,10X,'ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION')");
-}
-
 // A matrix with an entry that is not finite (a frequency or dimensions
 // beyond the range of the kernels, a ground screen of wires with no length
 // or radius) would be factored into tables of NaN: the run stops instead.
@@ -297,6 +293,7 @@ bool matrixStep(State& st) {
   if (skipsFrequency(st)) return false;
 
   const Netcx& n = st.netcx;
+  const Data& d = st.data;
   q.tim1 = cpuSeconds();
   if (st.matpar.icasx == 0) {
     std::complex<double>* cm = cmatArea(st.cmb, st.matpar.imat);
@@ -306,10 +303,15 @@ bool matrixStep(State& st) {
     q.tim = q.tim2 - q.tim1;
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
   } else {
-    // With an NGF file in use the new blocks are filled (cmngf) and
-    // factored (facgf) here, none at all when neq2 is 0. A structure read
-    // from an NGF file cannot be built yet.
-    throw std::logic_error("execute: the NGF matrix fill is not available");
+    // An NGF file in use: its factors stand; only new unknowns need a fill.
+    if (n.neq2 == 0) return true;
+    std::complex<double>* cm = cmatArea(st.cmb, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
+    cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
+          st.ctl.iexk);
+    q.tim2 = cpuSeconds();
+    q.tim = q.tim2 - q.tim1;
+    facgf(st, cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), cm + (q.ix11 - 1), st.save.pivots.data1(),
+          q.ix.data1(), d.nsegcell, d.nsegngf, d.npatcell, d.npatngf, n.neq, n.neq2);
   }
   q.tim1 = cpuSeconds();
   write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
@@ -366,10 +368,10 @@ void excitation(State& st) {
     st.reports.publish(&Report::networkData, networkData(st));
   }
   if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
-  // Without an NGF file the four blocks of the matrix storage all start at
-  // entry 1 of the matrix area.
+  // The parts of the matrix area: all at entry 1 without an NGF file.
   const std::complex<double>* cm = st.cmb.cmat.data();
-  netwk(st, cm, cm, cm, cm, st.save.pivots.data1(), std::span<cx>(st.crnt.cvec));
+  PartitionedSolve solver(cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.save.pivots.data1());
+  netwk(st, solver, std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
   if (k.iped != 0) storeImpedance(st);
   const CurrentsRecord currents = solvedCurrents(st);
@@ -432,8 +434,11 @@ void execute(State& st) {
   unknownCounts(st);
   countPasses(st);
 
-  // WG after the currents: the NGF file would be written at once.
-  if (k.ain == "WG" && k.igo >= 3) ngfWriteUnavailable(st);
+  // WG after the currents: the NGF file is written at once.
+  if (k.ain == "WG" && k.igo >= 3) {
+    gfout(st);
+    return;
+  }
 
   At at = At::setup;
   switch (k.igo) {
@@ -480,8 +485,11 @@ void execute(State& st) {
         }
         k.igo = 3;
         st.netcx.netfact = 0;
-        // With WG the NGF file would be written here, after the matrix.
-        if (k.iflow == 12) ngfWriteUnavailable(st);
+        if (k.iflow == 12) {
+          gfout(st);  // WG: the file holds the matrix just factored
+          at = At::done;
+          break;
+        }
         at = At::excite;
         break;
       case At::excite:

@@ -21,11 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "kernels/basis.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "solve/lu.hpp"
-#include "solve/symmetric.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -365,22 +363,6 @@ void inputParameters(State& st, std::span<cd> einc, int neqt) {
   st.reports.publish(&Report::inputParameters, table);
 }
 
-// The structure solve without an NGF file: the symmetric solve over the
-// whole vector, then the conversion to currents.
-class DirectSolve final : public StructureSolve {
- public:
-  DirectSolve(const cd* cm, const int* ip) : cm_(cm), ip_(ip) {}
-  void operator()(State& st, std::span<cd> v) override {
-    const Data& d = st.data;
-    solves(st, cm_, ip_, v.data() + 1, st.netcx.neq, 1, d.nsegcell, d.nseg, d.npatcell, d.npat, 13, 14);
-    cabc(st, v);
-  }
-
- private:
-  const cd* cm_;
-  const int* ip_;
-};
-
 }  // namespace
 
 void lineLengths(State& st) {
@@ -441,17 +423,6 @@ void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<doubl
   }
   if (st.vsorc.naf + st.vsorc.ncsd == 0) return;
   inputParameters(st, einc, neqt);
-}
-
-void netwk(State& st, const std::complex<double>* cm, const std::complex<double>* /*cmb*/,
-           const std::complex<double>* /*cmc*/, const std::complex<double>* /*cmd*/, const int* ip,
-           std::span<std::complex<double>> einc) {
-  // cmb, cmc and cmd are the blocks of the partitioned NGF solution.
-  if (st.netcx.neq2 != 0) {
-    throw std::logic_error("netwk: the partitioned solve of a structure added to an NGF file is not available");
-  }
-  DirectSolve direct(cm, ip);
-  netwk(st, direct, einc);
 }
 
 }  // namespace zav

@@ -36,16 +36,13 @@ class StructureSolve {
   ~StructureSolve() = default;
 };
 
-// cm, cmb, cmc, cmd: the parts of the factored matrix storage; ip its pivots.
 // einc(1..neq+neq2) (einc[0] unused, normally crnt.cvec) holds the
 // excitation vector and is replaced by the currents with the networks
-// included. Sets zinput, pinput and pnetloss of netcx and hands the network
-// connection-point table and the antenna input parameters to the reports. The structure
-// solve is solves of the symmetric solution over the whole vector, then
-// cabc; a structure that adds unknowns to an NGF file (neq2 != 0) needs the
-// partitioned solve, which this entry does not provide (std::logic_error).
-void netwk(State& st, const std::complex<double>* cm, const std::complex<double>* cmb, const std::complex<double>* cmc,
-           const std::complex<double>* cmd, const int* ip, std::span<std::complex<double>> einc);
+// included; solveConvert is the structure solve and the conversion to
+// currents (the run's is the partitioned solve with cabc). Sets zinput,
+// pinput and pnetloss of netcx and hands the network connection-point table
+// and the antenna input parameters to the reports.
+void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc);
 
 // A transmission line of no given length (0 or less) spans the distance
 // between the centres of its two port segments (metres), kept from then on.
@@ -53,8 +50,5 @@ void lineLengths(State& st);
 
 // The networks as the solution uses them, for the reports.
 NetworkDataRecord networkData(const State& st);
-
-// The same with the structure solve and conversion supplied by the caller.
-void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc);
 
 }  // namespace zav

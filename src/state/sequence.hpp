@@ -35,6 +35,11 @@ struct Sequence {
   // running number of the direction.
   int nthic = 1, nphic = 1, inc = 1;
 
+  // First entries (counted from 1) of the matrix area's parts handed to the
+  // solution: the B, C and D sections of a structure extended from an NGF
+  // file and the work block of A^-1 B; all 1 without an NGF file.
+  int ib11 = 1, ic11 = 1, id11 = 1, ix11 = 1;
+
   // Interchange record of the factorization (the file storage cases), one
   // entry per equation.
   Arr1<int, kMaxEquations> ix;

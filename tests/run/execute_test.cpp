@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -340,15 +341,20 @@ TEST_F(Solution, StoredRequestsRunAtEveryFrequencyThenAtTheLastOnly) {
   EXPECT_EQ(hor, "-999.99");
 }
 
-TEST_F(Solution, WgStopsWhereTheNgfFileWouldBeWritten) {
-  // WG before the currents fills and factors the matrix first.
+TEST_F(Solution, WgWritesTheNgfFileAfterTheMatrix) {
+  // WG before the currents fills and factors the matrix, writes the file
+  // and returns to the cards: the XQ after it computes the currents.
   const Listing l = runDeck("ngf_write.deck");
-  ASSERT_EQ(l.status, 1);
+  ASSERT_EQ(l.status, 0);
   const std::size_t wg = l.card(2);
-  EXPECT_EQ(l.find("FREQUENCY=", wg).size(), 1u);
-  EXPECT_EQ(l.find("- - - MATRIX TIMING - - -", wg).size(), 1u);
-  EXPECT_TRUE(l.find("ANTENNA INPUT PARAMETERS").empty());
-  EXPECT_EQ(l.lines.back(), "          ERROR - WRITING THE N.G.F. FILE (WG) IS NOT AVAILABLE IN THIS VERSION");
+  const std::size_t xq = l.card(4);
+  EXPECT_EQ(l.find("FREQUENCY=", wg, xq).size(), 1u);
+  EXPECT_EQ(l.find("- - - MATRIX TIMING - - -", wg, xq).size(), 1u);
+  EXPECT_EQ(l.find(" ****NUMERICAL GREEN'S FUNCTION FILE ON TAPE 20 ****", wg, xq).size(), 1u);
+  EXPECT_EQ(l.find("     MATRIX STORAGE -     81 COMPLEX NUMBERS", wg, xq).size(), 1u);
+  EXPECT_TRUE(l.find("ANTENNA INPUT PARAMETERS", wg, xq).empty());
+  EXPECT_EQ(l.find("ANTENNA INPUT PARAMETERS", xq).size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(path("NGF2D.ZAV")));
 }
 
 TEST_F(Solution, NetworkListingsUnderAPlaneWave) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "listing/stop.hpp"
+#include "ngf/ngf_solve.hpp"
 #include "solve/symmetric.hpp"
 #include "state/state.hpp"
 #include "support/state_fixture.hpp"
@@ -789,9 +790,9 @@ TEST(Netwk, DegenerateLineStops) {
   }
 }
 
-// The run's entry: the symmetric solve over the whole vector, then the
-// conversion to segment-centre currents, which the input row reads; an NGF
-// structure (neq2 != 0) is refused before anything is written.
+// The run's entry: the partitioned solve (without an NGF file the symmetric
+// solve over the whole vector), then the conversion to segment-centre
+// currents, which the input row reads.
 TEST(Netwk, RunEntrySolvesAndConverts) {
   Bench b;
   b.structure({{cd(0.01, 0.002), 0.0}, {0.0, cd(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
@@ -799,12 +800,8 @@ TEST(Netwk, RunEntrySolvesAndConverts) {
   b.source(1, 1.0);
   const cd e1 = b.st.crnt.cvec[1];
   const cd amplitude = e1 / b.a[0];  // one unknown per diagonal entry
-  b.st.netcx.neq2 = 3;
-  EXPECT_THROW(netwk(b.st, b.a.data(), nullptr, nullptr, nullptr, b.ip.data(), std::span<cd>(b.st.crnt.cvec)),
-               std::logic_error);
-  EXPECT_TRUE(b.run.listing->text().empty());
-  b.st.netcx.neq2 = 0;
-  netwk(b.st, b.a.data(), nullptr, nullptr, nullptr, b.ip.data(), std::span<cd>(b.st.crnt.cvec));
+  PartitionedSolve solver(b.a.data(), nullptr, nullptr, nullptr, b.ip.data());
+  netwk(b.st, solver, std::span<cd>(b.st.crnt.cvec));
   // An isolated segment's basis function has the constant term -1.
   EXPECT_CNEAR(cd(b.st.crnt.ca_re[1], b.st.crnt.ca_im[1]), -amplitude, 1e-12);
   EXPECT_GT(std::abs(b.st.crnt.cvec[1] - amplitude), 1e-3 * std::abs(amplitude));  // converted

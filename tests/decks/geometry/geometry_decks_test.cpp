@@ -270,8 +270,6 @@ TEST(GeometryDecks, ErrorsStopWithTheirMessage) {
        " GEOMETRY DATA ERROR--SEGMENT    1 LIES IN PLANE OF SYMMETRY", nullptr},
       {"move_unknown_tag", "GW 1 1 0 0 0 0 0 1 .001\nGM 0 0 0 0 0 1 0 0 7\nGE 0\n",
        "          NO SEGMENT HAS AN ITAG OF     7", nullptr},
-      {"gf_first", "GF 0\nGE 0\n", " ERROR - GF CARD: READING A STRUCTURE FROM THE N.G.F. FILE IS NOT AVAILABLE",
-       nullptr},
       {"gf_not_first", "GW 1 1 0 0 0 0 0 1 .001\nGF 0\nGE 0\n", " ERROR - GF MUST BE FIRST GEOMETRY DATA CARD",
        nullptr},
       {"zero_radius", "GW 1 2 0 0 0 0 0 1 .001\nGW 2 1 1 0 0 1 0 1 -1\nGE 0\n", " SEGMENT DATA ERROR",

@@ -1,0 +1,705 @@
+// gfout and gfil: writing and reading the NGF file.
+#include "ngf/ngf_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/stop.hpp"
+#include "listing/writer.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+static_assert(std::endian::native == std::endian::little, "the NGF file holds the machine's little-endian form");
+
+namespace {
+
+using cx = std::complex<double>;
+
+constexpr int kNgfUnit = 20;                  // the unit number the file line shows
+constexpr int kCommentItems = 19;             // four-character items of one comment line
+constexpr std::size_t kCommentItemBytes = 8;  // each stored as 4 characters and 4 blanks
+constexpr std::size_t kRecord1Bytes = 10 * 4 + 6 * 8;
+constexpr std::size_t kRecord13Bytes = 8 * 4;
+constexpr std::size_t kCommentBytes = kCommentLines * kCommentItems * kCommentItemBytes;
+
+// ---------------------------------------------------------------------------
+// Payloads.
+
+// One record's payload being built.
+class PayloadOut {
+ public:
+  void i32(int v) { raw(&v, 4); }
+  void f64(double v) { raw(&v, 8); }
+  void c128(cx v) {
+    f64(v.real());
+    f64(v.imag());
+  }
+  void text(std::string_view s) { bytes_.append(s); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void raw(const void* p, std::size_t n) { bytes_.append(static_cast<const char*>(p), n); }
+  std::string bytes_;
+};
+
+// One record's payload being read; its length was checked against what the
+// record must hold before any item is taken.
+class PayloadIn {
+ public:
+  explicit PayloadIn(std::string b) : bytes_(std::move(b)) {}
+  int i32() {
+    std::int32_t v;
+    take(&v, 4);
+    return v;
+  }
+  double f64() {
+    double v;
+    take(&v, 8);
+    return v;
+  }
+  cx c128() {
+    const double re = f64();
+    return {re, f64()};
+  }
+  std::string text(std::size_t n) {
+    if (n > bytes_.size() - at_) throw std::logic_error("NGF payload read past its end");
+    std::string s = bytes_.substr(at_, n);
+    at_ += n;
+    return s;
+  }
+
+ private:
+  void take(void* p, std::size_t n) {
+    if (n > bytes_.size() - at_) throw std::logic_error("NGF payload read past its end");
+    std::memcpy(p, bytes_.data() + at_, n);
+    at_ += n;
+  }
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+// The file being written: a temporary file beside the target, renamed over
+// it by commit() once everything is written and on disk. Destroyed without a
+// commit (a stop during the write), it removes the temporary file.
+class NgfOut {
+ public:
+  NgfOut(State& st, std::string target) : st_(st), target_(std::move(target)) {
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      temp_ = target_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+      fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST) fail("CANNOT BE CREATED");
+    }
+    if (fd_ < 0) fail("CANNOT BE CREATED");
+  }
+  ~NgfOut() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temp_.c_str());
+  }
+  NgfOut(const NgfOut&) = delete;
+  NgfOut& operator=(const NgfOut&) = delete;
+
+  void record(const PayloadOut& p) { record(p.bytes().data(), p.bytes().size()); }
+
+  // One record of n bytes from memory.
+  void record(const void* data, std::size_t n) {
+    if (n > 0x7fffffffu) throw std::logic_error("NGF record of " + std::to_string(n) + " bytes");
+    const std::uint32_t count = static_cast<std::uint32_t>(n);
+    put(&count, 4);
+    put(data, n);
+    put(&count, 4);
+  }
+
+  void commit() {
+    if (::fsync(fd_) != 0) fail("CANNOT BE FLUSHED TO DISK");
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail("CANNOT BE CLOSED");
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("CANNOT REPLACE THE FILE OF THAT NAME");
+    committed_ = true;
+  }
+
+ private:
+  void put(const void* data, std::size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+      const ssize_t w = ::write(fd_, p, std::min<std::size_t>(n, std::size_t{1} << 26));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) fail("CANNOT BE WRITTEN");
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    }
+  }
+
+  [[noreturn]] void fail(const char* what) {
+    const std::string cause = errno != 0 ? std::strerror(errno) : "unknown cause";
+    stopWith(st_.listing(), "(/,' ERROR - N.G.F. FILE ',A,' ',A,/,10X,A)", target_, what, cause);
+  }
+
+  State& st_;
+  std::string target_, temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+// The counts of record 1 and what follows from them.
+struct Counts {
+  int n = 0, np = 0, m = 0, mp = 0;
+  int neq = 0, npeq = 0, nop = 0;
+};
+
+// Everything the file holds but the matrix, read and checked before any of
+// it is stored.
+struct NgfImage {
+  Counts c;
+  double wavlen = 0, freq = 0;
+  int symflag = 0, gndkind = 1, gndmethod = 0, nradial = 0;
+  double epsr = 0, sig = 0, scrlen = 0, scrrad = 0;
+  int loads = 0, comments = 1;
+  std::vector<double> seg[8];  // centres x, y, z, seglen, segrad, dirx, diry, dirz
+  std::vector<int> conn1, conn2, itag;
+  std::vector<cx> zload;
+  std::vector<double> pat[11];  // patch arrays of records 8 to 12, see readPatches
+  int plan[8] = {};
+  std::vector<cx> symtab;
+  std::vector<int> pivots;
+  std::string comment;  // 5 lines of 76 characters
+};
+
+class NgfIn {
+ public:
+  NgfIn(State& st, std::string name) : st_(st), name_(std::move(name)) {}
+  ~NgfIn() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  NgfIn(const NgfIn&) = delete;
+  NgfIn& operator=(const NgfIn&) = delete;
+
+  bool open() {
+    f_ = std::fopen(name_.c_str(), "rb");
+    return f_ != nullptr;
+  }
+
+  // The next record, which must hold exactly `bytes` bytes.
+  PayloadIn record(int no, std::size_t bytes) {
+    std::string b(bytes, '\0');
+    readRecord(no, b.data(), bytes);
+    return PayloadIn(std::move(b));
+  }
+
+  // The next record read straight into memory: exactly `bytes` bytes.
+  void readRecord(int no, void* into, std::size_t bytes) {
+    const std::uint32_t head = count(no, "ITS LENGTH");
+    if (head != bytes) {
+      bad(no, "HOLDS " + std::to_string(head) + " BYTES, EXPECTED " + std::to_string(bytes));
+    }
+    if (bytes > 0 && std::fread(into, 1, bytes, f_) != bytes) bad(no, "IS CUT SHORT (THE FILE ENDS INSIDE IT)");
+    const std::uint32_t tail = count(no, "ITS CLOSING LENGTH");
+    if (tail != head) bad(no, "IS CORRUPTED (ITS CLOSING LENGTH DIFFERS FROM ITS OPENING LENGTH)");
+  }
+
+  void expectEnd(int last) {
+    if (std::fgetc(f_) != EOF) bad(last, "IS FOLLOWED BY DATA THAT BELONG TO NO RECORD");
+  }
+
+  [[noreturn]] void bad(int no, const std::string& what) {
+    stopWith(st_.listing(), "(/,' ERROR - N.G.F. FILE ',A,/,10X,'RECORD',I4,1X,A)", name_, no, what);
+  }
+
+ private:
+  std::uint32_t count(int no, const char* which) {
+    std::uint32_t v = 0;
+    if (std::fread(&v, 1, 4, f_) != 4)
+      bad(no, std::string("IS MISSING OR CUT SHORT (THE FILE ENDS BEFORE ") + which + ")");
+    return v;
+  }
+
+  State& st_;
+  std::string name_;
+  std::FILE* f_ = nullptr;
+};
+
+std::vector<double> reals(PayloadIn& p, int n) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  for (double& x : v) x = p.f64();
+  return v;
+}
+
+std::vector<int> ints(PayloadIn& p, int n) {
+  std::vector<int> v(static_cast<std::size_t>(n));
+  for (int& x : v) x = p.i32();
+  return v;
+}
+
+bool allFinite(const std::vector<double>& v) {
+  return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+bool allFinite(const cx* v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(v[i].real()) || !std::isfinite(v[i].imag())) return false;
+  }
+  return true;
+}
+
+// Record 1, checked against the capacities before anything that depends on
+// it is read.
+void readRecord1(NgfIn& in, NgfImage& g, const State& st) {
+  PayloadIn p = in.record(1, kRecord1Bytes);
+  Counts& c = g.c;
+  c.n = p.i32();
+  c.np = p.i32();
+  c.m = p.i32();
+  c.mp = p.i32();
+  g.wavlen = p.f64();
+  g.freq = p.f64();
+  g.symflag = p.i32();
+  g.gndkind = p.i32();
+  g.gndmethod = p.i32();
+  g.nradial = p.i32();
+  g.epsr = p.f64();
+  g.sig = p.f64();
+  g.scrlen = p.f64();
+  g.scrrad = p.f64();
+  g.loads = p.i32();
+  g.comments = p.i32();
+
+  const long long slots = static_cast<long long>(c.n) + c.m;
+  if (c.n < 0 || c.m < 0 || slots > st.data.nslots) {
+    in.bad(1, "COUNTS " + std::to_string(c.n) + " SEGMENTS AND " + std::to_string(c.m) + " PATCHES, EXPECTED 0 TO " +
+                  std::to_string(st.data.nslots) + " IN ALL");
+  }
+  if (slots == 0) in.bad(1, "COUNTS NO SEGMENT AND NO PATCH");
+  const long long neq = c.n + 2LL * c.m;
+  const long long npeq = c.np + 2LL * c.mp;
+  if (c.np < 0 || c.np > c.n || c.mp < 0 || c.mp > c.m || npeq <= 0 || neq % npeq != 0 || (c.n == 0) != (c.np == 0) ||
+      (c.m == 0) != (c.mp == 0) || c.np * (neq / npeq) != c.n || c.mp * (neq / npeq) != c.m ||
+      neq / npeq > kMaxSections) {
+    in.bad(1, "HOLDS SYMMETRIC SECTIONS OF " + std::to_string(c.np) + " SEGMENTS AND " + std::to_string(c.mp) +
+                  " PATCHES THAT DO NOT DIVIDE THE STRUCTURE INTO 1 TO 16 EQUAL SECTIONS");
+  }
+  c.neq = static_cast<int>(neq);
+  c.npeq = static_cast<int>(npeq);
+  c.nop = c.neq / c.npeq;
+  if (!(g.wavlen > 0.0) || !std::isfinite(g.wavlen) || !(g.freq > 0.0) || !std::isfinite(g.freq)) {
+    in.bad(1, "HOLDS A WAVELENGTH OR FREQUENCY THAT IS NOT A POSITIVE NUMBER");
+  }
+  if (g.gndkind < 1 || g.gndkind > 2 || g.gndmethod < 0 || g.gndmethod > 2 || g.nradial < 0 ||
+      !allFinite({g.epsr, g.sig, g.scrlen, g.scrrad})) {
+    in.bad(1, "HOLDS GROUND PARAMETERS OUTSIDE THEIR RANGES");
+  }
+  if (g.loads < 0 || g.comments < 1 || g.comments > kCommentLines) {
+    in.bad(1, "HOLDS A LOAD COUNT OR COMMENT COUNT OUTSIDE ITS RANGE");
+  }
+}
+
+void readSegments(NgfIn& in, NgfImage& g) {
+  const int n = g.c.n;
+  if (n == 0) return;
+  const auto n8 = static_cast<std::size_t>(n) * 8;
+  const auto n4 = static_cast<std::size_t>(n) * 4;
+  {
+    PayloadIn p = in.record(2, 3 * n8);
+    for (int k = 0; k < 3; ++k) g.seg[k] = reals(p, n);
+  }
+  {
+    PayloadIn p = in.record(3, 3 * n8);
+    for (int k = 3; k < 6; ++k) g.seg[k] = reals(p, n);
+  }
+  {
+    PayloadIn p = in.record(4, 2 * n8);
+    for (int k = 6; k < 8; ++k) g.seg[k] = reals(p, n);
+  }
+  for (int k = 0; k < 8; ++k) {
+    if (!allFinite(g.seg[k])) in.bad(2 + k / 3, "HOLDS SEGMENT DATA THAT ARE NOT FINITE NUMBERS");
+  }
+  {
+    PayloadIn p = in.record(5, 2 * n4);
+    g.conn1 = ints(p, n);
+    g.conn2 = ints(p, n);
+  }
+  auto codeOk = [&](int code) {
+    return (code >= -n && code <= n) || (code > 10000 && static_cast<long long>(code) - 10000 <= g.c.m);
+  };
+  for (int i = 0; i < n; ++i) {
+    if (!codeOk(g.conn1[static_cast<std::size_t>(i)]) || !codeOk(g.conn2[static_cast<std::size_t>(i)])) {
+      in.bad(5, "GIVES SEGMENT " + std::to_string(i + 1) + " A CONNECTION TO NO SEGMENT OR PATCH OF THE FILE");
+    }
+  }
+  {
+    PayloadIn p = in.record(6, n4);
+    g.itag = ints(p, n);
+  }
+  if (g.loads > 0) {
+    PayloadIn p = in.record(7, 2 * n8);
+    g.zload.resize(static_cast<std::size_t>(n));
+    for (cx& z : g.zload) z = p.c128();
+    if (!allFinite(g.zload.data(), g.zload.size())) in.bad(7, "HOLDS LOADS THAT ARE NOT FINITE NUMBERS");
+  }
+}
+
+// Patch records 8 to 12, eleven arrays over the patch slots in order:
+// centres x, y, z; tan1x, patarea, tan1y; tan1z, normsign; tan2x, tan2y;
+// tan2z.
+void readPatches(NgfIn& in, NgfImage& g) {
+  const int m = g.c.m;
+  if (m == 0) return;
+  const int arraysOf[5] = {3, 3, 2, 2, 1};
+  int a = 0;
+  for (int r = 0; r < 5; ++r) {
+    PayloadIn p = in.record(8 + r, static_cast<std::size_t>(arraysOf[r]) * static_cast<std::size_t>(m) * 8);
+    for (int k = 0; k < arraysOf[r]; ++k, ++a) {
+      g.pat[a] = reals(p, m);
+      if (!allFinite(g.pat[a])) in.bad(8 + r, "HOLDS PATCH DATA THAT ARE NOT FINITE NUMBERS");
+    }
+  }
+}
+
+// Record 13, the storage plan of the saved matrix, checked against the
+// counts and the matrix area.
+void readPlan(NgfIn& in, NgfImage& g) {
+  PayloadIn p = in.record(13, kRecord13Bytes);
+  for (int& v : g.plan) v = p.i32();
+  const int matcase = g.plan[0], nblocks = g.plan[1], imat = g.plan[7];
+  const long long inCore = static_cast<long long>(g.c.neq) * g.c.npeq;
+  if (matcase < 1 || matcase > 5) in.bad(13, "HOLDS STORAGE CASE " + std::to_string(matcase) + ", EXPECTED 1 TO 5");
+  if (matcase > 2) {
+    in.bad(13, "HOLDS A MATRIX KEPT ON MATRIX FILES (STORAGE CASE " + std::to_string(matcase) +
+                   "), WHICH THIS VERSION CANNOT READ BACK");
+  }
+  if (matcase != (g.c.nop == 1 ? 1 : 2) || nblocks != 1 || imat != inCore || inCore > kIresrv) {
+    in.bad(13, "HOLDS A STORAGE PLAN (CASE " + std::to_string(matcase) + ", " + std::to_string(imat) +
+                   " ENTRIES) THAT DOES NOT FIT A MATRIX OF " + std::to_string(g.c.neq) + " BY " +
+                   std::to_string(g.c.npeq));
+  }
+}
+
+void readTail(NgfIn& in, NgfImage& g) {
+  if (g.gndmethod == 2) {
+    in.bad(14, "HOLDS A SOMMERFELD GROUND GRID, WHICH THIS VERSION CANNOT READ BACK");
+  }
+  const int nop = g.c.nop;
+  if (nop > 1) {
+    PayloadIn p = in.record(15, static_cast<std::size_t>(nop) * nop * 16);
+    g.symtab.resize(static_cast<std::size_t>(nop) * nop);
+    for (cx& z : g.symtab) z = p.c128();
+    if (!allFinite(g.symtab.data(), g.symtab.size())) in.bad(15, "HOLDS A SYMMETRY TRANSFORM THAT IS NOT FINITE");
+  }
+  PayloadIn p = in.record(16, static_cast<std::size_t>(g.c.neq) * 4 + kCommentBytes);
+  g.pivots = ints(p, g.c.neq);
+  for (int pv : g.pivots) {
+    if (pv < 1 || pv > g.c.npeq) {
+      in.bad(16, "HOLDS PIVOT " + std::to_string(pv) + ", EXPECTED 1 TO " + std::to_string(g.c.npeq));
+    }
+  }
+  for (int i = 0; i < kCommentLines * kCommentItems; ++i) g.comment += p.text(kCommentItemBytes).substr(0, 4);
+}
+
+// The image into the State: the structure in input form (end points and
+// radii in metres, patch centres and areas in metres), then the rest.
+void commit(State& st, const NgfImage& g) {
+  Data& d = st.data;
+  Angl& an = st.angl;
+  const Counts& c = g.c;
+  d.nsegngf = c.n;
+  d.nsegcell = c.np;
+  d.npatngf = c.m;
+  d.npatcell = c.mp;
+  d.nseg = c.n;
+  d.npat = c.m;
+  d.isegnew = c.n + 1;
+  d.ipatnew = c.m + 1;
+  d.wavlen = g.wavlen;
+  d.symflag = g.symflag;
+  st.save.freq_mhz = g.freq;
+  st.gnd.gndkind = g.gndkind;
+  st.gnd.gndmethod = g.gndmethod;
+  st.gnd.nradial = g.nradial;
+  st.save.gnd_epsr = g.epsr;
+  st.save.gnd_sig = g.sig;
+  st.save.screen_len = g.scrlen;
+  st.save.screen_rad = g.scrrad;
+  st.zload.ngf_loaded = g.loads;
+  st.save.comment_count = g.comments;
+
+  const double w = g.wavlen;
+  for (int i = 1; i <= c.n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    const double cxw = w * g.seg[0][k], cyw = w * g.seg[1][k], czw = w * g.seg[2][k];
+    const double h = w * 0.5 * g.seg[3][k];
+    const double dx = g.seg[5][k], dy = g.seg[6][k], dz = g.seg[7][k];
+    d.posx[i] = cxw - h * dx;
+    d.posy[i] = cyw - h * dy;
+    d.posz[i] = czw - h * dz;
+    d.seglen[i] = cxw + h * dx;
+    d.dirx[i] = cyw + h * dy;
+    d.diry[i] = czw + h * dz;
+    d.segrad[i] = w * g.seg[4][k];
+    an.dirz[i] = dz;
+    // Codes above 10000 name a patch; this record keeps them apart.
+    const int c1 = g.conn1[k], c2 = g.conn2[k];
+    d.conn1[i] = c1 > 10000 ? 0 : c1;
+    d.connpat1[i] = c1 > 10000 ? c1 - 10000 : 0;
+    d.conn2[i] = c2 > 10000 ? 0 : c2;
+    d.connpat2[i] = c2 > 10000 ? c2 - 10000 : 0;
+    d.itag[i] = g.itag[k];
+    d.ngfpos[i] = 0;
+    if (g.loads > 0) st.zload.seg_load_z[i] = g.zload[k];
+  }
+  // Patches M..1 in slot order: slot nslots - M + 1 + k holds the k-th value.
+  for (int k = 0; k < c.m; ++k) {
+    const int s = d.nslots - c.m + 1 + k;
+    const auto j = static_cast<std::size_t>(k);
+    d.posx[s] = g.pat[0][j] * w;
+    d.posy[s] = g.pat[1][j] * w;
+    d.posz[s] = g.pat[2][j] * w;
+    d.tan1x(s) = g.pat[3][j];
+    d.patarea(s) = g.pat[4][j] * (w * w);
+    d.tan1y(s) = g.pat[5][j];
+    d.tan1z(s) = g.pat[6][j];
+    an.normsign(s) = g.pat[7][j];
+    d.tan2x[s] = g.pat[8][j];
+    d.tan2y[s] = g.pat[9][j];
+    d.tan2z[s] = g.pat[10][j];
+  }
+
+  Matpar& mp = st.matpar;
+  mp.matcase = g.plan[0];
+  mp.nblocks = g.plan[1];
+  mp.colsblk = g.plan[2];
+  mp.colslast = g.plan[3];
+  mp.nblksym = g.plan[4];
+  mp.colssym = g.plan[5];
+  mp.colslsym = g.plan[6];
+  mp.imat = g.plan[7];
+  for (int l = 1; l <= c.nop && c.nop > 1; ++l) {
+    for (int k = 1; k <= c.nop; ++k) {
+      st.smat.symtab[k][l] = g.symtab[static_cast<std::size_t>((l - 1) * c.nop + (k - 1))];
+    }
+  }
+  for (int i = 1; i <= c.neq; ++i) st.save.pivots[i] = g.pivots[static_cast<std::size_t>(i - 1)];
+  for (int l = 1; l <= kCommentLines; ++l) {
+    st.csave.comment_text[l] = g.comment.substr(static_cast<std::size_t>(l - 1) * kCommentColumns, kCommentColumns);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Listings.
+
+void starLines(Sink& out) {
+  for (int i = 0; i < 2; ++i) {
+    write(out, "(5X,50H**************************************************, 34H**********************************)");
+  }
+}
+
+void summaryBox(State& st) {
+  Sink& out = st.listing();
+  const Data& d = st.data;
+  const Matpar& mp = st.matpar;
+  const int neq = d.nsegngf + 2 * d.npatngf;
+  const int npeq = d.nsegcell + 2 * d.npatcell;
+  const int nop = neq / npeq;
+  write(out, "(////)");
+  starLines(out);
+  write(out, "(5X,2H**,80X,2H**)");
+  write(out,
+        "(5X,29H** NUMERICAL GREEN'S FUNCTION,53X,2H**,/,5X,17H** NO. SEGMENTS =,I4,10X,13HNO. PATCHES =,I4,34X,2H**)",
+        d.nsegngf, d.npatngf);
+  if (nop > 1) write(out, "(5X,27H** NO. SYMMETRIC SECTIONS =,I4,51X,2H**)", nop);
+  write(out, "(5X,34H** N.G.F. MATRIX -  CORE STORAGE =,I7,23H COMPLEX NUMBERS,  CASE,I2,16X,2H**)", mp.imat,
+        mp.matcase);
+  if (mp.matcase > 2) {
+    write(out, "(5X,2H**,19X,13HMATRIX SIZE =,I7,16H COMPLEX NUMBERS,25X,2H**)", neq * npeq);
+  }
+  write(out, "(5X,14H** FREQUENCY =,1P,E12.5,5H MHZ.,51X,2H**)", st.save.freq_mhz);
+  const Gnd& g = st.gnd;
+  if (g.gndkind == 2) {
+    if (g.gndmethod == 1) {
+      write(out, "(5X,17H** PERFECT GROUND,65X,2H**)");
+    } else {
+      if (g.gndmethod == 0) {
+        write(out, "(5X,55H** FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION,27X,2H**)");
+      } else {
+        write(out, "(5X,38H** FINITE GROUND.  SOMMERFELD SOLUTION,44X,2H**)");
+      }
+      write(
+          out,
+          "(5X,44H** GROUND PARAMETERS - DIELECTRIC CONSTANT =,1P,    E12.5,26X,2H**,/,5X,2H**,21X,14HCONDUCTIVITY =,E12.5,8H MHOS/M.,  25X,2H**)",
+          st.save.gnd_epsr, st.save.gnd_sig);
+    }
+  }
+  write(out, "(5X,2H**,80X,2H**)");
+  for (int l = 1; l <= st.save.comment_count; ++l) {
+    std::string line = st.csave.comment_text[l];
+    line.resize(kCommentColumns, ' ');
+    std::vector<std::string> items;
+    for (int k = 0; k < kCommentItems; ++k) items.push_back(line.substr(static_cast<std::size_t>(4 * k), 4));
+    write(out, "(5X,3H** ,19A4,3H **)", items);
+  }
+  write(out, "(5X,2H**,80X,2H**)");
+  starLines(out);
+  write(out, "(////)");
+}
+
+void segmentTable(State& st) {
+  Sink& out = st.listing();
+  const Data& d = st.data;
+  write(
+      out,
+      "(39X,31HNUMERICAL GREEN'S FUNCTION DATA,/,41X,27HCOORDINATES OF SEGMENT ENDS,/,51X,8H(METERS),/,5X,4HSEG.,11X,19H- - - END ONE - - -,26X,19H- - - END TWO - - -,/,6X,3HNO.,6X,1HX,14X,1HY,14X,1HZ,14X,1HX,14X,1HY,14X,1HZ)");
+  for (int i = 1; i <= d.nsegngf; ++i) {
+    write(out, "(1X,I7,1P,6E15.6)", i, d.posx[i], d.posy[i], d.posz[i], d.seglen[i], d.dirx[i], d.diry[i]);
+  }
+}
+
+}  // namespace
+
+std::string ngfFileName(const State& st) {
+  std::string name = st.ngfnam.ngfname;
+  const std::size_t last = name.find_last_not_of(' ');
+  name.erase(last == std::string::npos ? 0 : last + 1);
+  return name;
+}
+
+void gfout(State& st) {
+  const Data& d = st.data;
+  const Angl& an = st.angl;
+  const Matpar& mp = st.matpar;
+  const int n = d.nseg, m = d.npat;
+  const int neq = n + 2 * m;
+  const int npeq = d.nsegcell + 2 * d.npatcell;
+  const int nop = neq / npeq;
+  if (mp.matcase > 2) {
+    stopWith(st.listing(),
+             "(/,' ERROR - A MATRIX KEPT ON MATRIX FILES CANNOT BE SAVED IN THE N.G.F. FILE BY THIS VERSION')");
+  }
+  NgfOut out(st, ngfFileName(st));
+
+  PayloadOut r1;
+  r1.i32(n);
+  r1.i32(d.nsegcell);
+  r1.i32(m);
+  r1.i32(d.npatcell);
+  r1.f64(d.wavlen);
+  r1.f64(st.save.freq_mhz);
+  r1.i32(d.symflag);
+  r1.i32(st.gnd.gndkind);
+  r1.i32(st.gnd.gndmethod);
+  r1.i32(st.gnd.nradial);
+  r1.f64(st.save.gnd_epsr);
+  r1.f64(st.save.gnd_sig);
+  r1.f64(st.save.screen_len);
+  r1.f64(st.save.screen_rad);
+  r1.i32(st.zload.load_count);
+  r1.i32(st.save.comment_count);
+  out.record(r1);
+
+  // One record of reals taken from the given segment arrays, slots first..last.
+  auto realRecord = [&](std::initializer_list<const Arr1<double, kMaxSlots>*> arrays, int first, int last) {
+    PayloadOut p;
+    for (const auto* a : arrays) {
+      for (int i = first; i <= last; ++i) p.f64((*a)[i]);
+    }
+    out.record(p);
+  };
+  if (n > 0) {
+    realRecord({&d.posx, &d.posy, &d.posz}, 1, n);
+    realRecord({&d.seglen, &d.segrad, &d.dirx}, 1, n);
+    realRecord({&d.diry, &an.dirz}, 1, n);
+    PayloadOut r5;
+    for (int i = 1; i <= n; ++i) r5.i32(d.connpat1[i] != 0 ? 10000 + d.connpat1[i] : d.conn1[i]);
+    for (int i = 1; i <= n; ++i) r5.i32(d.connpat2[i] != 0 ? 10000 + d.connpat2[i] : d.conn2[i]);
+    out.record(r5);
+    PayloadOut r6;
+    for (int i = 1; i <= n; ++i) r6.i32(d.itag[i]);
+    out.record(r6);
+    if (st.zload.load_count > 0) {
+      PayloadOut r7;
+      for (int i = 1; i <= n; ++i) r7.c128(st.zload.seg_load_z[i]);
+      out.record(r7);
+    }
+  }
+  if (m > 0) {
+    // The patch views of the slot arrays: patch M (the lowest slot) first.
+    const int s1 = d.nslots - m + 1, s2 = d.nslots;
+    realRecord({&d.posx, &d.posy, &d.posz}, s1, s2);
+    realRecord({&d.seglen, &d.segrad, &d.dirx}, s1, s2);  // tan1x, patarea, tan1y
+    realRecord({&d.diry, &an.dirz}, s1, s2);              // tan1z, normsign
+    realRecord({&d.tan2x, &d.tan2y}, s1, s2);
+    realRecord({&d.tan2z}, s1, s2);
+  }
+  PayloadOut r13;
+  for (int v : {mp.matcase, mp.nblocks, mp.colsblk, mp.colslast, mp.nblksym, mp.colssym, mp.colslsym, mp.imat}) {
+    r13.i32(v);
+  }
+  out.record(r13);
+  if (nop > 1) {
+    PayloadOut r15;
+    for (int l = 1; l <= nop; ++l) {
+      for (int k = 1; k <= nop; ++k) r15.c128(st.smat.symtab[k][l]);
+    }
+    out.record(r15);
+  }
+  PayloadOut r16;
+  for (int i = 1; i <= neq; ++i) r16.i32(st.save.pivots[i]);
+  for (int l = 1; l <= kCommentLines; ++l) {
+    std::string line = st.csave.comment_text[l];
+    line.resize(kCommentColumns, ' ');
+    for (int k = 0; k < kCommentItems; ++k) {
+      r16.text(std::string_view(line).substr(static_cast<std::size_t>(4 * k), 4));
+      r16.text("    ");
+    }
+  }
+  out.record(r16);
+  const std::size_t entries = static_cast<std::size_t>(neq) * static_cast<std::size_t>(npeq);
+  if (st.cmb.cmat.size() < entries) throw std::logic_error("gfout: the matrix area holds no factored matrix");
+  out.record(st.cmb.cmat.data(), entries * sizeof(cx));
+  out.commit();
+
+  write(
+      st.listing(),
+      "(///,44H ****NUMERICAL GREEN'S FUNCTION FILE ON TAPE,I3,5H ****,/,5X,16HMATRIX STORAGE -,I7,16H COMPLEX NUMBERS,///)",
+      kNgfUnit, mp.imat);
+}
+
+void gfil(State& st, int iprt) {
+  NgfIn in(st, ngfFileName(st));
+  if (!in.open()) {
+    stopWith(st.listing(), "(2A)", "ERROR opening NGF-file : ", st.ngfnam.ngfname);
+  }
+  NgfImage g;
+  readRecord1(in, g, st);
+  readSegments(in, g);
+  readPatches(in, g);
+  readPlan(in, g);
+  readTail(in, g);
+  const std::size_t entries = static_cast<std::size_t>(g.c.neq) * static_cast<std::size_t>(g.c.npeq);
+  cx* a = cmatArea(st.cmb, static_cast<long>(entries));
+  in.readRecord(17, a, entries * sizeof(cx));
+  if (!allFinite(a, entries)) in.bad(17, "HOLDS A MATRIX WITH ENTRIES THAT ARE NOT FINITE NUMBERS");
+  in.expectEnd(17);
+  commit(st, g);
+  summaryBox(st);
+  if (iprt != 0) segmentTable(st);
+}
+
+}  // namespace zav

@@ -1,0 +1,147 @@
+// A structure solved from an NGF file plus new wires gives the currents and
+// input impedance of the whole structure solved in one piece.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "ngf/ngf_fixture.hpp"
+
+namespace zav {
+namespace {
+
+using testing::cd;
+
+class NgfSolution : public testing::NgfDir {};
+
+struct Case {
+  const char* what;
+  std::string old;      // geometry cards of the saved structure
+  std::string add;      // geometry cards of the new wires
+  int ge = 0;           // I1 of the end cards (1: ground plane)
+  std::string env;      // frequency and ground: the saved run's, and the direct run's
+  std::string kernel;   // kernel cards of every run
+  std::string oldLoad;  // loads of the saved structure
+  std::string run;      // cards of the runs that solve: new loads, sources, networks
+};
+
+// The saved structure (WG), the run from its file and the direct run of the
+// whole structure.
+struct Decks {
+  std::string save, ngf, direct;
+};
+
+Decks decks(const Case& c) {
+  const std::string ge = "GE " + std::to_string(c.ge) + "\n";
+  return {"CE\n" + c.old + ge + c.env + c.kernel + c.oldLoad + "WG 0 A.NGF\nEN\n",
+          "CE\nGF 0 A.NGF\n" + c.add + ge + c.kernel + c.run + "XQ\nEN\n",
+          "CE\n" + c.old + c.add + ge + c.env + c.kernel + c.oldLoad + c.run + "XQ\nEN\n"};
+}
+
+// The largest difference of two current vectors, relative to the largest
+// current.
+double relativeDifference(const std::vector<cd>& a, const std::vector<cd>& b) {
+  double top = 0.0, diff = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    top = std::max(top, std::abs(b[i]));
+    diff = std::max(diff, std::abs(a[i] - b[i]));
+  }
+  return diff / top;
+}
+
+std::vector<cd> currents(const State& st) {
+  return {st.crnt.cvec.begin() + 1, st.crnt.cvec.begin() + 1 + st.data.nseg};
+}
+
+// The first line of `l` the run listed that starts with `head`.
+std::string lineStarting(const std::vector<std::string>& l, const std::string& head) {
+  for (const auto& x : l) {
+    if (x.rfind(head, 0) == 0) return x;
+  }
+  return {};
+}
+
+TEST_F(NgfSolution, EqualsTheWholeStructureSolvedDirectly) {
+  const std::vector<Case> cases = {
+      {"a new wire apart from the saved one (no touched segment), KH", "GW 1 9 0 0 -0.25 0 0 0.25 0.001\n",
+       "GW 2 7 0.3 0 -0.2 0.3 0 0.2 0.001\n", 0, "FR 0 1 0 0 299.8\n", "KH 0 0 0 0 0.2\n", "", "EX 0 2 4 0 1\n"},
+      {"a new wire on the end of the saved one, the extended kernel", "GW 1 9 0 0 -0.25 0 0 0.25 0.001\n",
+       "GW 2 5 0 0 0.25 0 0 0.5 0.001\n", 0, "FR 0 1 0 0 299.8\n", "EK\n", "", "EX 0 1 5 0 1\n"},
+      {"a new wire at a junction of two saved segments, fed on the saved wire",
+       "GW 1 4 0 0 -0.25 0 0 0 0.001\nGW 2 4 0 0 0 0 0 0.25 0.001\n", "GW 3 4 0 0 0 0.2 0.1 0 0.002\n", 0,
+       "FR 0 1 0 0 250\n", "", "", "EX 0 1 2 0 1\n"},
+      {"loads on both parts over a perfect ground", "GW 1 6 0 0 0.05 0 0 0.3 0.001\n",
+       "GW 2 4 0 0 0.3 0.15 0 0.3 0.001\n", 1, "FR 0 1 0 0 280\nGN 1\n", "", "LD 0 1 5 6 30 1e-8\n",
+       "LD 4 2 1 4 5 3\nEX 0 1 1 0 1\n"},
+      {"loads over a finite ground, a plane wave", "GW 1 6 0 0 0.05 0 0 0.3 0.001\nGW 2 3 0 0 0.3 0.2 0 0.3 .001\n",
+       "GW 3 4 0.2 0 0.3 0.2 0 0.05 0.001\n", 0, "FR 0 1 0 0 280\nGN 0 0 0 0 12 0.005\n", "", "LD 5 1 0 0 1e7\n",
+       "LD 0 3 1 1 20\nEX 1 1 1 0 60 30 10\n"},
+      {"a rotationally symmetric saved structure", "GW 1 3 0.3 0 -0.2 0.3 0 0.2 0.001\nGR 0 4\n",
+       "GW 9 5 0 0 -0.2 0 0 0.2 0.001\n", 0, "FR 0 1 0 0 299.8\n", "", "", "EX 0 9 3 0 1\n"},
+      {"a saved structure with two symmetry planes, a new wire touching it",
+       "GW 1 3 0.3 0.1 0.05 0.3 0.1 0.4 0.001\nGX 0 110\n", "GW 9 3 0.3 0.1 0.4 0.3 0.1 0.7 0.001\n", 0,
+       "FR 0 1 0 0 299.8\n", "", "", "EX 0 9 2 0 1\nEX 0 1 2 0 0.5\n"},
+      {"a transmission line and a network on new segments", "GW 1 9 0 0 -0.25 0 0 0.25 0.001\n",
+       "GW 2 7 0.3 0 -0.2 0.3 0 0.2 0.001\nGW 3 5 0.6 0 -0.15 0.6 0 0.15 0.001\n", 0, "FR 0 1 0 0 299.8\n", "", "",
+       "EX 0 1 5 0 1\nTL 1 5 2 4 50 0.4\nNT 2 4 3 3 0 0.01 0 0.002 0 0.01\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Decks d = decks(c);
+    testing::DeckRun s = runText(d.save);
+    ASSERT_EQ(s.status, 0) << s.last();
+    testing::DeckRun n = runText(d.ngf);
+    ASSERT_EQ(n.status, 0) << n.last();
+    testing::DeckRun w = runText(d.direct);
+    ASSERT_EQ(w.status, 0) << w.last();
+    ASSERT_EQ(n.st().data.nseg, w.st().data.nseg);
+    EXPECT_GT(n.st().netcx.neq2, 0);
+    EXPECT_LT(relativeDifference(currents(n.st()), currents(w.st())), 1e-8);
+    if (c.run.find("EX 1") == std::string::npos) {
+      EXPECT_LT(std::abs(n.st().netcx.zinput - w.st().netcx.zinput), 1e-8 * std::abs(w.st().netcx.zinput));
+    }
+    // Only the new unknowns are filled and factored: the timing line is
+    // listed, and the new unknowns are counted after the segmentation data.
+    const auto l = n.lines();
+    EXPECT_FALSE(lineStarting(l, " N.G.F. - NUMBER OF NEW UNKNOWNS IS").empty());
+    EXPECT_FALSE(lineStarting(l, "                        FILL=").empty());
+  }
+}
+
+// A run from the file that adds nothing solves the saved system alone: no
+// fill, no timing line, the currents of the saved run.
+TEST_F(NgfSolution, NothingNewIsThePlainSolveOfTheSavedSystem) {
+  ASSERT_EQ(runText("CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nXQ\nWG 0 A.NGF\nEN\n").status, 0);
+  testing::DeckRun direct = runText("CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 3 0 1\nXQ\nEN\n");
+  testing::DeckRun n = runText("CE\nGF 0 A.NGF\nGE 0\nEX 0 1 3 0 1\nXQ\nEN\n");
+  ASSERT_EQ(n.status, 0) << n.last();
+  EXPECT_EQ(n.st().netcx.neq2, 0);
+  EXPECT_LT(relativeDifference(currents(n.st()), currents(direct.st())), 1e-12);
+  const auto l = n.lines();
+  EXPECT_EQ(lineStarting(l, " N.G.F. - NUMBER OF NEW UNKNOWNS IS"), " N.G.F. - NUMBER OF NEW UNKNOWNS IS   0");
+  EXPECT_TRUE(lineStarting(l, "                        FILL=").empty());
+}
+
+// Several structures in one deck: the first saves, the second (after NX)
+// reads the file just written and adds a wire; a third without GF is an
+// ordinary structure again, with the defaults of a deck without a file.
+TEST_F(NgfSolution, WriteThenReadInOneDeck) {
+  testing::DeckRun r = runText(
+      "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 200\nEX 0 1 5 0 1\nXQ\nWG 0 ONE.NGF\nNX\n"
+      "CE\nGF 0 ONE.NGF\nGW 2 5 0 0 0.25 0 0 0.5 0.001\nGE 0\nEX 0 2 1 0 1\nXQ\nNX\n"
+      "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nXQ\nEN\n");
+  ASSERT_EQ(r.status, 0) << r.last();
+  EXPECT_EQ(r.st().matpar.icasx, 0);
+  EXPECT_EQ(r.st().data.nsegngf, 0);
+  EXPECT_EQ(r.st().save.freq_mhz, 299.79998779296875);
+  const auto l = r.lines();
+  int freqs200 = 0;
+  for (const auto& x : l) freqs200 += x.find("FREQUENCY= 2.0000E+02 MHZ") != std::string::npos;
+  EXPECT_EQ(freqs200, 2);  // the saved run and the run from its file
+}
+
+}  // namespace
+}  // namespace zav
