@@ -39,9 +39,10 @@ PlotFile plotFile(State& st) { return PlotFile{st.plot, st.io.plot.get()}; }
 
 void openPlotFile(State& st) {
   if (st.io.plot) return;
-  st.io.plot = st.io.open_plot();
+  std::string reason;
+  st.io.plot = st.io.open_plot(st.io.files, reason);
   if (!st.io.plot) {
-    stopWith(st.listing(), "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED')");
+    stopWith(st.listing(), "(///,10X,'PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - ',A)", reason);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "listing/sink.hpp"
 
+#include <cerrno>
 #include <functional>
+#include <stdexcept>
+#include <system_error>
 #include <unordered_map>
 
 #include "listing/layout.hpp"
@@ -36,15 +39,56 @@ std::string& Sink::lineBuffer() { return cache_->line; }
 void StreamSink::put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), f_); }
 void StreamSink::flush() { std::fflush(f_); }
 
-std::unique_ptr<FileSink> FileSink::create(const std::string& path) {
+std::string systemReason(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::unique_ptr<FileSink> FileSink::create(const std::string& path, std::string& reason) {
+  errno = 0;
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return nullptr;
-  return std::unique_ptr<FileSink>(new FileSink(f));
+  if (f == nullptr) {
+    reason = systemReason(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<FileSink>(new FileSink(f, path));
 }
 
-FileSink::~FileSink() { std::fclose(f_); }
-void FileSink::put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), f_); }
-void FileSink::flush() { std::fflush(f_); }
+FileSink::~FileSink() {
+  if (f_ != nullptr) std::fclose(f_);
+}
+
+// The C library reports a failed write of buffered text when the buffer
+// goes out (in a later put, a flush or the close); its error number is the
+// reason. A failure without one is reported as an input/output error.
+void FileSink::fail(int err) {
+  std::FILE* f = f_;
+  f_ = nullptr;
+  if (f != nullptr) std::fclose(f);
+  throw FileFailure{this, name_, systemReason(err != 0 ? err : EIO)};
+}
+
+void FileSink::put(std::string_view text) {
+  if (f_ == nullptr) throw std::logic_error("write to the closed file " + name_);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) fail(errno);
+}
+
+void FileSink::flush() {
+  if (f_ == nullptr) return;
+  errno = 0;
+  if (std::fflush(f_) != 0) fail(errno);
+}
+
+void FileSink::close() {
+  if (f_ == nullptr) return;
+  std::FILE* f = f_;
+  f_ = nullptr;
+  errno = 0;
+  const bool flushed = std::fflush(f) == 0;
+  const int flushError = errno;
+  errno = 0;
+  const bool closed = std::fclose(f) == 0;
+  if (!flushed || !closed)
+    throw FileFailure{this, name_, systemReason(!flushed ? flushError : errno != 0 ? errno : EIO)};
+}
 
 std::vector<std::string> StringSink::lines() const {
   std::vector<std::string> out;

@@ -24,6 +24,7 @@ class Sink {
   virtual void put(std::string_view text) = 0;  // characters of the current line
   void endLine() { put("\r\n"); }
   virtual void flush() {}
+  virtual void close() { flush(); }  // the end of the destination's use
 
   const ParsedLayout& layout(std::string_view text);  // parsed on first use
   std::string& lineBuffer();                          // the writer's working line, reused between records
@@ -44,19 +45,40 @@ class StreamSink : public Sink {
   std::FILE* f_;
 };
 
-// A sink owning the file it writes; created or replaced on open.
+// A write, flush or close of an output file that failed: the file's name as
+// it was opened and the system's reason. Thrown by FileSink; the run turns it
+// into its error stop.
+struct FileFailure {
+  const Sink* file = nullptr;  // the sink that failed
+  std::string name;
+  std::string reason;
+};
+
+// A sink owning the file it writes; created or replaced on open. Every
+// write, flush and close is checked: a failure throws FileFailure, and
+// nothing more is written to the file after it.
 class FileSink : public Sink {
  public:
-  // Returns null when the file cannot be created.
-  static std::unique_ptr<FileSink> create(const std::string& path);
-  ~FileSink() override;
+  // Returns null when the file cannot be created, `reason` then holding the
+  // system's reason.
+  static std::unique_ptr<FileSink> create(const std::string& path, std::string& reason);
+  ~FileSink() override;  // closes the file if close() has not (unchecked: the run has ended already)
   void put(std::string_view text) override;
   void flush() override;
+  // Flushes and closes the file. A later put is a fault; a later flush or
+  // close does nothing.
+  void close() override;
+  const std::string& name() const { return name_; }
 
  private:
-  explicit FileSink(std::FILE* f) : f_(f) {}
+  FileSink(std::FILE* f, std::string name) : f_(f), name_(std::move(name)) {}
+  [[noreturn]] void fail(int err);
   std::FILE* f_;
+  std::string name_;
 };
+
+// The system's text for an error number ("No such file or directory").
+std::string systemReason(int err);
 
 // A sink keeping everything in memory (tests, captured listings).
 class StringSink : public Sink {

@@ -102,6 +102,26 @@ void runDeck(State& st) {
   }
 }
 
+void closeOutputs(State& st) {
+  if (st.io.plot) st.io.plot->close();
+  if (st.io.listing) st.io.listing->close();
+  if (st.io.console) st.io.console->flush();
+}
+
+std::string reportFileFailure(State& st, const FileFailure& failure) {
+  std::string report = "cannot write " + failure.name + ": " + failure.reason;
+  Sink* listing = st.io.listing.get();
+  if (listing != nullptr && listing != failure.file) {
+    try {
+      write(*listing, "(///,10X,'ERROR - WRITING THE FILE ',A,' FAILED - ',A)", failure.name, failure.reason);
+      listing->close();
+    } catch (const FileFailure& also) {
+      report += "; cannot write " + also.name + ": " + also.reason;
+    }
+  }
+  return report;
+}
+
 bool runProgram(State& st, const std::vector<std::string>& args, std::istream& answers) {
   startupText(st);
   if (!openFiles(st, args, answers)) return false;

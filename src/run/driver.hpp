@@ -8,11 +8,23 @@
 namespace zav {
 
 struct State;
+struct FileFailure;
 
 // Runs every structure of the open deck: comments, geometry, control cards,
 // until EN or the end of the deck, then writes the run time. An error stop
 // throws RunStop after its message.
 void runDeck(State& st);
+
+// Closes the outputs at the end of a run, the plot file first and the
+// listing last, so that a failure of the plot file can still be reported in
+// the listing. A failed close throws FileFailure.
+void closeOutputs(State& st);
+
+// The error stop of a failed write, flush or close: the message goes to the
+// listing when the listing is not the file that failed (and can still be
+// written), the listing is closed, and the text for the error stream (the
+// file's name and the system's reason) is returned.
+std::string reportFileFailure(State& st, const FileFailure& failure);
 
 // The program after option parsing: the start-up text, the files (named by
 // args or asked for, answers read from `answers`) and the deck. Returns false

@@ -81,7 +81,7 @@ void runWorker(Worker& w, SweepShare& share, const std::string& deck, const RunO
   st.io.listing = std::make_unique<ChunkSink>(w.log, &Chunk::listing);
   st.io.console = std::make_unique<ChunkSink>(w.log, &Chunk::console);
   st.io.errors = std::make_unique<StringSink>();
-  st.io.open_plot = [&w] {
+  st.io.open_plot = [&w](OpenFiles&, std::string&) {
     w.end.plotted = true;
     return std::unique_ptr<Sink>(std::make_unique<ChunkSink>(w.log, &Chunk::plot));
   };

@@ -1,8 +1,6 @@
 #include "run/startup.hpp"
 
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <streambuf>
 
@@ -14,18 +12,21 @@ namespace zav {
 namespace {
 
 constexpr std::size_t kNameColumns = 80;
+// Bytes read for one console answer at most: far more than any name the
+// system accepts, and a bound for an input that never ends a line.
+constexpr int kAnswerBytes = 1 << 20;
 
-// One line of console input, its first 80 characters (the rest of the line
-// is skipped without being held). False at the end of the input. A stream
-// that fails for another reason counts as ended too, so that a broken input
-// can never make the prompts loop forever.
+// One line of console input, whole (at most kAnswerBytes bytes; the rest of
+// a longer line is read as the next answer), without its line end. False at
+// the end of the input. A stream that fails for another reason counts as
+// ended too, so that a broken input can never make the prompts loop forever.
 bool readAnswer(std::istream& in, std::string& line) {
   line.clear();
   std::streambuf* sb = in.rdbuf();
   if (sb == nullptr || !in.good()) return false;
   using Traits = std::streambuf::traits_type;
   bool any = false;
-  for (;;) {
+  for (int bytes = 0; bytes < kAnswerBytes; ++bytes) {
     const Traits::int_type c = sb->sbumpc();
     if (Traits::eq_int_type(c, Traits::eof())) {
       if (!any) {
@@ -37,17 +38,25 @@ bool readAnswer(std::istream& in, std::string& line) {
     any = true;
     const char ch = Traits::to_char_type(c);
     if (ch == '\n') break;
-    if (line.size() <= kNameColumns) line.push_back(ch);
+    line.push_back(ch);
   }
-  if (!line.empty() && line.back() == '\r' && line.size() <= kNameColumns) line.pop_back();
-  if (line.size() > kNameColumns) line.resize(kNameColumns);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
-// A file name as the run keeps it: 80 columns, blank-padded.
+// A file name as the run keeps it (ctl.infile, ctl.outfile): 80 columns,
+// blank-padded; a longer name is kept there as its first 80 characters but
+// opened whole.
 std::string name80(const std::string& s) {
   std::string n = s.substr(0, kNameColumns);
   n.resize(kNameColumns, ' ');
+  return n;
+}
+
+// A name as the console lists it: blank-padded to 80 columns, never cut.
+std::string listedName(const std::string& s) {
+  std::string n = s;
+  if (n.size() < kNameColumns) n.resize(kNameColumns, ' ');
   return n;
 }
 
@@ -57,25 +66,36 @@ std::string trimmed(const std::string& s) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
+// Why a name could not be opened, on the error stream (the console line of
+// the prompts names the file only).
+void reportOpenFailure(State& st, const char* what, const std::string& name, const std::string& reason) {
+  write(*st.io.errors, "('zav2d: cannot open the ',A,' ',A,': ',A)", what, name, reason);
+  st.io.errors->flush();
+}
+
 bool openDeck(State& st, const std::string& name) {
   const std::string path = trimmed(name);
-  if (path.empty()) return false;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  auto f = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!f->is_open()) return false;
+  std::string reason = "no name given";
+  auto f = path.empty() ? nullptr : st.io.files.openInput(path, reason);
+  if (!f) {
+    reportOpenFailure(st, "input deck", path, reason);
+    return false;
+  }
   st.io.deck = std::move(f);
-  st.ctl.infile = name;
+  st.ctl.infile = name80(name);
   return true;
 }
 
 bool createListing(State& st, const std::string& name) {
   const std::string path = trimmed(name);
-  if (path.empty()) return false;
-  auto f = FileSink::create(path);
-  if (!f) return false;
+  std::string reason = "no name given";
+  auto f = path.empty() ? nullptr : st.io.files.createOutput(path, "listing", reason);
+  if (!f) {
+    reportOpenFailure(st, "listing", path, reason);
+    return false;
+  }
   st.io.listing = std::move(f);
-  st.ctl.outfile = name;
+  st.ctl.outfile = name80(name);
   return true;
 }
 
@@ -109,14 +129,14 @@ bool openFiles(State& st, const std::vector<std::string>& args, std::istream& an
   enum class Step { input, output, done } step = Step::input;
 
   if (!args.empty()) {
-    const std::string in = name80(args[0]);
+    const std::string& in = args[0];
     if (!openDeck(st, in)) {
-      writeFree(con, "Error opening input-file:", in);
+      writeFree(con, "Error opening input-file:", listedName(in));
       step = Step::input;
     } else {
-      const std::string out = name80(args.size() > 1 ? args[1] : std::string());
+      const std::string out = args.size() > 1 ? args[1] : std::string();
       if (!createListing(st, out)) {
-        writeFree(con, "Error opening output-file:", out);
+        writeFree(con, "Error opening output-file:", listedName(out));
         step = Step::output;
       } else {
         step = Step::done;
@@ -133,11 +153,10 @@ bool openFiles(State& st, const std::vector<std::string>& args, std::istream& an
         st.io.deck.reset();
         return false;
       }
-      const std::string in = name80(line);
-      if (openDeck(st, in)) {
+      if (openDeck(st, line)) {
         step = Step::output;
       } else {
-        writeFree(con, "Error opening input-file:", in);
+        writeFree(con, "Error opening input-file:", listedName(line));
       }
     } else {
       write(con, "(' ENTER NAME OF OUTPUT FILE >',$)");
@@ -146,11 +165,10 @@ bool openFiles(State& st, const std::vector<std::string>& args, std::istream& an
         step = Step::input;  // the input file is asked for again
         continue;
       }
-      const std::string out = name80(line);
-      if (createListing(st, out)) {
+      if (createListing(st, line)) {
         step = Step::done;
       } else {
-        writeFree(con, "Error opening output-file:", out);
+        writeFree(con, "Error opening output-file:", listedName(line));
       }
     }
   }

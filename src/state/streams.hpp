@@ -5,6 +5,7 @@
 #include <istream>
 #include <memory>
 
+#include "listing/files.hpp"
 #include "listing/sink.hpp"
 
 namespace zav {
@@ -15,11 +16,14 @@ struct Streams {
   std::unique_ptr<Sink> console;       // standard output
   std::unique_ptr<Sink> errors;        // standard error (the card-error stop line)
   std::unique_ptr<Sink> plot;          // plot-data file, open once a PL card asked for it
+  OpenFiles files;                     // the deck and the output files, by identity
   // Opens the plot-data destination when a PL card first asks for it; null
-  // when it cannot be created. By default the file "PLTDAT.ZAV" in the
-  // working directory; a library run keeps the text in memory instead.
-  std::function<std::unique_ptr<Sink>()> open_plot = [] {
-    return std::unique_ptr<Sink>(FileSink::create("PLTDAT.ZAV"));
+  // when it cannot be created, `reason` then saying why. By default the file
+  // "PLTDAT.ZAV" in the working directory, refused when it is the deck or
+  // another output; a library run keeps the text in memory instead.
+  std::function<std::unique_ptr<Sink>(OpenFiles& files, std::string& reason)> open_plot = [](OpenFiles& files,
+                                                                                             std::string& reason) {
+    return std::unique_ptr<Sink>(files.createOutput("PLTDAT.ZAV", "plot file", reason));
   };
 };
 

@@ -24,35 +24,44 @@ namespace {
 struct Ending {
   int status = 0;
   std::string stop_text;     // of an error stop, for the error stream
-  std::string stop_message;  // the listed message of an error stop, as one line
+  std::string stop_message;  // the listed message of an error stop, as one line (of a failed write: the
+                             // file's name and the system's reason)
   std::string fault;         // what went wrong when the program itself failed
 };
 
-void flushAll(State& st) {
-  if (st.io.listing) st.io.listing->flush();
-  if (st.io.plot) st.io.plot->flush();
-  if (st.io.console) st.io.console->flush();
-}
-
-// Runs `body` (which returns the status of a normal end) and turns an error
-// stop or a fault of the program into the status of the run. A fault, never
-// of the deck, ends the listing with our message.
+// Runs `body` (which returns the status of a normal end), closes the
+// outputs, and turns an error stop, a failed write of an output or a fault
+// of the program into the status of the run. A fault, never of the deck,
+// ends the listing with our message.
 template <class Body>
 Ending guarded(State& st, Body body) {
   Ending e;
   try {
-    e.status = body();
-  } catch (const RunStop& stop) {
-    e.status = stop.status;
-    e.stop_text = stop.stopText;
-    e.stop_message = stop.message;
+    try {
+      e.status = body();
+    } catch (const RunStop& stop) {
+      e.status = stop.status;
+      e.stop_text = stop.stopText;
+      e.stop_message = stop.message;
+    }
+    closeOutputs(st);
+  } catch (const FileFailure& failure) {
+    e.status = 1;
+    e.stop_message = reportFileFailure(st, failure);
   } catch (const std::exception& x) {
     e.status = 1;
     e.fault = x.what();
-    if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
+    try {
+      if (st.io.listing) write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", e.fault);
+      closeOutputs(st);
+    } catch (const FileFailure& failure) {
+      e.stop_message = reportFileFailure(st, failure);
+    }
   }
-  if (st.io.console) sommerfeldReportCount(st.somm, st.console());
-  flushAll(st);
+  if (st.io.console) {
+    sommerfeldReportCount(st.somm, st.console());
+    st.console().flush();
+  }
   return e;
 }
 
@@ -119,7 +128,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   st->io.listing = std::move(listing);
   st->io.console = std::make_unique<StringSink>();
   st->io.errors = std::make_unique<StringSink>();
-  st->io.open_plot = [&plotText] {
+  st->io.open_plot = [&plotText](OpenFiles&, std::string&) {
     auto p = std::make_unique<StringSink>();
     plotText = p.get();
     return std::unique_ptr<Sink>(std::move(p));

@@ -175,8 +175,9 @@ TEST(Sinks, LinesSplitOnCrLfAndFilesAreReplaced) {
   EXPECT_EQ(s.lines(), (std::vector<std::string>{" A", " B", "C"}));
 
   std::string path = testing::TempDir() + "zav_listing_sink_" + std::to_string(::getpid()) + ".txt";
+  std::string reason;
   for (const char* text : {"FIRST LONGER TEXT", "SECOND"}) {
-    auto f = FileSink::create(path);
+    auto f = FileSink::create(path, reason);
     ASSERT_NE(f, nullptr);
     write(*f, "(A)", text);
   }
@@ -187,7 +188,35 @@ TEST(Sinks, LinesSplitOnCrLfAndFilesAreReplaced) {
   std::fclose(in);
   std::remove(path.c_str());
   EXPECT_EQ(std::string(buf, n), "SECOND\r\n");
-  EXPECT_EQ(FileSink::create(testing::TempDir() + "no/such/dir/x.txt"), nullptr);
+  EXPECT_EQ(FileSink::create(testing::TempDir() + "no/such/dir/x.txt", reason), nullptr);
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(FileSink::create(testing::TempDir(), reason), nullptr);
+  EXPECT_EQ(reason, "Is a directory");
+}
+
+// A write that the system refuses is never lost silently: it throws
+// FileFailure with the name and the reason, whether the C library reports
+// it at the put, at a flush or at the close. Nothing is written after it.
+TEST(Sinks, FailedWritesThrowWithNameAndReason) {
+  enum class At { put, flush, close };
+  for (const At at : {At::put, At::flush, At::close}) {
+    std::string reason;
+    auto f = FileSink::create("/dev/full", reason);
+    ASSERT_NE(f, nullptr) << reason;
+    try {
+      // A text longer than any stdio buffer fails in the put itself.
+      write(*f, "(A)", at == At::put ? std::string(1 << 20, 'x') : std::string("SHORT"));
+      if (at == At::flush) f->flush();
+      if (at == At::close) f->close();
+      ADD_FAILURE() << "no failure reported";
+    } catch (const FileFailure& e) {
+      EXPECT_EQ(e.file, f.get());
+      EXPECT_EQ(e.name, "/dev/full");
+      EXPECT_EQ(e.reason, "No space left on device");
+    }
+    EXPECT_THROW(f->put("more"), std::logic_error);
+    EXPECT_NO_THROW(f->close());  // closed already: nothing to do
+  }
 }
 
 }  // namespace

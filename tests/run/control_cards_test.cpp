@@ -845,7 +845,8 @@ TEST_F(ControlPlot, PlotFileThatCannotBeCreatedStops) {
   std::filesystem::create_directory("PLTDAT.ZAV");
   ControlRun r;
   EXPECT_THROW(r.card("PL 1 1"), RunStop);
-  EXPECT_EQ(r.lines(), (std::vector<std::string>{"", "", "", "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED"}));
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{
+                           "", "", "", "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - Is a directory"}));
 }
 
 }  // namespace

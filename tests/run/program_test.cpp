@@ -80,7 +80,8 @@ TEST_F(Program, MissingDeckOnTheCommandLineAsksForTheDeck) {
 TEST_F(Program, ListingThatCannotBeCreatedIsAskedForAgain) {
   writeFile(path("deck.dat"), kDeck);
   std::filesystem::create_directory(path("sub"));
-  // A name is taken as its first 80 characters.
+  // A name is used whole, however long; the console line and the error
+  // stream name the file and the reason.
   const std::string longName = std::string(80, 'L') + "TAIL";
   const auto r = run({"deck.dat", "sub"}, "sub\n" + longName + "\n");
   EXPECT_EQ(r.status, 0);
@@ -88,7 +89,10 @@ TEST_F(Program, ListingThatCannotBeCreatedIsAskedForAgain) {
             (std::vector<std::string>{" Error opening output-file:" + pad80("sub"),
                                       " ENTER NAME OF OUTPUT FILE > Error opening output-file:" + pad80("sub"),
                                       " ENTER NAME OF OUTPUT FILE >"}));
-  EXPECT_TRUE(std::filesystem::exists(path(std::string(80, 'L'))));
+  EXPECT_EQ(crlfLines(r.err), (std::vector<std::string>{"zav2d: cannot open the listing sub: Is a directory",
+                                                        "zav2d: cannot open the listing sub: Is a directory"}));
+  EXPECT_TRUE(std::filesystem::exists(path(longName)));
+  EXPECT_FALSE(std::filesystem::exists(path(std::string(80, 'L'))));
 }
 
 TEST_F(Program, EndOfConsoleInputAtTheDeckPromptEndsSilently) {
