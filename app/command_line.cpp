@@ -1,0 +1,229 @@
+// The command line of zav2d: the option table, its --help text and man page.
+#include "command_line.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxNames = 2;  // DECK and LISTING
+
+// A whole number lo..hi written in digits only (at most 9 of them); -1 for
+// anything else.
+int wholeNumber(std::string_view text, int lo, int hi) {
+  if (text.empty() || text.size() > 9) return -1;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n >= lo && n <= hi ? n : -1;
+}
+
+// One command-line option, given as --name VALUE, --name=VALUE or, with a
+// letter, -L VALUE. `argument` names the value (null for an option without
+// one); `store` keeps the value in the command line and returns what is
+// wrong with it (empty when it is good). The help text may hold several
+// lines.
+struct Option {
+  const char* name;
+  char letter;  // 0: no short form
+  const char* argument;
+  const char* help;
+  std::string (*store)(CommandLine& cl, std::string_view value);
+};
+
+// The options, one row each; --help lists them in this order.
+const Option kOptions[] = {
+    {"--threads", 0, "N",
+     "run the matrix fill and the factorization on N\nthreads (1 to 256; default: the cores this process\nmay use); the listing is the same for every N",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.threads = wholeNumber(v, 1, kMaxThreads);
+       cl.threads_given = true;
+       return cl.run.threads > 0 ? "" : "needs a number of threads from 1 to 256";
+     }},
+    {"--jobs", 0, "N",
+     "solve the frequencies of each sweep with N workers\n(1 to 256, default 1); the cores are shared out among\nthem unless --threads is given; the listing is the same",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.jobs = wholeNumber(v, 1, kMaxThreads);
+       return cl.run.jobs > 0 ? "" : "needs a number of workers from 1 to 256";
+     }},
+    {"--json", 0, "FILE",
+     "write every result record of the run to FILE as one JSON\ndocument (see docs/results-json.md)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.json_file = v;
+       return v.empty() ? "needs a file name" : "";
+     }},
+    {"--touchstone", 0, "FILE",
+     "write the reflection coefficient at the voltage source over\nthe sweep to FILE, a Touchstone 1.1 one-port file (.s1p)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.touchstone_file = v;
+       return v.empty() ? "needs a file name" : "";
+     }},
+    {"--z0", 0, "OHMS", "reference impedance of the Touchstone file (default 50)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       const std::string text(v);
+       char* end = nullptr;
+       const double z0 = std::strtod(text.c_str(), &end);
+       if (text.empty() || end != text.c_str() + text.size() || !(z0 > 0.0) || !std::isfinite(z0)) {
+         return "needs a positive number of ohms";
+       }
+       cl.run.z0 = z0;
+       return "";
+     }},
+    {"--quiet", 'q', nullptr, "no segmentation warnings on the error stream",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.run.quiet = true;
+       return "";
+     }},
+    {"--help", 'h', nullptr, "list the usage and the options",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.help = true;
+       return "";
+     }},
+    {"--version", 'V', nullptr, "print the version and the compiler of the build",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.version = true;
+       return "";
+     }},
+};
+
+// The pieces of the --help text and of the man page.
+const char* const kSynopsis[] = {"zav2d [OPTIONS] [DECK [LISTING]]", "zav2d --help | --version"};
+const char* const kDescription =
+    "Runs the card deck DECK and writes its run listing to LISTING (created or\n"
+    "replaced). A name that is missing or cannot be opened is asked for on the\n"
+    "console. A PL card writes PLTDAT.ZAV in the working directory. A normal end\n"
+    "prints one line on the console: the listing, the number of frequencies and\n"
+    "of warnings, the run time. Segmentation warnings and the message of an error\n"
+    "stop go to the error stream after \"zav2d:\".\n";
+const char* const kOptionsHeading = "Options (an option's value may also be given as --name=VALUE):";
+const char* const kExitStatus =
+    "Exit status: 0 normal end; 1 error stop (message in the listing and on the\n"
+    "error stream), program fault, a side file that cannot be written, or end of\n"
+    "console input at the deck prompt; 2 unknown or malformed option, or more\n"
+    "than two file names.\n";
+
+// "-q, --quiet", "    --threads N": the option as --help shows it.
+std::string optionHead(const Option& o) {
+  return (o.letter != 0 ? std::string("-") + o.letter + ", " : std::string("    ")) + o.name +
+         (o.argument != nullptr ? std::string(" ") + o.argument : "");
+}
+
+// Text for a man page: backslashes and minus signs escaped, no line
+// starting with a control character.
+std::string roff(std::string_view text) {
+  std::string out;
+  bool lineStart = true;
+  for (const char c : text) {
+    if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+    lineStart = c == '\n';
+  }
+  return out;
+}
+
+// The option of a long name ("--threads") or a letter ("-q"); null for none.
+const Option* findOption(std::string_view given) {
+  for (const Option& o : kOptions) {
+    if (given == o.name) return &o;
+    if (o.letter != 0 && given.size() == 2 && given[0] == '-' && given[1] == o.letter) return &o;
+  }
+  return nullptr;
+}
+
+bool refuse(const std::string& what) {
+  std::fprintf(stderr, "zav2d: %s (zav2d --help lists the options)\n", what.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::string usage() {
+  std::string u = std::string("usage: ") + kSynopsis[0] + "\n       " + kSynopsis[1] + "\n\n" + kDescription + "\n" +
+                  kOptionsHeading + "\n";
+  constexpr std::size_t kHelpColumn = 20;
+  for (const Option& o : kOptions) {
+    std::string head = "  " + optionHead(o);
+    head.resize(std::max(head.size() + 1, kHelpColumn - 2), ' ');
+    u += head + "  ";
+    for (const char* c = o.help; *c != '\0'; ++c) {
+      u += *c;
+      if (*c == '\n') u += std::string(kHelpColumn, ' ');
+    }
+    u += '\n';
+  }
+  return u + "\n" + kExitStatus;
+}
+
+std::string manPage() {
+  std::string m = ".TH ZAV2D 1 \"\" \"zav2d " ZAV_VERSION
+                  "\" \"User Commands\"\n"
+                  ".SH NAME\nzav2d \\- run an antenna and scatterer card deck, write its listing\n"
+                  ".SH SYNOPSIS\n";
+  for (const char* s : kSynopsis) m += ".B " + roff(s) + "\n.br\n";
+  m += ".SH DESCRIPTION\n" + roff(kDescription) + ".SH OPTIONS\n" + roff(kOptionsHeading) + "\n";
+  for (const Option& o : kOptions) {
+    std::string help = o.help;
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    m += ".TP\n.B " + roff(optionHead(o).substr(o.letter != 0 ? 0 : 4)) + "\n" + roff(help) + "\n";
+  }
+  m += ".SH EXIT STATUS\n" + roff(kExitStatus) +
+       ".SH SEE ALSO\nThe card reference docs/cards.md, the listing guide docs/listing.md and the JSON results\n"
+       "document docs/results-json.md of the source tree.\n";
+  return m;
+}
+
+bool readCommandLine(int argc, char** argv, CommandLine& cl) {
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a(argv[i]);
+    if (optionsEnd || a.size() < 2 || a[0] != '-') {
+      if (cl.names.size() == kMaxNames) {
+        return refuse("too many arguments: " + std::string(a) + " (a deck and a listing at most)");
+      }
+      cl.names.emplace_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    std::string_view given = a;
+    std::optional<std::string_view> inlineValue;
+    if (const std::size_t eq = a.find('='); a.substr(0, 2) == "--" && eq != std::string_view::npos) {
+      given = a.substr(0, eq);
+      inlineValue = a.substr(eq + 1);
+    }
+    const Option* o = findOption(given);
+    if (o == nullptr) return refuse("unknown option " + std::string(a));
+    if (o->argument == nullptr && inlineValue) return refuse(std::string(o->name) + " takes no value");
+    // A missing value is stored as an empty one, which every option with an
+    // argument refuses.
+    const bool hasValue = o->argument != nullptr && (inlineValue || i + 1 < argc);
+    std::string_view value;
+    if (inlineValue) {
+      value = *inlineValue;
+    } else if (hasValue) {
+      value = argv[++i];
+    }
+    const std::string wrong = o->store(cl, value);
+    if (!wrong.empty()) {
+      return refuse(std::string(o->name) + " " + wrong + ", got " + (hasValue ? std::string(value) : "nothing"));
+    }
+    if (cl.help || cl.version) return true;
+  }
+  return true;
+}
