@@ -38,6 +38,11 @@ void listImpedanceSummary(Sink& out, const ImpedanceSummaryRecord& r);
 // The truncation note, then (when there was a current to normalize by) the
 // normalized receiving pattern.
 void listReceivingPattern(Sink& out, const ReceivingPatternRecord& r);
+// The radiation pattern: the far-field ground parameters, the heading (of
+// the pattern or of the fields near the ground), one line per direction,
+// the average power gain and the normalized gain table, as far as the record
+// got.
+void listPattern(Sink& out, const PatternRecord& r);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {
@@ -51,6 +56,7 @@ class ListingReport : public Report {
   void powerBudget(const PowerBudgetRecord& b) override;
   void impedanceSummary(const ImpedanceSummaryRecord& r) override;
   void receivingPattern(const ReceivingPatternRecord& r) override;
+  void pattern(const PatternRecord& r) override;
 
  private:
   Streams& io_;

@@ -206,5 +206,44 @@ TEST(Records, ImpedanceSummaryAndReceivingPatternAreTheListedNumbers) {
   }
 }
 
+TEST(Records, PatternIsTheListedTable) {
+  // A dipole: ten directions with vertical/horizontal gains (X 1), the table
+  // normalized to the total gain (N 5), directive gains (D 1) and the
+  // average power gain (A 1).
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nPT -1\n"
+      "FR 0 1 0 0 299.8\nRP 0 5 2 1511 0 0 30 90\nEN\n");
+  ASSERT_EQ(r.result.status, 0);
+  ASSERT_EQ(r.result.records.patterns.size(), 1u);
+  const PatternRecord& p = r.result.records.patterns[0];
+  EXPECT_TRUE(p.complete);
+  EXPECT_EQ(p.axis_mode, 1);
+  EXPECT_EQ(p.gain_kind, 1);
+  ASSERT_EQ(p.points.size(), 10u);
+  const auto rows = rowsUnder(r.listing, "- - - RADIATION PATTERNS - - -", 5);
+  ASSERT_EQ(rows.size(), 10u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PatternPoint& q = p.points[i];
+    EXPECT_NEAR(rd::field(rows[i], 1, 7), q.theta, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 8, 9), q.phi, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 20, 8), q.gain1, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 36, 8), q.gain_total, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 44, 11), q.axial_ratio, 0.5e-5);
+    EXPECT_EQ(rows[i].substr(66, 6), q.sense);
+    EXPECT_TRUE(rd::samePrinted(rd::field(rows[i], 72, 15), q.eth_magnitude, 6));
+    EXPECT_NEAR(rd::field(rows[i], 87, 9), q.eth_phase, 0.005);
+  }
+  // The broadside direction (theta 90) has the largest total gain, about
+  // 2.15 dB for a half-wave dipole; the normalized table is relative to it.
+  EXPECT_NEAR(p.points[3].gain_total, 2.15, 0.1);
+  EXPECT_EQ(p.norm_factor, p.points[3].gain_total);
+  ASSERT_EQ(p.normalized.size(), 10u);
+  EXPECT_EQ(p.normalized[3].gain, 0.0);
+  EXPECT_TRUE(p.averaged);
+  const auto avg = r.listing.find("AVERAGE POWER GAIN=");
+  ASSERT_EQ(avg.size(), 1u);
+  EXPECT_TRUE(rd::samePrinted(rd::field(r.listing.lines[avg[0]], 22, 12), p.average_gain, 6));
+}
+
 }  // namespace
 }  // namespace zav
