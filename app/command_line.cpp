@@ -54,11 +54,25 @@ const Option kOptions[] = {
        cl.run.jobs = wholeNumber(v, 1, kMaxThreads);
        return cl.run.jobs > 0 ? "" : "needs a number of workers from 1 to 256";
      }},
+#ifdef ZAV_MPI
+    {"--balance", 0, "RULE",
+     "how the ranks of an MPI run share the frequencies out:\nstatic (default; frequency k to rank k mod P) or dynamic\n(rank 0 hands each to the first rank free, solving none)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.dynamic_balance = v == "dynamic";
+       return v == "static" || v == "dynamic" ? "" : "needs static or dynamic";
+     }},
+#endif
     {"--json", 0, "FILE",
      "write every result record of the run to FILE as one JSON\ndocument (see docs/results-json.md)",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.json_file = v;
        return v.empty() ? "needs a file name" : "";
+     }},
+    {"--csv", 0, "DIR",
+     "write the currents, the input parameters and the power\nbudget as CSV tables in the folder DIR (made if missing)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.csv_dir = v;
+       return v.empty() ? "needs a folder name" : "";
      }},
     {"--touchstone", 0, "FILE",
      "write the reflection coefficient at the voltage source over\nthe sweep to FILE, a Touchstone 1.1 one-port file (.s1p)",

@@ -53,7 +53,7 @@ void planNgfSections(State& st) {
 void runDeck(State& st) {
   // Several workers share out the frequencies; each of them runs the deck
   // through this same loop.
-  if (st.options.jobs > 1 && st.sweep.share == nullptr) {
+  if ((st.options.jobs > 1 || st.options.team != nullptr) && st.sweep.share == nullptr) {
     runSharedDeck(st);
     return;
   }

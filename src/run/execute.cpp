@@ -180,6 +180,10 @@ void sommerfeldGround(State& st) {
   Control& k = st.ctl;
   const Save& sv = st.save;
   const std::complex<double> epsc = st.seq.epsc;
+  // A frequency left to another worker of a shared sweep needs no tables:
+  // the next frequency builds its own. Only the tables built after a
+  // negative conductivity serve the later frequencies too.
+  if (k.llneg == 0 && skipsFrequency(st)) return;
   if (k.llneg == 0 || k.llneg == 1) {
     if (k.llneg == 1) k.llneg = 2;
     kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);

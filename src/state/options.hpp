@@ -6,6 +6,8 @@
 
 namespace zav {
 
+class SweepTeam;
+
 // Record of the run options.
 struct RunOptions {
   // Threads of the run (the fill, the factorization and the loops over
@@ -15,6 +17,9 @@ struct RunOptions {
   // Workers that share out the frequencies of each sweep, each with a State
   // of its own and `threads` threads; 1 solves every frequency in this run.
   int jobs = 1;
+  // Another team of workers to share the sweeps out to (the ranks of an MPI
+  // run); null: `jobs` threads of this process. Not owned.
+  SweepTeam* team = nullptr;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
   // Side files written from the result records at a normal end; empty for
