@@ -91,6 +91,7 @@ void runDeck(State& st) {
         case CardAction::nextStructure:
           // The next structure takes new copies of its geometry in metres.
           st.seq.ifrtimw = 0;
+          st.seq.symsaved = 0;
           st.seq.ifrtimp = 0;
           nextStructure = true;
           break;

@@ -39,6 +39,7 @@
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
 #include "run/segmentation_checks.hpp"
+#include "run/storage_plan.hpp"
 #include "run/sweep_share.hpp"
 #include "solve/network.hpp"
 #include "solve/storage.hpp"
@@ -73,19 +74,6 @@ void returnGap(State& st) { write(st.listing(), "(/////)"); }
 
 bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type <= 3; }
 
-// Counts of unknowns of the structure: one per segment, two per patch, and
-// those of one symmetric section. With an NGF file in use the file's loader
-// has set neq and neq2.
-void unknownCounts(State& st) {
-  const Data& d = st.data;
-  Netcx& n = st.netcx;
-  if (!ngfInUse(st)) {
-    n.neq = d.nseg + 2 * d.npat;
-    n.neq2 = 0;
-  }
-  n.npeq = d.nsegcell + 2 * d.npatcell;
-}
-
 // Step 1, first part: the geometry copies in metres (once per structure)
 // and the storage plan.
 void frequencySetup(State& st) {
@@ -113,9 +101,7 @@ void frequencySetup(State& st) {
   }
   q.fmhz1 = st.save.freq_mhz;
   checkSweep(st);
-  if (!ngfInUse(st) && st.matpar.imat == 0) {
-    fblock(st, st.netcx.npeq, st.netcx.neq, kIresrv, st.ctl.irngf, d.symflag);
-  }
+  planStorage(st);
 }
 
 // The next frequency of the sweep (frequency number mhz > 1).
@@ -285,6 +271,10 @@ void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entri
 bool matrixStep(State& st) {
   Zload& z = st.zload;
   Sequence& q = st.seq;
+  // A ground card since the plan was made may keep or break the symmetry
+  // the plan relies on: the plan follows (a new one only when the cells
+  // change).
+  planStorage(st);
   write(st.listing(), "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
   if (z.load_count > 0) {
     load(st, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
