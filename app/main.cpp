@@ -12,6 +12,7 @@
 // the input-file prompt (no deck was run); 2 for an unknown or malformed
 // option, or more than two file names.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -40,6 +41,9 @@ int runCommandLine(CommandLine& cl) {
     std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
     return 0;
   }
+  // A file-size limit (ulimit -f) then makes a write to a matrix file fail
+  // with a message of ours instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   return zav::runProgram(cl.names, cl.run, std::cin);
 }
 

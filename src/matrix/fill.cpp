@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -20,10 +21,11 @@
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
 #include "listing/sink.hpp"
+#include "listing/stop.hpp"
 #include "matrix/element_store.hpp"
 #include "matrix/patch_elements.hpp"
 #include "parallel/thread_pool.hpp"
-#include "solve/storage.hpp"
+#include "solve/matrix_files.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -239,6 +241,15 @@ void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int 
   st.work.segj.nbf = last.segj.nbf;
 }
 
+// A filled block of it stored columns: refused when it holds a value that
+// is not finite; on the matrix file, unit 11, as one record of the full
+// block size (colsblk columns, also for a shorter last block) when the
+// matrix does not stay in memory.
+void finishBlock(State& st, int nrow, const cx* cm, int it) {
+  refuseNonFiniteMatrix(st, cm, static_cast<long>(it) * nrow);
+  if (st.matpar.matcase > 2) blckot(st, cm, 11, 1, 2L * st.matpar.colsblk * nrow);
+}
+
 }  // namespace
 
 void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw, int itrp) {
@@ -263,14 +274,23 @@ void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, i
   fillColumns(st, w, nullptr, nrow, cm, isv, c1, c2);
 }
 
+void refuseNonFiniteMatrix(State& st, const cx* cm, long entries) {
+  for (long e = 0; e < entries; ++e) {
+    if (!std::isfinite(cm[e].real()) || !std::isfinite(cm[e].imag())) {
+      stopWith(st.listing(),
+               "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
+               "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
+    }
+  }
+}
+
 void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   const Matpar& mp = st.matpar;
   const Data& d = st.data;
   const int neq = d.nseg + 2 * d.npat;
   if (nrow < neq) indexFault(neq, nrow);
-  // The blocks of the file cases would go to the matrix file here; the
-  // storage plan refuses those cases before any fill.
-  if (mp.matcase > 2) fileStorageStop(st, d.nsegcell + 2 * d.npatcell, neq);
+  const bool onFiles = mp.matcase > 2;
+  if (onFiles) rewindUnit(st, 11);
   KernelWork& w = st.work;
   w.dataj.rfar = rkhx;
   w.dataj.extk = iexkx;
@@ -287,12 +307,15 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
     // ascending order, so the sums are those of one pass over the block.
     if (parallel && it > kColumnTile) {  // one tile: nothing to share out
       fillBlockParallel(st, *parts, nrow, cm, isv, it);
+      finishBlock(st, nrow, cm, it);
       continue;
     }
     for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
       fillColumns(st, w, parts, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
     }
+    finishBlock(st, nrow, cm, it);
   }
+  if (onFiles) rewindUnit(st, 11);
 }
 
 }  // namespace zav

@@ -21,6 +21,7 @@
 
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "solve/storage.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -757,7 +758,7 @@ void gfil(State& st, int iprt) {
   readPlan(in, g);
   readTail(in, g);
   const std::size_t entries = static_cast<std::size_t>(g.c.neq) * static_cast<std::size_t>(g.c.npeq);
-  cx* a = cmatArea(st.cmb, static_cast<long>(entries));
+  cx* a = cmatArea(st, static_cast<long>(entries));
   in.readRecord(17, a, entries * sizeof(cx));
   if (!allFinite(a, entries)) in.bad(17, "HOLDS A MATRIX WITH ENTRIES THAT ARE NOT FINITE NUMBERS");
   in.expectEnd(17);

@@ -45,7 +45,7 @@ void planNgfSections(State& st) {
   const Segj& sj = st.segj;
   n.neq = d.nsegngf + 2 * d.npatngf;
   n.neq2 = (d.nseg - d.nsegngf) + 2 * (d.npat - d.npatngf) + sj.nconseg + 2 * sj.nconpat;
-  fbngf(st, n.neq, n.neq2, kIresrv, q.ib11, q.ic11, q.id11, q.ix11);
+  fbngf(st, n.neq, n.neq2, st.options.core, q.ib11, q.ic11, q.id11, q.ix11);
 }
 
 }  // namespace

@@ -252,19 +252,6 @@ void environment(State& st) {
       sv.gnd_epsr, sv.gnd_sig, q.epsc);
 }
 
-// A matrix with an entry that is not finite (a frequency or dimensions
-// beyond the range of the kernels, a ground screen of wires with no length
-// or radius) would be factored into tables of NaN: the run stops instead.
-void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entries) {
-  for (long e = 0; e < entries; ++e) {
-    if (!std::isfinite(cm[e].real()) || !std::isfinite(cm[e].imag())) {
-      stopWith(st.listing(),
-               "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
-               "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
-    }
-  }
-}
-
 // Step 2: loading, environment, matrix fill and factorization. False when
 // the frequency is solved by another worker of a shared sweep: then only the
 // loading and the environment are set up here.
@@ -290,16 +277,15 @@ bool matrixStep(State& st) {
   const Data& d = st.data;
   q.tim1 = cpuSeconds();
   if (st.matpar.icasx == 0) {
-    std::complex<double>* cm = cmatArea(st.cmb, st.matpar.imat);
+    std::complex<double>* cm = cmatArea(st, matrixWorkArea(st.matpar, n.npeq, n.neq));
     cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
-    refuseNonFiniteMatrix(st, cm, st.matpar.imat);
     q.tim2 = cpuSeconds();
     q.tim = q.tim2 - q.tim1;
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
   } else {
     // An NGF file in use: its factors stand; only new unknowns need a fill.
     if (n.neq2 == 0) return true;
-    std::complex<double>* cm = cmatArea(st.cmb, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
+    std::complex<double>* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
     cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
           st.ctl.iexk);
     q.tim2 = cpuSeconds();
@@ -418,8 +404,6 @@ void countPasses(State& st) {
 }
 
 }  // namespace
-
-double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void execute(State& st) {
   Control& k = st.ctl;

@@ -131,7 +131,7 @@ void planStorage(State& st) {
               ? "A SYMMETRY PLANE OR THE AXIS OF THE STRUCTURE IS NOT VERTICAL OVER THE GROUND"
               : "A SYMMETRY PLANE OR THE AXIS OF THE STRUCTURE MISSES THE CENTRE OF THE RADIAL WIRE GROUND SCREEN");
   }
-  fblock(st, n.npeq, n.neq, kIresrv, st.ctl.irngf, d.symflag);
+  fblock(st, n.npeq, n.neq, st.options.core, st.ctl.irngf, d.symflag);
   q.plan_npeq = n.npeq;
 }
 
