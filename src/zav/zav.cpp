@@ -76,6 +76,9 @@ class RecordCollector : public Report {
   void inputParameters(const InputParametersRecord& r) override { records_.input_parameters.push_back(r); }
   void currents(const CurrentsRecord& r) override { records_.currents.push_back(r); }
   void powerBudget(const PowerBudgetRecord& b) override { records_.power_budgets.push_back(b); }
+  void impedanceSummary(const ImpedanceSummaryRecord& r) override { records_.impedance_summaries.push_back(r); }
+  void receivingPattern(const ReceivingPatternRecord& r) override { records_.receiving_patterns.push_back(r); }
+  void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
 
  private:
   RunRecords& records_;
@@ -135,6 +138,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
 
   RunResult r;
   st->reports.add(std::make_unique<RecordCollector>(r.records));
+  st->io.ngf_memory = &r.ngf_files;
 
   const Ending e = guarded(*st, [&st] {
     startRun(*st);
@@ -148,6 +152,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   r.listing = listingText->text();
   r.plotted = plotText != nullptr;
   if (plotText != nullptr) r.plot = plotText->text();
+  st->io.ngf_memory = nullptr;
   return r;
 }
 
