@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,17 +16,21 @@ namespace {
 
 constexpr std::size_t kMaxNames = 2;  // DECK and LISTING
 
-// A whole number lo..hi written in digits only (at most 9 of them); -1 for
+// A whole number lo..hi written in digits only (at most 10 of them); -1 for
 // anything else.
 int wholeNumber(std::string_view text, int lo, int hi) {
-  if (text.empty() || text.size() > 9) return -1;
-  int n = 0;
+  if (text.empty() || text.size() > 10) return -1;
+  long long n = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');
   }
-  return n >= lo && n <= hi ? n : -1;
+  return n >= lo && n <= hi ? static_cast<int>(n) : -1;
 }
+
+// The largest capacity of the matrix area: the storage plan counts entries
+// in 32-bit integers (2,147,483,647 entries are 34 GB).
+constexpr int kMaxCore = std::numeric_limits<int>::max();
 
 // One command-line option, given as --name VALUE, --name=VALUE or, with a
 // letter, -L VALUE. `argument` names the value (null for an option without
@@ -48,17 +54,46 @@ const Option kOptions[] = {
        cl.threads_given = true;
        return cl.run.threads > 0 ? "" : "needs a number of threads from 1 to 256";
      }},
+    {"--core", 0, "N",
+     "hold up to N complex matrix entries in memory (default\n56250000, 7500 x 7500); a larger matrix is kept in\n"
+     "blocks on matrix files",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.core = wholeNumber(v, 1, kMaxCore);
+       return cl.run.core > 0 ? "" : "needs a number of matrix entries from 1 to 2147483647";
+     }},
+    {"--scratch", 0, "DIR",
+     "put the matrix files in DIR (default: TMPDIR, else\n/tmp); they are removed when the run ends",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       std::error_code ec;
+       if (v.empty() || !std::filesystem::is_directory(std::filesystem::path(v), ec)) return "needs a directory";
+       cl.run.scratch = std::string(v);
+       return "";
+     }},
     {"--jobs", 0, "N",
      "solve the frequencies of each sweep with N workers\n(1 to 256, default 1); the cores are shared out among\nthem unless --threads is given; the listing is the same",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.jobs = wholeNumber(v, 1, kMaxThreads);
        return cl.run.jobs > 0 ? "" : "needs a number of workers from 1 to 256";
      }},
+#ifdef ZAV_MPI
+    {"--balance", 0, "RULE",
+     "how the ranks of an MPI run share the frequencies out:\nstatic (default; frequency k to rank k mod P) or dynamic\n(rank 0 hands each to the first rank free, solving none)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.dynamic_balance = v == "dynamic";
+       return v == "static" || v == "dynamic" ? "" : "needs static or dynamic";
+     }},
+#endif
     {"--json", 0, "FILE",
      "write every result record of the run to FILE as one JSON\ndocument (see docs/results-json.md)",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.json_file = v;
        return v.empty() ? "needs a file name" : "";
+     }},
+    {"--csv", 0, "DIR",
+     "write the currents, the input parameters and the power\nbudget as CSV tables in the folder DIR (made if missing)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.csv_dir = v;
+       return v.empty() ? "needs a folder name" : "";
      }},
     {"--touchstone", 0, "FILE",
      "write the reflection coefficient at the voltage source over\nthe sweep to FILE, a Touchstone 1.1 one-port file (.s1p)",

@@ -14,6 +14,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool threads_given = false;      // --threads was on the command line
+  bool dynamic_balance = false;    // --balance dynamic (the MPI build)
   std::vector<std::string> names;  // deck, listing
 };
 

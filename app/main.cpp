@@ -12,14 +12,23 @@
 // the input-file prompt (no deck was run); 2 for an unknown or malformed
 // option, or more than two file names.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
 #include "command_line.hpp"
 
-int main(int argc, char** argv) {
-  CommandLine cl;
-  if (!readCommandLine(argc, argv, cl)) return 2;
+#ifdef ZAV_MPI
+#include <mpi.h>
+
+#include "mpi/mpi_team.hpp"
+#include "output/outputs.hpp"
+#endif
+
+namespace {
+
+// The program after its command line.
+int runCommandLine(CommandLine& cl) {
   // Unless --threads says otherwise, the usable cores are shared out among
   // the workers, at least one thread each, so that the two never
   // oversubscribe the machine.
@@ -32,5 +41,55 @@ int main(int argc, char** argv) {
     std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
     return 0;
   }
+  // A file-size limit (ulimit -f) then makes a write to a matrix file fail
+  // with a message of ours instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   return zav::runProgram(cl.names, cl.run, std::cin);
+}
+
+#ifdef ZAV_MPI
+// An MPI run: rank 0 is the program and shares the sweeps out to the team of
+// all ranks; every other rank serves as a worker until rank 0 releases it.
+// One rank alone is the plain program.
+int runRanks(CommandLine& cl) {
+  zav::MpiTeam team(cl.dynamic_balance);
+  if (team.size() == 1) return runCommandLine(cl);
+  // The side files read the result records, which stay with the rank that
+  // made them: refused rather than written from some of the frequencies.
+  if (zav::wantsOutputs(cl.run)) {
+    if (team.rank() == 0) {
+      std::fputs(
+          "zav2d: the side files of --json, --csv and --touchstone are not written by an MPI run of"
+          " several ranks (use --jobs on one machine)\n",
+          stderr);
+    }
+    return 2;
+  }
+  if (team.rank() != 0) {
+    if (!cl.threads_given) cl.run.threads = std::max(1, std::min(zav::usableCores(), kMaxThreads));
+    if (!cl.help && !cl.version) team.serve(cl.run);
+    return 0;
+  }
+  cl.run.team = &team;
+  const int status = runCommandLine(cl);
+  team.release();
+  return status;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef ZAV_MPI
+  int provided = 0;
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+  CommandLine cl;
+  const int status = readCommandLine(argc, argv, cl) ? runRanks(cl) : 2;
+  MPI_Finalize();
+  return status;
+#else
+  CommandLine cl;
+  if (!readCommandLine(argc, argv, cl)) return 2;
+  return runCommandLine(cl);
+#endif
 }

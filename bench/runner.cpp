@@ -181,7 +181,7 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
   st->matpar.imat = 0;
   zav::fblock(*st, npeq, neq, zav::kIresrv, 0, d.symflag);
   if (st->matpar.matcase != 1) return fail(r, "storage plan is not a whole matrix in core");
-  cx* cm = zav::cmatArea(st->cmb, st->matpar.imat);
+  cx* cm = zav::cmatArea(*st, zav::matrixWorkArea(st->matpar, npeq, neq));
   const std::size_t n = static_cast<std::size_t>(neq);
   const std::size_t nn = n * n;
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool allowNonFinite = std::getenv("ZAV_FUZZ_ALLOW_NONFINITE") != nullptr;
   listing->check = !allowNonFinite && !holdsWord(input, "nan") && !holdsWord(input, "inf");
   zav::fuzz::attachInput(st, data, size, std::move(sink));
+  std::map<std::string, std::string> ngfFiles;  // WG and GF use this store, not the disk
+  st.io.ngf_memory = &ngfFiles;
   st.limits.max_elements = kMaxElements;
   st.limits.max_passes = kMaxPasses;
   bool stopped = false;

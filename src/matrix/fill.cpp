@@ -12,18 +12,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
 #include "listing/sink.hpp"
+#include "listing/stop.hpp"
 #include "matrix/element_store.hpp"
 #include "matrix/patch_elements.hpp"
-#include "solve/storage.hpp"
+#include "parallel/thread_pool.hpp"
+#include "solve/matrix_files.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -32,7 +34,7 @@ namespace {
 
 using cx = std::complex<double>;
 
-constexpr int kColumnTile = 64;  // stored columns filled per pass over the source segments
+constexpr int kColumnTile = 16;  // stored columns filled per pass over the source segments
 
 // Replaces each part's basis-function segment by its unknown index.
 void toUnknowns(const Data& d, Segj& sj) {
@@ -67,107 +69,75 @@ void symmetryTransform(const State& st, cx* cm, int nrow, int npeq, int nop, int
   }
 }
 
-// Whether trio walks every source segment without a stop. Run on the calling
-// thread before a parallel fill, with the listing set aside, so that no fill
-// thread ever writes a stop into the listing: when a walk fails, the serial
-// fill runs instead and stops exactly where it always does.
-bool triosWalk(State& st) {
-  std::unique_ptr<Sink> aside = std::make_unique<StringSink>();
-  std::swap(st.io.listing, aside);
-  bool ok = true;
-  try {
-    Segj sj;
-    for (int j = 1; j <= st.data.nseg; ++j) trio(st, sj, j);
-  } catch (...) {
-    ok = false;
-  }
-  std::swap(st.io.listing, aside);
-  return ok;
-}
-
-// One block of stored columns filled by `threads` threads, each taking a
-// contiguous run of the block's tiles with its own workspace and its own
-// sink for the kernels' diagnostic lines. The threads write disjoint columns
-// of cm and only read st. Their lines go to the listing afterwards in range
-// order, which is the serial order tile by tile; a range that failed adds the
-// lines it wrote before its fault, and the first fault in range order is
-// raised then, as the serial fill would have raised it.
-void fillBlockParallel(State& st, int nrow, cx* cm, int isv, int it, int threads) {
-  const int tiles = (it + kColumnTile - 1) / kColumnTile;
-  const int ranges = std::min(threads, tiles);
-  struct Range {
-    KernelWork w;
-    StringSink diag;
-    std::exception_ptr fault;
-  };
-  std::vector<std::unique_ptr<Range>> work;
-  work.reserve(static_cast<std::size_t>(ranges));
-  for (int r = 0; r < ranges; ++r) {
-    auto rg = std::make_unique<Range>();
-    rg->w.dataj.rfar = st.work.dataj.rfar;
-    rg->w.dataj.extk = st.work.dataj.extk;
-    rg->w.diag = &rg->diag;
-    work.push_back(std::move(rg));
-  }
-  {
-    std::vector<std::jthread> pool;
-    pool.reserve(static_cast<std::size_t>(ranges));
-    for (int r = 0; r < ranges; ++r) {
-      // Tiles t1 .. t2 - 1 (0-based) of this range.
-      const int t1 = static_cast<int>(static_cast<long long>(r) * tiles / ranges);
-      const int t2 = static_cast<int>(static_cast<long long>(r + 1) * tiles / ranges);
-      Range& rg = *work[static_cast<std::size_t>(r)];
-      pool.emplace_back([&st, &rg, nrow, cm, isv, it, t1, t2] {
-        try {
-          for (int t = t1; t < t2; ++t) {
-            const int c1 = t * kColumnTile + 1;
-            cmsetColumns(st, rg.w, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+// The basis-function parts of every source segment (trio of each, with the
+// unknown indices in place of the segments), built once per fill so that the
+// tiles of every block read them instead of rebuilding them: trio costs the
+// square of the segments at a junction, and a block has many tiles. Chunks of
+// kChunk segments are built side by side on the pool.
+class PartTable {
+ public:
+  // Builds the table, with the listing set aside so that no thread of the
+  // pool ever writes into it; false when trio stops for some segment. The
+  // fill then calls trio itself and stops exactly where it always does.
+  bool build(State& st) {
+    const int nseg = st.data.nseg;
+    chunks_.assign(static_cast<std::size_t>((nseg + kChunk - 1) / kChunk), Chunk{});
+    std::unique_ptr<Sink> aside = std::make_unique<StringSink>();
+    std::swap(st.io.listing, aside);
+    std::vector<Segj> work(static_cast<std::size_t>(st.pool().threads()));
+    std::vector<char> failed(chunks_.size(), 0);
+    st.pool().forEach(static_cast<int>(chunks_.size()), [&](int c, int worker) {
+      Segj& sj = work[static_cast<std::size_t>(worker)];
+      Chunk& ch = chunks_[static_cast<std::size_t>(c)];
+      try {
+        for (int j = c * kChunk + 1; j <= std::min((c + 1) * kChunk, nseg); ++j) {
+          trio(st, sj, j);
+          toUnknowns(st.data, sj);
+          ch.first.push_back(static_cast<int>(ch.bfseg.size()));
+          for (int k = 1; k <= sj.nbf; ++k) {
+            ch.bfa.push_back(sj.bfa[k]);
+            ch.bfb.push_back(sj.bfb[k]);
+            ch.bfc.push_back(sj.bfc[k]);
+            ch.bfseg.push_back(sj.bfseg[k]);
           }
-        } catch (...) {
-          rg.fault = std::current_exception();
         }
-      });
+        ch.first.push_back(static_cast<int>(ch.bfseg.size()));
+      } catch (...) {
+        failed[static_cast<std::size_t>(c)] = 1;
+      }
+    });
+    std::swap(st.io.listing, aside);
+    return std::find(failed.begin(), failed.end(), 1) == failed.end();
+  }
+
+  // The parts of segment j into sj, as trio and toUnknowns leave them.
+  void load(int j, Segj& sj) const {
+    const Chunk& ch = chunks_[static_cast<std::size_t>((j - 1) / kChunk)];
+    const auto q = static_cast<std::size_t>((j - 1) % kChunk);
+    const int k0 = ch.first[q];
+    sj.nbf = ch.first[q + 1] - k0;
+    for (int k = 1; k <= sj.nbf; ++k) {
+      const auto from = static_cast<std::size_t>(k0 + k - 1);
+      sj.bfa[k] = ch.bfa[from];
+      sj.bfb[k] = ch.bfb[from];
+      sj.bfc[k] = ch.bfc[from];
+      sj.bfseg[k] = ch.bfseg[from];
     }
-  }  // joined here
-  Sink& out = st.listing();
-  for (const auto& rg : work) {
-    if (!rg->diag.text().empty()) out.put(rg->diag.text());
-    if (rg->fault) std::rethrow_exception(rg->fault);
   }
-  // The last range ended on the block's last tile, where the serial fill
-  // ends: the serial workspace is left as that fill leaves it.
-  const KernelWork& last = work.back()->w;
-  st.work.dataj = last.dataj;
-  st.work.tmi = last.tmi;
-  st.work.tmh = last.tmh;
-  st.work.segj.bfa = last.segj.bfa;
-  st.work.segj.bfb = last.segj.bfb;
-  st.work.segj.bfc = last.segj.bfc;
-  st.work.segj.bfseg = last.segj.bfseg;
-  st.work.segj.nbf = last.segj.nbf;
-}
 
-}  // namespace
+ private:
+  static constexpr int kChunk = 64;
+  struct Chunk {
+    std::vector<int> first;  // parts of the chunk's q-th segment: first[q] .. first[q + 1] - 1
+    std::vector<double> bfa, bfb, bfc;
+    std::vector<int> bfseg;
+  };
+  std::vector<Chunk> chunks_;
+};
 
-void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw, int itrp) {
-  const Data& d = st.data;
-  const Angl& a = st.angl;
-  const Segj& sj = w.segj;
-  loadWireSource(st, w, j);
-  const Dataj& dj = w.dataj;
-  Sink& diag = w.diag != nullptr ? *w.diag : st.listing();
-  for (int i = is1; i <= isf; ++i) {
-    const int e = i - is1 + 1;
-    efld(st.gnd, st.ggrid, st.gwav, w, diag, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
-    const double tx = d.dirx[i], ty = d.diry[i], tz = a.dirz[i];
-    const cx etk = tx * dj.fa[0] + ty * dj.fa[1] + tz * dj.fa[2];
-    const cx ets = tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];
-    const cx etc = tx * dj.fc[0] + ty * dj.fc[1] + tz * dj.fc[2];
-    addPartSums(sj, cm, nr, cw, nw, itrp, e, etk, ets, etc);
-  }
-}
-
-void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, int c2) {
+// Local columns c1..c2 of the block (see cmsetColumns), the source parts
+// from the table when there is one, else from trio.
+void fillColumns(State& st, KernelWork& w, const PartTable* parts, int nrow, cx* cm, int isv, int c1, int c2) {
   const Data& d = st.data;
   Segj& sj = w.segj;
   const int npeq = d.nsegcell + 2 * d.npatcell;
@@ -191,8 +161,12 @@ void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, i
   cx* cmp = patches ? &at(cm, 1, c1 + ist - 1, nrow) : nullptr;  // the column of patch equation im1
   if (wires || patches) {
     for (int j = 1; j <= d.nseg; ++j) {
-      trio(st, sj, j);
-      toUnknowns(d, sj);
+      if (parts != nullptr) {
+        parts->load(j, sj);
+      } else {
+        trio(st, sj, j);
+        toUnknowns(d, sj);
+      }
       if (wires) cmww(st, w, j, i1, in2, cmc, nrow, cmc, nrow, 1);
       if (patches) cmws(st, w, j, im1, im2, cmp, nrow, cmp, nrow, 1);
       const int e = j - isv;
@@ -216,18 +190,113 @@ void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, i
   symmetryTransform(st, cm, nrow, npeq, nop, c1, c2);
 }
 
+// One block of stored columns filled tile by tile on the pool, the tiles
+// handed out one at a time to whichever thread is free. Each thread has its
+// own workspace, each tile its own sink for the kernels' diagnostic lines;
+// tiles write disjoint columns of cm and only read st. The lines go to the
+// listing afterwards in tile order, which is the serial order; a tile that
+// failed adds the lines it wrote before its fault, and the first fault in
+// tile order is raised then, as the serial fill would have raised it.
+void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int isv, int it) {
+  ThreadPool& pool = st.pool();
+  const int tiles = (it + kColumnTile - 1) / kColumnTile;
+  std::vector<KernelWork> work(static_cast<std::size_t>(pool.threads()));
+  for (KernelWork& w : work) {
+    w.dataj.rfar = st.work.dataj.rfar;
+    w.dataj.extk = st.work.dataj.extk;
+  }
+  struct Tile {
+    StringSink diag;
+    std::exception_ptr fault;
+  };
+  std::vector<Tile> out(static_cast<std::size_t>(tiles));
+  int lastWorker = 0;  // the thread that filled the last tile
+  pool.forEach(tiles, [&](int t, int worker) {
+    KernelWork& w = work[static_cast<std::size_t>(worker)];
+    Tile& tile = out[static_cast<std::size_t>(t)];
+    w.diag = &tile.diag;
+    try {
+      const int c1 = t * kColumnTile + 1;
+      fillColumns(st, w, &parts, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+    } catch (...) {
+      tile.fault = std::current_exception();
+    }
+    if (t == tiles - 1) lastWorker = worker;
+  });
+  Sink& listing = st.listing();
+  for (const Tile& tile : out) {
+    if (!tile.diag.text().empty()) listing.put(tile.diag.text());
+    if (tile.fault) std::rethrow_exception(tile.fault);
+  }
+  // The serial workspace is left as the serial fill leaves it, after the
+  // block's last tile.
+  const KernelWork& last = work[static_cast<std::size_t>(lastWorker)];
+  st.work.dataj = last.dataj;
+  st.work.tmi = last.tmi;
+  st.work.tmh = last.tmh;
+  st.work.segj.bfa = last.segj.bfa;
+  st.work.segj.bfb = last.segj.bfb;
+  st.work.segj.bfc = last.segj.bfc;
+  st.work.segj.bfseg = last.segj.bfseg;
+  st.work.segj.nbf = last.segj.nbf;
+}
+
+// A filled block of it stored columns: refused when it holds a value that
+// is not finite; on the matrix file, unit 11, as one record of the full
+// block size (colsblk columns, also for a shorter last block) when the
+// matrix does not stay in memory.
+void finishBlock(State& st, int nrow, const cx* cm, int it) {
+  refuseNonFiniteMatrix(st, cm, static_cast<long>(it) * nrow);
+  if (st.matpar.matcase > 2) blckot(st, cm, 11, 1, 2L * st.matpar.colsblk * nrow);
+}
+
+}  // namespace
+
+void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw, int itrp) {
+  const Data& d = st.data;
+  const Angl& a = st.angl;
+  const Segj& sj = w.segj;
+  loadWireSource(st, w, j);
+  const Dataj& dj = w.dataj;
+  Sink& diag = w.diag != nullptr ? *w.diag : st.listing();
+  for (int i = is1; i <= isf; ++i) {
+    const int e = i - is1 + 1;
+    efld(st.gnd, st.ggrid, st.gwav, w, diag, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
+    const double tx = d.dirx[i], ty = d.diry[i], tz = a.dirz[i];
+    const cx etk = tx * dj.fa[0] + ty * dj.fa[1] + tz * dj.fa[2];
+    const cx ets = tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];
+    const cx etc = tx * dj.fc[0] + ty * dj.fc[1] + tz * dj.fc[2];
+    addPartSums(sj, cm, nr, cw, nw, itrp, e, etk, ets, etc);
+  }
+}
+
+void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, int c2) {
+  fillColumns(st, w, nullptr, nrow, cm, isv, c1, c2);
+}
+
+void refuseNonFiniteMatrix(State& st, const cx* cm, long entries) {
+  for (long e = 0; e < entries; ++e) {
+    if (!std::isfinite(cm[e].real()) || !std::isfinite(cm[e].imag())) {
+      stopWith(st.listing(),
+               "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
+               "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
+    }
+  }
+}
+
 void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   const Matpar& mp = st.matpar;
   const Data& d = st.data;
   const int neq = d.nseg + 2 * d.npat;
   if (nrow < neq) indexFault(neq, nrow);
-  // The blocks of the file cases would go to the matrix file here; the
-  // storage plan refuses those cases before any fill.
-  if (mp.matcase > 2) fileStorageStop(st, d.nsegcell + 2 * d.npatcell, neq);
+  const bool onFiles = mp.matcase > 2;
+  if (onFiles) rewindUnit(st, 11);
   KernelWork& w = st.work;
   w.dataj.rfar = rkhx;
   w.dataj.extk = iexkx;
-  const bool parallel = st.options.threads > 1 && triosWalk(st);
+  PartTable table;
+  const PartTable* parts = table.build(st) ? &table : nullptr;
+  const bool parallel = st.pool().threads() > 1 && parts != nullptr;
   for (int b = 1; b <= mp.nblocks; ++b) {
     const int isv = (b - 1) * mp.colsblk;
     const int it = b == mp.nblocks ? mp.colslast : mp.colsblk;
@@ -237,13 +306,16 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
     // passes over them. Each element still receives its source segments in
     // ascending order, so the sums are those of one pass over the block.
     if (parallel && it > kColumnTile) {  // one tile: nothing to share out
-      fillBlockParallel(st, nrow, cm, isv, it, st.options.threads);
+      fillBlockParallel(st, *parts, nrow, cm, isv, it);
+      finishBlock(st, nrow, cm, it);
       continue;
     }
     for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
-      cmsetColumns(st, w, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+      fillColumns(st, w, parts, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
     }
+    finishBlock(st, nrow, cm, it);
   }
+  if (onFiles) rewindUnit(st, 11);
 }
 
 }  // namespace zav

@@ -16,9 +16,15 @@ struct KernelWork;
 
 // Fills the whole matrix, block after block of stored columns as the storage
 // plan `matpar` says; nrow is the leading dimension (all unknowns), cm the
-// matrix area. rkhx is the distance from which segments are lumped (copied
+// matrix area. With the matrix on files (matcase > 2) each block is written
+// to unit 11 as one record. A block holding a value that is not finite stops
+// the run. rkhx is the distance from which segments are lumped (copied
 // into `rfar`), iexkx 1 for the extended thin-wire kernel (copied into `extk`).
 void cmset(State& st, int nrow, std::complex<double>* cm, double rkhx, int iexkx);
+
+// Stops the run when one of the first `entries` entries of cm is not finite
+// (a matrix of such values would be factored into tables of NaN).
+void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entries);
 
 // Wire source, wire observation: adds the tangential field at the centres of
 // observation segments is1..isf of every part of w.segj (as `trio`(j) left

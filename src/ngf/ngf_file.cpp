@@ -10,15 +10,18 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "solve/storage.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -100,7 +103,8 @@ class PayloadIn {
 // commit (a stop during the write), it removes the temporary file.
 class NgfOut {
  public:
-  NgfOut(State& st, std::string target) : st_(st), target_(std::move(target)) {
+  NgfOut(State& st, std::string target) : st_(st), target_(std::move(target)), memory_(st.io.ngf_memory) {
+    if (memory_ != nullptr) return;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       temp_ = target_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
       fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -127,6 +131,10 @@ class NgfOut {
   }
 
   void commit() {
+    if (memory_ != nullptr) {
+      (*memory_)[target_] = std::move(image_);
+      return;
+    }
     if (::fsync(fd_) != 0) fail("CANNOT BE FLUSHED TO DISK");
     const int fd = fd_;
     fd_ = -1;
@@ -138,6 +146,10 @@ class NgfOut {
  private:
   void put(const void* data, std::size_t n) {
     const char* p = static_cast<const char*>(data);
+    if (memory_ != nullptr) {
+      image_.append(p, n);
+      return;
+    }
     while (n > 0) {
       const ssize_t w = ::write(fd_, p, std::min<std::size_t>(n, std::size_t{1} << 26));
       if (w < 0 && errno == EINTR) continue;
@@ -154,6 +166,8 @@ class NgfOut {
 
   State& st_;
   std::string target_, temp_;
+  std::map<std::string, std::string>* memory_;  // the store of a harness, else null
+  std::string image_;                           // the file being built for that store
   int fd_ = -1;
   bool committed_ = false;
 };
@@ -180,6 +194,7 @@ struct NgfImage {
   std::vector<cx> zload;
   std::vector<double> pat[11];  // patch arrays of records 8 to 12, see readPatches
   int plan[8] = {};
+  Ggrid grid;  // record 14, with the Sommerfeld ground
   std::vector<cx> symtab;
   std::vector<int> pivots;
   std::string comment;  // 5 lines of 76 characters
@@ -188,15 +203,18 @@ struct NgfImage {
 class NgfIn {
  public:
   NgfIn(State& st, std::string name) : st_(st), name_(std::move(name)) {}
-  ~NgfIn() {
-    if (f_ != nullptr) std::fclose(f_);
-  }
-  NgfIn(const NgfIn&) = delete;
-  NgfIn& operator=(const NgfIn&) = delete;
 
   bool open() {
-    f_ = std::fopen(name_.c_str(), "rb");
-    return f_ != nullptr;
+    if (st_.io.ngf_memory != nullptr) {
+      const auto it = st_.io.ngf_memory->find(name_);
+      if (it == st_.io.ngf_memory->end()) return false;
+      in_ = std::make_unique<std::istringstream>(it->second);
+    } else {
+      auto f = std::make_unique<std::ifstream>(name_, std::ios::binary);
+      if (!f->is_open()) return false;
+      in_ = std::move(f);
+    }
+    return true;
   }
 
   // The next record, which must hold exactly `bytes` bytes.
@@ -212,13 +230,13 @@ class NgfIn {
     if (head != bytes) {
       bad(no, "HOLDS " + std::to_string(head) + " BYTES, EXPECTED " + std::to_string(bytes));
     }
-    if (bytes > 0 && std::fread(into, 1, bytes, f_) != bytes) bad(no, "IS CUT SHORT (THE FILE ENDS INSIDE IT)");
+    if (!take(into, bytes)) bad(no, "IS CUT SHORT (THE FILE ENDS INSIDE IT)");
     const std::uint32_t tail = count(no, "ITS CLOSING LENGTH");
     if (tail != head) bad(no, "IS CORRUPTED (ITS CLOSING LENGTH DIFFERS FROM ITS OPENING LENGTH)");
   }
 
   void expectEnd(int last) {
-    if (std::fgetc(f_) != EOF) bad(last, "IS FOLLOWED BY DATA THAT BELONG TO NO RECORD");
+    if (in_->peek() != std::char_traits<char>::eof()) bad(last, "IS FOLLOWED BY DATA THAT BELONG TO NO RECORD");
   }
 
   [[noreturn]] void bad(int no, const std::string& what) {
@@ -228,14 +246,19 @@ class NgfIn {
  private:
   std::uint32_t count(int no, const char* which) {
     std::uint32_t v = 0;
-    if (std::fread(&v, 1, 4, f_) != 4)
-      bad(no, std::string("IS MISSING OR CUT SHORT (THE FILE ENDS BEFORE ") + which + ")");
+    if (!take(&v, 4)) bad(no, std::string("IS MISSING OR CUT SHORT (THE FILE ENDS BEFORE ") + which + ")");
     return v;
+  }
+
+  // Reads n bytes; false when the file ends first.
+  bool take(void* into, std::size_t n) {
+    in_->read(static_cast<char*>(into), static_cast<std::streamsize>(n));
+    return static_cast<std::size_t>(in_->gcount()) == n;
   }
 
   State& st_;
   std::string name_;
-  std::FILE* f_ = nullptr;
+  std::unique_ptr<std::istream> in_;
 };
 
 std::vector<double> reals(PayloadIn& p, int n) {
@@ -393,10 +416,36 @@ void readPlan(NgfIn& in, NgfImage& g) {
   }
 }
 
-void readTail(NgfIn& in, NgfImage& g) {
-  if (g.gndmethod == 2) {
-    in.bad(14, "HOLDS A SOMMERFELD GROUND GRID, WHICH THIS VERSION CANNOT READ BACK");
+constexpr std::size_t kGridComplex = 11 * 10 * 4 + 17 * 5 * 4 + 9 * 8 * 4 + 1;
+constexpr std::size_t kGridBytes = kGridComplex * 16 + 12 * 8 + 6 * 4;
+
+// Record 14, the interpolation tables of the Sommerfeld ground. The grid
+// definitions are fixed: a file with others is refused, since the tables
+// are indexed by them.
+void readGrid(NgfIn& in, Ggrid& gr) {
+  PayloadIn p = in.record(14, kGridBytes);
+  for (cx& z : gr.gtab1) z = p.c128();
+  for (cx& z : gr.gtab2) z = p.c128();
+  for (cx& z : gr.gtab3) z = p.c128();
+  gr.gridepsc = p.c128();
+  for (auto* a : {&gr.gr_dr, &gr.gr_dth, &gr.gr_r0, &gr.gr_th0}) {
+    for (double& x : *a) x = p.f64();
   }
+  for (auto* a : {&gr.gr_nr, &gr.gr_nth}) {
+    for (int& x : *a) x = p.i32();
+  }
+  const Ggrid fixed;
+  const bool same = gr.gr_dr == fixed.gr_dr && gr.gr_dth == fixed.gr_dth && gr.gr_r0 == fixed.gr_r0 &&
+                    gr.gr_th0 == fixed.gr_th0 && gr.gr_nr == fixed.gr_nr && gr.gr_nth == fixed.gr_nth;
+  if (!same) in.bad(14, "HOLDS INTERPOLATION GRIDS OF ANOTHER DEFINITION");
+  if (!allFinite(gr.gtab1.data(), gr.gtab1.size()) || !allFinite(gr.gtab2.data(), gr.gtab2.size()) ||
+      !allFinite(gr.gtab3.data(), gr.gtab3.size()) || !allFinite(&gr.gridepsc, 1)) {
+    in.bad(14, "HOLDS INTERPOLATION TABLES THAT ARE NOT FINITE");
+  }
+}
+
+void readTail(NgfIn& in, NgfImage& g) {
+  if (g.gndmethod == 2) readGrid(in, g.grid);
   const int nop = g.c.nop;
   if (nop > 1) {
     PayloadIn p = in.record(15, static_cast<std::size_t>(nop) * nop * 16);
@@ -496,6 +545,7 @@ void commit(State& st, const NgfImage& g) {
       st.smat.symtab[k][l] = g.symtab[static_cast<std::size_t>((l - 1) * c.nop + (k - 1))];
     }
   }
+  if (g.gndmethod == 2) st.ggrid = g.grid;
   for (int i = 1; i <= c.neq; ++i) st.save.pivots[i] = g.pivots[static_cast<std::size_t>(i - 1)];
   for (int l = 1; l <= kCommentLines; ++l) {
     st.csave.comment_text[l] = g.comment.substr(static_cast<std::size_t>(l - 1) * kCommentColumns, kCommentColumns);
@@ -652,6 +702,21 @@ void gfout(State& st) {
     r13.i32(v);
   }
   out.record(r13);
+  if (st.gnd.gndmethod == 2) {
+    const Ggrid& gr = st.ggrid;
+    PayloadOut r14;
+    for (cx z : gr.gtab1) r14.c128(z);
+    for (cx z : gr.gtab2) r14.c128(z);
+    for (cx z : gr.gtab3) r14.c128(z);
+    r14.c128(gr.gridepsc);
+    for (const auto* a : {&gr.gr_dr, &gr.gr_dth, &gr.gr_r0, &gr.gr_th0}) {
+      for (double x : *a) r14.f64(x);
+    }
+    for (const auto* a : {&gr.gr_nr, &gr.gr_nth}) {
+      for (int x : *a) r14.i32(x);
+    }
+    out.record(r14);
+  }
   if (nop > 1) {
     PayloadOut r15;
     for (int l = 1; l <= nop; ++l) {
@@ -693,7 +758,7 @@ void gfil(State& st, int iprt) {
   readPlan(in, g);
   readTail(in, g);
   const std::size_t entries = static_cast<std::size_t>(g.c.neq) * static_cast<std::size_t>(g.c.npeq);
-  cx* a = cmatArea(st.cmb, static_cast<long>(entries));
+  cx* a = cmatArea(st, static_cast<long>(entries));
   in.readRecord(17, a, entries * sizeof(cx));
   if (!allFinite(a, entries)) in.bad(17, "HOLDS A MATRIX WITH ENTRIES THAT ARE NOT FINITE NUMBERS");
   in.expectEnd(17);

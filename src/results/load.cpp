@@ -152,10 +152,14 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
 
   // A symmetric structure is loaded through its first cell: the other cells
   // get copies, replacing anything placed on them.
-  if (d.nsegngf + 2 * d.npatngf != 0 || d.nsegcell <= 0) return;
-  const int ncell = d.nseg / d.nsegcell;
+  // These are the cells the geometry built, also when the solution does not
+  // use them (a ground screen the structure is not centred on): the deck
+  // means the same loads in every environment.
+  const int cell = st.seq.symsaved != 0 ? st.seq.built_nsegcell : d.nsegcell;
+  if (d.nsegngf + 2 * d.npatngf != 0 || cell <= 0) return;
+  const int ncell = d.nseg / cell;
   for (int m = 1; m < ncell; ++m) {
-    for (int i = 1; i <= d.nsegcell; ++i) z.seg_load_z[i + m * d.nsegcell] = z.seg_load_z[i];
+    for (int i = 1; i <= cell; ++i) z.seg_load_z[i + m * cell] = z.seg_load_z[i];
   }
 }
 

@@ -12,8 +12,6 @@ namespace zav {
 
 namespace {
 
-inline constexpr int kNgfReserve = 28125000;  // half the matrix area, kept for the NGF blocks
-
 void lowerIgo(State& st, int n) { st.ctl.igo = std::min(st.ctl.igo, n); }
 
 [[noreturn]] void refuseWithNgf(State& st, const std::string& mnemonic) {
@@ -350,7 +348,9 @@ void cardWG(State& st) {
   if (ngfInUse(st)) {
     stopWith(st.listing(), "(48H ERROR - N.G.F. IN USE.  CANNOT WRITE NEW N.G.F.)");
   }
-  st.ctl.irngf = kNgfReserve;
+  // Half the matrix area (28,125,000 entries at the default capacity) is
+  // kept for the NGF blocks.
+  st.ctl.irngf = st.options.core / 2;
 }
 
 void addCoupling(State& st, int tag, int seg) {

@@ -45,7 +45,7 @@ void planNgfSections(State& st) {
   const Segj& sj = st.segj;
   n.neq = d.nsegngf + 2 * d.npatngf;
   n.neq2 = (d.nseg - d.nsegngf) + 2 * (d.npat - d.npatngf) + sj.nconseg + 2 * sj.nconpat;
-  fbngf(st, n.neq, n.neq2, kIresrv, q.ib11, q.ic11, q.id11, q.ix11);
+  fbngf(st, n.neq, n.neq2, st.options.core, q.ib11, q.ic11, q.id11, q.ix11);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void planNgfSections(State& st) {
 void runDeck(State& st) {
   // Several workers share out the frequencies; each of them runs the deck
   // through this same loop.
-  if (st.options.jobs > 1 && st.sweep.share == nullptr) {
+  if ((st.options.jobs > 1 || st.options.team != nullptr) && st.sweep.share == nullptr) {
     runSharedDeck(st);
     return;
   }
@@ -91,6 +91,7 @@ void runDeck(State& st) {
         case CardAction::nextStructure:
           // The next structure takes new copies of its geometry in metres.
           st.seq.ifrtimw = 0;
+          st.seq.symsaved = 0;
           st.seq.ifrtimp = 0;
           nextStructure = true;
           break;

@@ -39,6 +39,7 @@
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
 #include "run/segmentation_checks.hpp"
+#include "run/storage_plan.hpp"
 #include "run/sweep_share.hpp"
 #include "solve/network.hpp"
 #include "solve/storage.hpp"
@@ -73,19 +74,6 @@ void returnGap(State& st) { write(st.listing(), "(/////)"); }
 
 bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type <= 3; }
 
-// Counts of unknowns of the structure: one per segment, two per patch, and
-// those of one symmetric section. With an NGF file in use the file's loader
-// has set neq and neq2.
-void unknownCounts(State& st) {
-  const Data& d = st.data;
-  Netcx& n = st.netcx;
-  if (!ngfInUse(st)) {
-    n.neq = d.nseg + 2 * d.npat;
-    n.neq2 = 0;
-  }
-  n.npeq = d.nsegcell + 2 * d.npatcell;
-}
-
 // Step 1, first part: the geometry copies in metres (once per structure)
 // and the storage plan.
 void frequencySetup(State& st) {
@@ -113,9 +101,7 @@ void frequencySetup(State& st) {
   }
   q.fmhz1 = st.save.freq_mhz;
   checkSweep(st);
-  if (!ngfInUse(st) && st.matpar.imat == 0) {
-    fblock(st, st.netcx.npeq, st.netcx.neq, kIresrv, st.ctl.irngf, d.symflag);
-  }
+  planStorage(st);
 }
 
 // The next frequency of the sweep (frequency number mhz > 1).
@@ -180,6 +166,10 @@ void sommerfeldGround(State& st) {
   Control& k = st.ctl;
   const Save& sv = st.save;
   const std::complex<double> epsc = st.seq.epsc;
+  // A frequency left to another worker of a shared sweep needs no tables:
+  // the next frequency builds its own. Only the tables built after a
+  // negative conductivity serve the later frequencies too.
+  if (k.llneg == 0 && skipsFrequency(st)) return;
   if (k.llneg == 0 || k.llneg == 1) {
     if (k.llneg == 1) k.llneg = 2;
     kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
@@ -262,25 +252,16 @@ void environment(State& st) {
       sv.gnd_epsr, sv.gnd_sig, q.epsc);
 }
 
-// A matrix with an entry that is not finite (a frequency or dimensions
-// beyond the range of the kernels, a ground screen of wires with no length
-// or radius) would be factored into tables of NaN: the run stops instead.
-void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entries) {
-  for (long e = 0; e < entries; ++e) {
-    if (!std::isfinite(cm[e].real()) || !std::isfinite(cm[e].imag())) {
-      stopWith(st.listing(),
-               "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
-               "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
-    }
-  }
-}
-
 // Step 2: loading, environment, matrix fill and factorization. False when
 // the frequency is solved by another worker of a shared sweep: then only the
 // loading and the environment are set up here.
 bool matrixStep(State& st) {
   Zload& z = st.zload;
   Sequence& q = st.seq;
+  // A ground card since the plan was made may keep or break the symmetry
+  // the plan relies on: the plan follows (a new one only when the cells
+  // change).
+  planStorage(st);
   write(st.listing(), "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
   if (z.load_count > 0) {
     load(st, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
@@ -296,16 +277,15 @@ bool matrixStep(State& st) {
   const Data& d = st.data;
   q.tim1 = cpuSeconds();
   if (st.matpar.icasx == 0) {
-    std::complex<double>* cm = cmatArea(st.cmb, st.matpar.imat);
+    std::complex<double>* cm = cmatArea(st, matrixWorkArea(st.matpar, n.npeq, n.neq));
     cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
-    refuseNonFiniteMatrix(st, cm, st.matpar.imat);
     q.tim2 = cpuSeconds();
     q.tim = q.tim2 - q.tim1;
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
   } else {
     // An NGF file in use: its factors stand; only new unknowns need a fill.
     if (n.neq2 == 0) return true;
-    std::complex<double>* cm = cmatArea(st.cmb, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
+    std::complex<double>* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
     cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
           st.ctl.iexk);
     q.tim2 = cpuSeconds();
@@ -424,8 +404,6 @@ void countPasses(State& st) {
 }
 
 }  // namespace
-
-double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void execute(State& st) {
   Control& k = st.ctl;

@@ -14,7 +14,4 @@ struct State;
 
 void execute(State& st);
 
-// Processor time in seconds.
-double cpuSeconds();
-
 }  // namespace zav

@@ -62,31 +62,49 @@ class ThreadShare : public SweepShare {
   int worker_;
 };
 
-// One worker: its State, the chunks of its text, how its run ended.
-struct Worker {
-  std::unique_ptr<State> st = std::make_unique<State>();
-  ChunkLog log;
-  WorkerEnd end;
+// The workers of this process, one thread each, claiming the frequency
+// bodies from one table.
+class ThreadTeam : public SweepTeam {
+ public:
+  std::vector<WorkerOutput> run(const std::string& deck, const RunOptions& options) override {
+    const int n = options.jobs;
+    ClaimTable table;
+    std::vector<WorkerOutput> out(static_cast<std::size_t>(n));
+    std::vector<std::unique_ptr<ThreadShare>> shares;
+    for (int w = 0; w < n; ++w) shares.push_back(std::make_unique<ThreadShare>(table, w));
+    std::vector<std::jthread> threads;
+    for (int w = 0; w < n; ++w) {
+      threads.emplace_back([&, w] {
+        const auto i = static_cast<std::size_t>(w);
+        runWorker(out[i], *shares[i], deck, options);
+      });
+    }
+    threads.clear();  // joins
+    return out;
+  }
 };
 
-// Runs the deck in worker w. An error stop or a fault inside a frequency
-// body the worker solved is told to the share, so that the others stop
-// working past it.
-void runWorker(Worker& w, SweepShare& share, const std::string& deck, const RunOptions& options) {
-  State& st = *w.st;
+}  // namespace
+
+void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, const RunOptions& options) {
+  auto owned = std::make_unique<State>();  // far too large for the stack
+  State& st = *owned;
+  ChunkLog& log = out.log;
   st.options = options;
+  st.options.team = nullptr;
   st.sweep.share = &share;
-  st.sweep.log = &w.log;
+  st.sweep.log = &log;
   st.io.deck = std::make_unique<std::istringstream>(deck);
-  st.io.listing = std::make_unique<ChunkSink>(w.log, &Chunk::listing);
-  st.io.console = std::make_unique<ChunkSink>(w.log, &Chunk::console);
-  st.io.errors = std::make_unique<StringSink>();
-  st.io.open_plot = [&w](OpenFiles&, std::string&) {
-    w.end.plotted = true;
-    return std::unique_ptr<Sink>(std::make_unique<ChunkSink>(w.log, &Chunk::plot));
+  st.io.listing = std::make_unique<ChunkSink>(log, &Chunk::listing);
+  st.io.console = std::make_unique<ChunkSink>(log, &Chunk::console);
+  st.io.errors = std::make_unique<ChunkSink>(log, &Chunk::errors);
+  st.io.open_plot = [&out](OpenFiles&, std::string&) {
+    out.end.plotted = true;
+    return std::unique_ptr<Sink>(std::make_unique<ChunkSink>(out.log, &Chunk::plot));
   };
-  auto stoppedHere = [&w, &share] {
-    const Chunk& c = w.log.current();
+  st.reports.tap([&log](Reports::Delivery d) { log.current().records.push_back(std::move(d)); });
+  auto stoppedHere = [&log, &share] {
+    const Chunk& c = log.current();
     if (c.kind == Chunk::Kind::frequency && c.solved) share.stoppedAt(c.body);
   };
   try {
@@ -95,17 +113,19 @@ void runWorker(Worker& w, SweepShare& share, const std::string& deck, const RunO
   } catch (const SweepAbandoned&) {
     // Another worker stopped earlier: what this one would list is never used.
   } catch (const RunStop& stop) {
-    w.end.status = stop.status;
-    w.end.stop_text = stop.stopText;
+    out.end.status = stop.status;
+    out.end.stop_text = stop.stopText;
+    out.end.message = stop.message;
     stoppedHere();
   } catch (const std::exception& x) {
-    w.end.status = 1;
+    out.end.status = 1;
+    out.end.message = std::string("program fault: ") + x.what();
     write(st.listing(), "(///,10X,'PROGRAM FAULT - RUN ENDED: ',A)", std::string(x.what()));
     stoppedHere();
   }
+  closeChunk(st);
+  out.tally = st.tally;
 }
-
-}  // namespace
 
 bool sweepsMustBeSerial(std::string_view deck) {
   std::size_t at = 0;
@@ -127,43 +147,38 @@ void runSharedDeck(State& st) {
     write(st.console(),
           "(' THE DECK READS OR WRITES AN N.G.F. FILE - ITS FREQUENCIES ARE SOLVED ONE AFTER THE OTHER')");
     st.io.deck = std::make_unique<std::istringstream>(deck);
-    RunOptions serial = st.options;
-    serial.jobs = 1;
-    st.options = serial;
+    st.options.jobs = 1;
+    st.options.team = nullptr;
     runDeck(st);
     return;
   }
 
-  const int n = st.options.jobs;
-  ClaimTable table;
-  std::vector<Worker> workers(static_cast<std::size_t>(n));
-  std::vector<std::unique_ptr<ThreadShare>> shares;
-  for (int w = 0; w < n; ++w) shares.push_back(std::make_unique<ThreadShare>(table, w));
-  {
-    std::vector<std::jthread> threads;
-    for (int w = 0; w < n; ++w) {
-      threads.emplace_back([&, w] {
-        runWorker(workers[static_cast<std::size_t>(w)], *shares[static_cast<std::size_t>(w)], deck, st.options);
-      });
-    }
-  }
+  ThreadTeam threads;
+  SweepTeam& team = st.options.team != nullptr ? *st.options.team : threads;
+  const std::vector<WorkerOutput> workers = team.run(deck, st.options);
 
   std::vector<const ChunkLog*> logs;
   std::vector<WorkerEnd> ends;
   bool plotted = false;
-  for (const Worker& w : workers) {
+  for (const WorkerOutput& w : workers) {
     logs.push_back(&w.log);
     ends.push_back(w.end);
     plotted = plotted || w.end.plotted;
   }
   const MergedRun m = mergeChunks(logs, ends);
+  // The counts of the console's end line: every worker steps through every
+  // frequency and checks the same geometry, so the first one's are the run's.
+  st.tally = workers.front().tally;
+  st.somm.reports += m.somm_reports;
   st.listing().put(m.listing);
   st.console().put(m.console);
+  if (st.io.errors) st.io.errors->put(m.errors);
+  for (const Reports::Delivery& d : m.records) st.reports.deliverToAdded(d);
   if (plotted) {
     openPlotFile(st);
     st.io.plot->put(m.plot);
   }
-  if (m.status != 0) throw RunStop{m.status, m.stop_text};
+  if (m.status != 0) throw RunStop{m.status, m.stop_text, m.message};
 }
 
 }  // namespace zav

@@ -1,5 +1,6 @@
 #include "run/startup.hpp"
 
+#include <cmath>
 #include <ctime>
 #include <memory>
 #include <streambuf>
@@ -114,7 +115,8 @@ void startupText(State& st) {
   writeFree(con, "  zav2d DECK LISTING     (zav2d --help lists the options)");
   writeFree(con, "Built with " ZAV_COMPILER ", 64-bit reals, no fused multiply-add");
   writeFree(con);
-  writeFree(con, "maxMAT=", 7500);
+  // The largest matrix order the matrix area holds in memory.
+  writeFree(con, "maxMAT=", static_cast<int>(std::sqrt(static_cast<double>(st.options.core))));
   writeFree(con, "maxSEG=", kMaxSlots);
   writeFree(con, "maxLD= ", kMaxLoads);
   writeFree(con, "maxEX= ", kMaxSources);

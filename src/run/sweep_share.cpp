@@ -17,6 +17,13 @@ namespace {
 
 bool shared(const State& st) { return st.sweep.share != nullptr && st.ctl.nfrq > 1; }
 
+// Opens the next chunk; the one it ends keeps the Sommerfeld reports
+// counted while it was written.
+void openChunk(State& st, Chunk c) {
+  closeChunk(st);
+  st.sweep.log->open(std::move(c));
+}
+
 }  // namespace
 
 void beginFrequency(State& st) {
@@ -32,7 +39,7 @@ void beginFrequency(State& st) {
   c.body = body;
   c.mhz = st.seq.mhz;
   c.solved = solved;
-  w.log->open(std::move(c));
+  openChunk(st, std::move(c));
   w.skipping = !solved;
 }
 
@@ -44,13 +51,20 @@ void beginSummary(State& st) {
   c.kind = Chunk::Kind::summary;
   c.table = summaryTable(st);
   c.iped = st.ctl.iped;
-  st.sweep.log->open(std::move(c));
+  openChunk(st, std::move(c));
 }
 
 void endChunk(State& st) {
   if (!shared(st)) return;
   st.sweep.skipping = false;
-  st.sweep.log->open(Chunk{});
+  openChunk(st, Chunk{});
+}
+
+void closeChunk(State& st) {
+  SweepPart& w = st.sweep;
+  if (w.log == nullptr) return;
+  w.log->current().somm_reports = st.somm.reports - w.somm_reports_before;
+  w.somm_reports_before = st.somm.reports;
 }
 
 namespace {
@@ -114,11 +128,15 @@ MergedRun mergeChunks(const std::vector<const ChunkLog*>& logs, const std::vecto
       m.listing += c.listing;
     }
     m.console += c.console;
+    m.errors += c.errors;
+    m.somm_reports += c.somm_reports;
     m.plot += c.plot;
+    m.records.insert(m.records.end(), c.records.begin(), c.records.end());
     // The source ended inside this chunk: so does the run.
     if (i + 1 == log.chunks.size()) {
       m.status = ends[static_cast<std::size_t>(w)].status;
       m.stop_text = ends[static_cast<std::size_t>(w)].stop_text;
+      m.message = ends[static_cast<std::size_t>(w)].message;
       break;
     }
   }

@@ -25,6 +25,7 @@
 
 #include "listing/sink.hpp"
 #include "run/impedance_summary.hpp"
+#include "state/report.hpp"
 #include "state/sweep.hpp"
 
 namespace zav {
@@ -42,9 +43,12 @@ struct Chunk {
   // (rows of the frequencies it solved), and the summary option of the run.
   SummaryTable table;
   int iped = 0;
-  // The text of the chunk written to the listing, the console and the plot
-  // data.
-  std::string listing, console, plot;
+  // The text of the chunk written to the listing, the console, the error
+  // stream and the plot data, and the records published while it was
+  // written.
+  std::string listing, console, errors, plot;
+  std::vector<Reports::Delivery> records;
+  long somm_reports = 0;  // Sommerfeld integration reports written to the console in the chunk
 };
 
 // The chunks of one worker, in the order they were written.
@@ -96,19 +100,25 @@ void beginSummary(State& st);
 // At the end of a frequency body, and after the impedance summary: the text
 // that follows is common to every worker again.
 void endChunk(State& st);
+// At the end of the worker's run: the last chunk is complete.
+void closeChunk(State& st);
 
 // How each worker's run ended.
 struct WorkerEnd {
   int status = 0;         // as the run's status: 0 normal end, 1 error stop or fault
   std::string stop_text;  // "STOP <text>" for the error stream, when not empty
+  std::string message;    // the stop's message as one line
   bool plotted = false;   // a PL card opened the plot data
 };
 
 // The text of the whole run, merged from the workers' chunks.
 struct MergedRun {
-  std::string listing, console, plot;
+  std::string listing, console, errors, plot;
+  std::vector<Reports::Delivery> records;  // in the order the serial run publishes them
+  long somm_reports = 0;                   // Sommerfeld integration reports in the console text
   int status = 0;
   std::string stop_text;
+  std::string message;
 };
 
 MergedRun mergeChunks(const std::vector<const ChunkLog*>& logs, const std::vector<WorkerEnd>& ends);

@@ -1,17 +1,17 @@
-// fblock: the storage plan of the interaction matrix.
+// fblock: the storage plan of the interaction matrix; cmatArea and
+// matrixWorkArea: the matrix area it plans for.
 //
 // The stored matrix has nrow stored columns (the equations of one symmetric
 // section, all equations without symmetry) of ncol entries. It is held in
 // core when nrow * ncol entries fit in the part of the matrix area that is
 // not reserved for a numerical Green's function file; otherwise the plan
-// splits it into blocks of stored columns for the file storage cases 3 to 5.
-//
-// The file storage cases (the blocked factorization on matrix files) are not
-// built yet: their plan is computed and listed, then the run stops with
-// fileStorageStop. Everything in core (cases 1 and 2) is complete.
+// splits it into blocks of stored columns on the matrix files (cases 3 to 5):
+// blocks of the filled matrix, and blocks of the matrices factored blockwise
+// of which two share the area.
 #include "solve/storage.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "listing/stop.hpp"
 #include "solve/symmetric.hpp"
@@ -19,8 +19,33 @@
 
 namespace zav {
 
-void fileStorageStop(State& st, int nrow, int ncol) {
-  stopWith(st.listing(), "(55H ERROR - MATRIX FILE STORAGE NOT AVAILABLE - NROW,NCOL=,2I5)", nrow, ncol);
+std::complex<double>* cmatArea(State& st, long n) {
+  const long capacity = st.options.core;
+  if (n < 0 || n > capacity) indexFault(n, capacity);
+  std::vector<std::complex<double>>& cmat = st.cmb.cmat;
+  if (static_cast<long>(cmat.size()) < n) {
+    try {
+      cmat.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      const int mb = static_cast<int>((n * static_cast<long>(sizeof(std::complex<double>)) + 999999) / 1000000);
+      stopWith(st.listing(),
+               "(///,10X,'ERROR - CANNOT ALLOCATE THE MATRIX AREA OF',I11,' COMPLEX ENTRIES (',I6,' MB)',/,10X,"
+               "'A SMALLER --core VALUE KEEPS LESS OF THE MATRIX IN MEMORY AND THE REST ON FILES')",
+               static_cast<int>(n), mb);
+    }
+  }
+  return cmat.data();
+}
+
+long matrixWorkArea(const Matpar& mp, int nrow, int ncol) {
+  long n = mp.imat;
+  if (mp.matcase >= 3) {
+    n = std::max(n, static_cast<long>(mp.colsblk) * ncol);  // one block of the fill
+  }
+  if (mp.matcase == 3 || mp.matcase == 5) {
+    n = std::max(n, 2L * mp.colssym * nrow);  // the two blocks of the blocked LU
+  }
+  return n;
 }
 
 void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
@@ -30,7 +55,12 @@ void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
   // overflow 32-bit arithmetic and look as if it fitted.
   const long size = static_cast<long>(nrow) * ncol;
   auto insufficient = [&]() {
-    stopWith(st.listing(), "(40H ERROR - INSUFFICIENT STORAGE FOR MATRIX,2I5)", nrow, ncol);
+    write(st.listing(), "(40H ERROR - INSUFFICIENT STORAGE FOR MATRIX,2I5)", nrow, ncol);
+    if (st.options.core != kIresrv) {  // the capacity came from --core
+      stopWith(st.listing(),
+               "(10X,'THE MATRIX AREA OF',I11,' ENTRIES SET BY --core IS TOO SMALL FOR BLOCKS OF ONE COLUMN')", iresrv);
+    }
+    throw RunStop{};
   };
   if (size <= imx1 || nrow <= 0) {
     mp.nblocks = 1;
@@ -55,7 +85,7 @@ void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
     write(st.listing(),
           "(//35H MATRIX FILE STORAGE -  NO. BLOCKS=,I5,19H COLUMNS PER BLOCK=,I5,23H COLUMNS IN LAST BLOCK=,I5)",
           mp.nblocks, mp.colsblk, mp.colslast);
-    fileStorageStop(st, nrow, ncol);
+    return;
   } else {
     mp.colsblk = ncol > 0 ? iresrv / ncol : 0;
     if (mp.colsblk <= 0) insufficient();
@@ -89,7 +119,6 @@ void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
     stopWith(st.listing(), "(28H SYMMETRY ERROR - NROW,NCOL=,2I5)", nrow, ncol);
   }
   buildSymtab(st, ncol / nrow, symflag);
-  if (mp.matcase >= 3) fileStorageStop(st, nrow, ncol);
 }
 
 }  // namespace zav

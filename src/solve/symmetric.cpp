@@ -13,10 +13,75 @@
 
 #include "listing/stop.hpp"
 #include "solve/lu.hpp"
+#include "solve/matrix_files.hpp"
+#include "solve/out_of_core.hpp"
 #include "solve/storage.hpp"
 #include "state/state.hpp"
 
 namespace zav {
+
+namespace {
+
+using cx = std::complex<double>;
+
+// Cases 4 and 5: the stored columns of the filled matrix on u1 (blocks of
+// colsblk columns of nrow entries) regrouped by mode on u2: for mode 1, 2,
+// ..., one record of np entries per stored column, its rows of that mode.
+void regroupByMode(State& st, cx* a, int np, int nrow, int nop, int u1, int u2) {
+  const Matpar& mp = st.matpar;
+  const long blk = static_cast<long>(mp.colsblk) * nrow;
+  rewindUnit(st, u2);
+  for (int k = 1; k <= nop; ++k) {
+    rewindUnit(st, u1);
+    for (int l = 1; l <= mp.nblocks; ++l) {
+      // A single block is read once and serves every mode.
+      if (mp.nblocks > 1 || k == 1) blckin(st, a, u1, 1, 2 * blk, 1, 602);
+      const int cols = l == mp.nblocks ? mp.colslast : mp.colsblk;
+      for (int c = 1; c <= cols; ++c) {
+        writeRecord(st, u2, a + static_cast<long>(c - 1) * nrow + static_cast<long>(k - 1) * np, np);
+      }
+    }
+  }
+  rewindUnit(st, u1);
+  rewindUnit(st, u2);
+}
+
+// Reads the next n records of np entries from unit u into consecutive
+// columns of a.
+void readColumns(State& st, cx* a, int np, int n, int u) {
+  for (int c = 1; c <= n; ++c) {
+    const long at = static_cast<long>(c - 1) * np;
+    blckin(st, a, u, 2 * at + 1, 2 * (at + np), 1, 602);
+  }
+}
+
+// Case 4: each mode matrix read from u2 into memory, factored, and written
+// to u3 as one record of np * np entries.
+void factorModesInCore(State& st, cx* a, int np, int nop, int* ip, int u2, int u3) {
+  rewindUnit(st, u3);
+  for (int k = 1; k <= nop; ++k) {
+    readColumns(st, a, np, np, u2);
+    factr(st, np, a, ip + static_cast<long>(k - 1) * np, np);
+    writeRecord(st, u3, a, static_cast<long>(np) * np);
+  }
+  rewindUnit(st, u2);
+  rewindUnit(st, u3);
+}
+
+// Case 5: the mode matrices from u2 written to u1 in blocks of colssym
+// columns (full-size records), mode after mode, for the blocked LU.
+void blockModes(State& st, cx* a, int np, int nop, int u1, int u2) {
+  const Matpar& mp = st.matpar;
+  for (int k = 1; k <= nop; ++k) {
+    for (int l = 1; l <= mp.nblksym; ++l) {
+      readColumns(st, a, np, l == mp.nblksym ? mp.colslsym : mp.colssym, u2);
+      blckot(st, a, u1, 1, 2L * mp.colssym * np);
+    }
+  }
+  rewindUnit(st, u1);
+}
+
+}  // namespace
 
 void buildSymtab(State& st, int nop, int symflag) {
   auto& t = st.smat.symtab;
@@ -50,13 +115,31 @@ void buildSymtab(State& st, int nop, int symflag) {
   }
 }
 
-void factrs(State& st, int np, int nrow, std::complex<double>* a, int* ip, int*, int, int, int, int) {
+void factrs(State& st, int np, int nrow, std::complex<double>* a, int* ip, int* ix, int u1, int u2, int u3, int u4) {
   if (np <= 0) return;
-  if (st.matpar.matcase >= 3) fileStorageStop(st, np, nrow);
+  const Matpar& mp = st.matpar;
   const int nop = nrow / np;
-  for (int k = 1; k <= nop; ++k) {
-    const long off = static_cast<long>(k - 1) * np;
-    factr(st, np, a + off, ip + off, nrow);
+  switch (mp.matcase) {
+    case 3:
+      facio(st, a, nrow, 1, ix, u1, u2, u3, u4);
+      lunscr(st, a, nrow, 1, ip, ix, u2, u3, u4);
+      return;
+    case 4:
+    case 5:
+      regroupByMode(st, a, np, nrow, nop, u1, u2);
+      if (mp.matcase == 4) {
+        factorModesInCore(st, a, np, nop, ip, u2, u3);
+      } else {
+        blockModes(st, a, np, nop, u1, u2);
+        facio(st, a, np, nop, ix, u1, u2, u3, u4);
+        lunscr(st, a, np, nop, ip, ix, u2, u3, u4);
+      }
+      return;
+    default:
+      for (int k = 1; k <= nop; ++k) {
+        const long off = static_cast<long>(k - 1) * np;
+        factr(st, np, a + off, ip + off, nrow);
+      }
   }
 }
 
@@ -118,12 +201,15 @@ void regroup(Scratm& sc, std::complex<double>* b, int neq, int nop, int np, int 
 }  // namespace
 
 void solves(State& st, const std::complex<double>* a, const int* ip, std::complex<double>* b, int neq, int nrh, int np,
-            int n, int mp, int m, int, int) {
+            int n, int mp, int m, int f1, int f2) {
   const int npeq = np + 2 * mp;
   if (npeq <= 0 || neq <= 0) return;
   const int nop = neq / npeq;
-  if (st.matpar.matcase >= 3) fileStorageStop(st, npeq, neq);
-  const int nrow = neq;  // leading dimension of the in-core stored matrix
+  const int matcase = st.matpar.matcase;
+  const bool onFiles = matcase >= 3;
+  const bool blocked = matcase == 3 || matcase == 5;
+  // Leading dimension of the mode matrix solved in memory.
+  const int nrow = matcase == 4 ? npeq : neq;
   if (nop > 1) {
     for (int c = 0; c < nrh; ++c) {
       std::complex<double>* bc = b + static_cast<long>(c) * neq;
@@ -131,10 +217,25 @@ void solves(State& st, const std::complex<double>* a, const int* ip, std::comple
       transform(st.smat, bc, npeq, nop, true);
     }
   }
+  if (onFiles) {
+    rewindUnit(st, f1);
+    rewindUnit(st, f2);
+  }
+  // On files the factors are read into the start of the matrix area, which
+  // the plan sized for a block (cases 3 and 5) or a mode matrix (case 4).
+  std::complex<double>* area = nullptr;
+  if (blocked) area = cmatArea(st, static_cast<long>(st.matpar.colssym) * npeq);
+  if (matcase == 4) area = cmatArea(st, static_cast<long>(npeq) * npeq);
   for (int k = 1; k <= nop; ++k) {
     const long ia = static_cast<long>(k - 1) * npeq;  // offset of the mode's first entry
+    if (blocked) {
+      ltsolv(st, area, npeq, ip + ia, b + ia, neq, nrh, f1, f2);
+      continue;
+    }
+    if (matcase == 4) blckin(st, area, f1, 1, 2L * npeq * npeq, 1, 121);  // the factored mode matrix
+    const std::complex<double>* block = matcase == 4 ? area : a + ia;
     for (int c = 0; c < nrh; ++c) {
-      solve(st, npeq, a + ia, ip + ia, b + static_cast<long>(c) * neq + ia, nrow);
+      solve(st, npeq, block, ip + ia, b + static_cast<long>(c) * neq + ia, nrow);
     }
   }
   if (nop > 1) {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "state/arrays.hpp"
+#include "state/options.hpp"  // kIresrv
 
 namespace zav {
 
-inline constexpr int kIresrv = 56250000;   // capacity of the matrix area (7500 x 7500)
 inline constexpr int kMaxScratch = 60000;  // entries of the scratch vector scrvec
 inline constexpr int kMaxSections = 16;    // order of the symmetry transform
 
@@ -41,19 +41,11 @@ struct Matpar {
 
 // Record `cmb`: the matrix area. cmat[e - 1] is entry e (entries counted from
 // 1 as the storage plans count them). The area holds only what has been asked
-// for through cmatArea, never more than kIresrv entries.
+// for through cmatArea (solve/storage), never more than the capacity in force
+// (RunOptions::core, kIresrv by default).
 struct Cmb {
   std::vector<std::complex<double>> cmat;
 };
-
-// Grows the matrix area to at least n entries (n <= kIresrv; content kept,
-// new entries zero) and returns entry 1. A request beyond the capacity is a
-// fault of the caller: the storage plan never asks for one.
-inline std::complex<double>* cmatArea(Cmb& cmb, long n) {
-  if (n < 0 || n > kIresrv) indexFault(n, kIresrv);
-  if (static_cast<long>(cmb.cmat.size()) < n) cmb.cmat.resize(static_cast<std::size_t>(n));
-  return cmb.cmat.data();
-}
 
 // Record `smat`: symtab[k][l] couples mode k and section l, k, l = 1..nop.
 // Rotational symmetry: exp(i (k-1)(l-1) 2 pi / nop) for k, l >= 2 (row and

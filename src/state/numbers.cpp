@@ -1,6 +1,7 @@
 #include "state/numbers.hpp"
 
 #include <cmath>
+#include <ctime>
 
 namespace zav {
 
@@ -20,5 +21,7 @@ double db20(double x) {
   if (x < 1.0e-20) return kDbFloor;
   return 20.0 * std::log10(x);
 }
+
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 }  // namespace zav

@@ -29,4 +29,7 @@ double cang(std::complex<double> z);
 double db10(double x);
 double db20(double x);
 
+// Processor time of the process in seconds.
+double cpuSeconds();
+
 }  // namespace zav

@@ -1,10 +1,17 @@
 // Options of a run given on the command line rather than in the deck. None
-// of them changes a result or a character of the listing.
+// of them changes a result; the capacity of the matrix area decides whether
+// the matrix is kept in memory or on files, which the listing shows in its
+// storage-plan lines.
 #pragma once
 
 #include <string>
 
 namespace zav {
+
+// The default capacity of the matrix area, in complex entries: 7500 x 7500.
+inline constexpr int kIresrv = 56250000;
+
+class SweepTeam;
 
 // Record of the run options.
 struct RunOptions {
@@ -12,9 +19,19 @@ struct RunOptions {
   // field points), the calling thread included; 1 runs everything on the
   // calling thread. The program sets it from --threads or the usable cores.
   int threads = 1;
+  // Capacity of the matrix area in complex entries (--core): what the
+  // storage plan may hold in memory. The default is the area of 7500 x 7500
+  // entries; a smaller value sends smaller matrices to the matrix files, a
+  // larger one keeps larger matrices in memory.
+  int core = kIresrv;
+  // Directory of the matrix files (--scratch); empty: TMPDIR, else /tmp.
+  std::string scratch;
   // Workers that share out the frequencies of each sweep, each with a State
   // of its own and `threads` threads; 1 solves every frequency in this run.
   int jobs = 1;
+  // Another team of workers to share the sweeps out to (the ranks of an MPI
+  // run); null: `jobs` threads of this process. Not owned.
+  SweepTeam* team = nullptr;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
   // Side files written from the result records at a normal end; empty for

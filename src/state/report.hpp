@@ -4,6 +4,8 @@
 // never changes a number and never computes one.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,10 +42,24 @@ class Reports {
   template <class R>
   void publish(void (Report::*receive)(const R&), const R& record) {
     for (const auto& r : list_) (r.get()->*receive)(record);
+    if (tap_) tap_([receive, record](Report& to) { (to.*receive)(record); });
+  }
+
+  // A published record, as the call that hands it to one report.
+  using Delivery = std::function<void(Report&)>;
+  // Keeps every record published from now on (a worker of a shared sweep
+  // keeps its records for the reports of the merged run).
+  void tap(std::function<void(Delivery)> keep) { tap_ = std::move(keep); }
+  // Hands a kept record to the added reports only: the listing and the plot
+  // file of a merged run are put together from the workers' text.
+  void deliverToAdded(const Delivery& d) {
+    for (std::size_t i = kBuiltIn; i < list_.size(); ++i) d(*list_[i]);
   }
 
  private:
+  static constexpr std::size_t kBuiltIn = 2;  // the listing and the plot file
   std::vector<std::unique_ptr<Report>> list_;
+  std::function<void(Delivery)> tap_;
 };
 
 }  // namespace zav

@@ -26,6 +26,14 @@ struct Sequence {
   int ifrtimw = 0;  // 1 once the segment copies are taken (cleared at NX)
   int ifrtimp = 0;  // 1 once the patch copies are taken (cleared at NX)
 
+  // The symmetry the geometry built (nsegcell, npatcell, symflag as the end
+  // card left them), kept at the structure's first storage plan (symsaved,
+  // cleared at NX). The cells of the solution are chosen from them for each
+  // environment; plan_npeq is the unknowns per cell of the plan in force.
+  int symsaved = 0;
+  int built_nsegcell = 0, built_npatcell = 0, built_symflag = 0;
+  int plan_npeq = 0;
+
   std::complex<double> epsc{1.0, 0.0};  // complex relative dielectric constant of the ground
 
   // Processor-time stamps (seconds) for the matrix timing.

@@ -9,6 +9,7 @@
 #include "state/limits.hpp"
 #include "state/loads.hpp"
 #include "state/matrix.hpp"
+#include "state/matrix_files.hpp"
 #include "state/network.hpp"
 #include "state/options.hpp"
 #include "state/pattern.hpp"
@@ -59,7 +60,8 @@ struct State {
   Cmb cmb;
   Smat smat;
   Scratm scratm;
-  Patstore patstore;  // gains of the pattern for its normalized table
+  MatrixFiles mfiles;  // the matrix files of units 11 to 16
+  Patstore patstore;   // gains of the pattern for its normalized table
 
   RunLimits limits;    // work bounds of test harnesses; none by default
   RunOptions options;  // command-line options of the run

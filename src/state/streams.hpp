@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "listing/files.hpp"
 #include "listing/sink.hpp"
@@ -25,6 +27,10 @@ struct Streams {
                                                                                              std::string& reason) {
     return std::unique_ptr<Sink>(files.createOutput("PLTDAT.ZAV", "plot file", reason));
   };
+  // NGF files held in memory, by name, instead of on disk: a harness that
+  // must not touch the file system (the fuzz targets) points it at a store
+  // of its own. Null (the default): the files named on the cards.
+  std::map<std::string, std::string>* ngf_memory = nullptr;
 };
 
 }  // namespace zav

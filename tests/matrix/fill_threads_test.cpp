@@ -1,6 +1,6 @@
 // The parallel fill against the serial one: every element bit for bit, for
 // thread counts that divide the tiles evenly, unevenly and exceed them, on
-// structures large enough for several tiles of stored columns.
+// structures large enough for many tiles of stored columns.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -125,7 +125,19 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
     }
     const auto serial = f.fill(1, c.rkh, c.iexk);
     const KernelWork after = st.work;
-    for (const int n : {2, 3, 7}) {
+    // The fill reads each source's parts from a table built once per fill;
+    // the block filled in one pass with trio called for every source is the
+    // same matrix.
+    {
+      std::vector<cx> direct(serial.size(), cx(-3.0, 5.0));
+      KernelWork w;
+      w.dataj.rfar = c.rkh;
+      w.dataj.extk = c.iexk;
+      ASSERT_EQ(st.matpar.nblocks, 1);
+      cmsetColumns(st, w, f.neq, direct.data(), 0, 1, f.npeq);
+      expectSameBits(direct, serial, 1);
+    }
+    for (const int n : {2, 3, 7, 16}) {
       st.work = KernelWork{};
       expectSameBits(f.fill(n, c.rkh, c.iexk), serial, n);
       // The serial workspace is left as the serial fill leaves it.
@@ -169,10 +181,10 @@ TEST(ParallelFill, KernelStopReachesTheCaller) {
 }
 
 // A broken junction ring (end 2 of segment 100 names 101, which does not
-// name it back) stops the basis-function walk. With threads the fill first
-// walks every source on the calling thread with the listing set aside; on a
-// failure it fills serially, so the stop and its listing are the serial ones
-// and the listing is the run's own again.
+// name it back) stops the basis-function walk. The fill first builds every
+// source's parts with the listing set aside; on a failure it fills serially
+// with trio called for every source, so the stop and its listing are the
+// serial ones and the listing is the run's own again.
 TEST(ParallelFill, BrokenRingStopsAsTheSerialFillStops) {
   auto listingAfterFill = [](int threads) {
     auto st = testing::newState();

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +172,48 @@ TEST_F(NgfFile, SymmetryAndGroundTravelWithTheFile) {
     for (const auto& x : l) found += x == s;
     EXPECT_EQ(found, 1) << s;
   }
+}
+
+// A file from a run over the Sommerfeld ground carries the interpolation
+// tables (record 14), whole, and they come back as they were.
+TEST_F(NgfFile, TheSommerfeldGroundTravelsWithItsGrid) {
+  testing::DeckRun w = runText("CE\nGW 1 5 0 0 0.1 0 0 0.4 0.001\nGE 1\nGN 2 0 0 0 10 0.01\nWG 0 SOMM.NGF\nEN\n");
+  ASSERT_EQ(w.status, 0) << w.last();
+  const testing::Records r = splitRecords(readFile("SOMM.NGF"));
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.payload.size(), 10u);  // 1 to 6, 13, 14, 16 and the matrix
+  const std::string& r14 = r.payload[7];
+  ASSERT_EQ(r14.size(), (440u + 340u + 288u + 1u) * 16u + 12u * 8u + 6u * 4u);
+  const Ggrid& grid = w.st().ggrid;
+  EXPECT_EQ(item<cd>(r14, 16 * 7), grid.gtab1[7]);
+  EXPECT_EQ(item<cd>(r14, 16 * (440 + 5)), grid.gtab2[5]);
+  EXPECT_EQ(item<cd>(r14, 16 * 1068), grid.gridepsc);
+  EXPECT_EQ(item<int>(r14, 1069 * 16 + 12 * 8), 11);  // the radial points of grid 1
+
+  testing::DeckRun g = runText("CE\nGF 0 SOMM.NGF\nGE 1\nEN\n");
+  ASSERT_EQ(g.status, 0) << g.last();
+  EXPECT_EQ(g.st().gnd.gndmethod, 2);
+  EXPECT_TRUE(g.st().ggrid.gtab1 == grid.gtab1 && g.st().ggrid.gtab3 == grid.gtab3);
+  EXPECT_EQ(g.st().ggrid.gridepsc, grid.gridepsc);
+  int lines = 0;
+  for (const auto& x : g.lines()) {
+    lines += x == "     ** FINITE GROUND.  SOMMERFELD SOLUTION                                            **";
+  }
+  EXPECT_EQ(lines, 1);
+}
+
+// A harness's store in memory takes the place of the disk for WG and GF.
+TEST_F(NgfFile, AStoreInMemoryTakesThePlaceOfTheDisk) {
+  std::map<std::string, std::string> store;
+  testing::DeckRun w;
+  w.run = std::make_unique<testing::MemoryRun>(
+      "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nWG 0 M.NGF\nNX\nCE\nGF 0 M.NGF\nGE 0\nEN\n");
+  w.st().io.ngf_memory = &store;
+  ASSERT_NO_THROW(runDeck(w.st()));
+  EXPECT_TRUE(fs::is_empty(dir_));
+  ASSERT_EQ(store.count("M.NGF"), 1u);
+  EXPECT_EQ(splitRecords(store["M.NGF"]).payload.size(), 9u);
+  EXPECT_EQ(w.st().data.nsegngf, 9);
 }
 
 // Damaged files: each stops with a message that names the file and the

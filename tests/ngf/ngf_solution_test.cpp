@@ -52,8 +52,11 @@ double relativeDifference(const std::vector<cd>& a, const std::vector<cd>& b) {
   return diff / top;
 }
 
-std::vector<cd> currents(const State& st) {
-  return {st.crnt.cvec.begin() + 1, st.crnt.cvec.begin() + 1 + st.data.nseg};
+// The segment-centre currents and, with patches, the patch currents, as
+// cabc leaves them.
+std::vector<cd> currents(const State& st, bool withPatches = true) {
+  const int n = st.data.nseg + (withPatches ? 3 * st.data.npat : 0);
+  return {st.crnt.cvec.begin() + 1, st.crnt.cvec.begin() + 1 + n};
 }
 
 // The first line of `l` the run listed that starts with `head`.
@@ -79,6 +82,8 @@ TEST_F(NgfSolution, EqualsTheWholeStructureSolvedDirectly) {
       {"loads over a finite ground, a plane wave", "GW 1 6 0 0 0.05 0 0 0.3 0.001\nGW 2 3 0 0 0.3 0.2 0 0.3 .001\n",
        "GW 3 4 0.2 0 0.3 0.2 0 0.05 0.001\n", 0, "FR 0 1 0 0 280\nGN 0 0 0 0 12 0.005\n", "", "LD 5 1 0 0 1e7\n",
        "LD 0 3 1 1 20\nEX 1 1 1 0 60 30 10\n"},
+      {"a Sommerfeld ground", "GW 1 5 0 0 0.1 0 0 0.4 0.001\n", "GW 2 3 0 0 0.4 0.1 0 0.4 0.001\n", 1,
+       "FR 0 1 0 0 299.8\nGN 2 0 0 0 10 0.01\n", "", "", "EX 0 1 2 0 1\n"},
       {"a rotationally symmetric saved structure", "GW 1 3 0.3 0 -0.2 0.3 0 0.2 0.001\nGR 0 4\n",
        "GW 9 5 0 0 -0.2 0 0 0.2 0.001\n", 0, "FR 0 1 0 0 299.8\n", "", "", "EX 0 9 3 0 1\n"},
       {"a saved structure with two symmetry planes, a new wire touching it",
@@ -87,6 +92,17 @@ TEST_F(NgfSolution, EqualsTheWholeStructureSolvedDirectly) {
       {"a transmission line and a network on new segments", "GW 1 9 0 0 -0.25 0 0 0.25 0.001\n",
        "GW 2 7 0.3 0 -0.2 0.3 0 0.2 0.001\nGW 3 5 0.6 0 -0.15 0.6 0 0.15 0.001\n", 0, "FR 0 1 0 0 299.8\n", "", "",
        "EX 0 1 5 0 1\nTL 1 5 2 4 50 0.4\nNT 2 4 3 3 0 0.01 0 0.002 0 0.01\n"},
+      {"a saved patch and wire, a new wire apart", "SP 0 0 0.1 0 0.2 0 0 0.01\nGW 1 5 0 0 0 0 0 0.4 0.001\n",
+       "GW 2 5 -0.2 0 0 -0.2 0 0.4 0.001\n", 0, "FR 0 1 0 0 299.8\n", "", "", "EX 0 2 3 0 1\n"},
+      {"a new patch beside a saved patch and wire", "SP 0 0 0.1 0 0.2 0 0 0.01\nGW 1 5 0 0 0 0 0 0.4 0.001\n",
+       "SP 0 0 -0.1 0 0.2 0 0 0.01\n", 0, "FR 0 1 0 0 299.8\n", "", "", "EX 0 1 3 0 1\n"},
+      {"a new wire ending on a saved patch", "SM 2 2 -0.1 -0.1 0 0.1 -0.1 0\nSC 0 0 0.1 0.1 0\n",
+       "GW 2 5 0.05 0.05 0 0.05 0.05 0.3 0.001\n", 0, "FR 0 1 0 0 299.8\n", "", "", "EX 0 2 2 0 1\n"},
+      {"a new wire continuing a saved wire that ends on a saved patch",
+       "SP 0 0 0 0 0 90 0 0.01\nGW 1 1 0 0 0 0 0 0.1 0.001\n", "GW 2 4 0 0 0.1 0 0 0.4 0.001\n", 0,
+       "FR 0 1 0 0 299.8\n", "", "", "EX 0 2 2 0 1\n"},
+      {"a saved wire ending on a new patch", "GW 1 6 0 0 0.05 0 0 0.35 0.001\n", "SP 0 0 0 0 0.05 90 0 0.004\n", 0,
+       "FR 0 1 0 0 299.8\n", "", "", "EX 0 1 3 0 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,7 +115,12 @@ TEST_F(NgfSolution, EqualsTheWholeStructureSolvedDirectly) {
     ASSERT_EQ(w.status, 0) << w.last();
     ASSERT_EQ(n.st().data.nseg, w.st().data.nseg);
     EXPECT_GT(n.st().netcx.neq2, 0);
-    EXPECT_LT(relativeDifference(currents(n.st()), currents(w.st())), 1e-8);
+    // A saved patch that a new wire touches is replaced by four pieces at
+    // the end of the patch list, where the direct run divides it in place:
+    // the patches are then numbered differently.
+    const bool samePatches = n.st().segj.nconpat == 0;
+    ASSERT_EQ(currents(n.st(), samePatches).size(), currents(w.st(), samePatches).size());
+    EXPECT_LT(relativeDifference(currents(n.st(), samePatches), currents(w.st(), samePatches)), 1e-8);
     if (c.run.find("EX 1") == std::string::npos) {
       EXPECT_LT(std::abs(n.st().netcx.zinput - w.st().netcx.zinput), 1e-8 * std::abs(w.st().netcx.zinput));
     }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/process.hpp"
@@ -34,6 +36,24 @@ std::vector<fs::path> allDecks() {
 
 std::vector<std::string> untimedListing(const RunResult& r) { return testing::untimed(testing::crlfLines(r.listing)); }
 
+// The records of a run reduced to what can be compared exactly: how many of
+// each kind, and every port's frequency and impedance in publication order.
+struct RecordDigest {
+  std::vector<std::size_t> counts;
+  std::vector<std::pair<double, std::complex<double>>> impedances;
+  bool operator==(const RecordDigest&) const = default;
+};
+
+RecordDigest digest(const RunRecords& r) {
+  RecordDigest d;
+  d.counts = {r.excitations.size(),      r.network_data.size(), r.connection_points.size(),
+              r.input_parameters.size(), r.currents.size(),     r.power_budgets.size()};
+  for (const InputParametersRecord& p : r.input_parameters) {
+    for (const PortRow& row : p.rows) d.impedances.emplace_back(p.freq_mhz, row.impedance);
+  }
+  return d;
+}
+
 class SharedSweeps : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(SharedSweeps, ListAsTheSerialRun) {
@@ -49,6 +69,7 @@ TEST_P(SharedSweeps, ListAsTheSerialRun) {
     EXPECT_EQ(untimedListing(shared), untimedListing(serial));
     EXPECT_EQ(shared.plotted, serial.plotted);
     EXPECT_EQ(shared.plot, serial.plot);
+    EXPECT_TRUE(digest(shared.records) == digest(serial.records));
   }
 }
 

@@ -37,12 +37,6 @@ std::string partLine(int blocks, int cols, int last) {
   return buf;
 }
 
-std::string stopLine(int nrow, int ncol) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, " ERROR - MATRIX FILE STORAGE NOT AVAILABLE - NROW,NCOL=%5d%5d", nrow, ncol);
-  return buf;
-}
-
 struct PlanCase {
   const char* what;
   int nrow, ncol, iresrv, irngf, symflag;
@@ -70,36 +64,36 @@ TEST(Fblock, PlansAndListingLines) {
        100,
        50,
        0,
-       true,
+       false,
        {3, 2, 5, 5, 2, 5, 5, 50},
-       {"", "", fileLine(2, 5, 5), stopLine(10, 10)}},
+       {"", "", fileLine(2, 5, 5)}},
       {"file blocks without symmetry",
        11,
        11,
        100,
        0,
        0,
-       true,
+       false,
        {3, 3, 4, 3, 3, 4, 3, 44},
-       {"", "", fileLine(3, 4, 3), stopLine(11, 11)}},
+       {"", "", fileLine(3, 4, 3)}},
       {"mode matrices fit in core",
        10,
        40,
        200,
        0,
        -1,
-       true,
+       false,
        {4, 2, 5, 5, 1, 10, 10, 100},
-       {"", "", fileLine(2, 5, 5), " SUBMATRICIES FIT IN CORE", stopLine(10, 40)}},
+       {"", "", fileLine(2, 5, 5), " SUBMATRICIES FIT IN CORE"}},
       {"mode matrices partitioned",
        12,
        48,
        240,
        200,
        1,
-       true,
+       false,
        {5, 3, 5, 2, 4, 3, 3, 36},
-       {"", "", fileLine(3, 5, 2), partLine(4, 3, 3), stopLine(12, 48)}},
+       {"", "", fileLine(3, 5, 2), partLine(4, 3, 3)}},
       {"not even one column per block",
        30,
        30,
@@ -156,14 +150,17 @@ TEST(Fblock, SymmetricPlanBuildsTheTransform) {
 }
 
 TEST(Cmb, AreaGrowsOnDemandUpToTheCapacity) {
-  Cmb cmb;
-  std::complex<double>* a = cmatArea(cmb, 10);
+  SolveRun run;
+  State& st = *run.st;
+  std::complex<double>* a = cmatArea(st, 10);
   a[9] = {1.0, 2.0};
-  a = cmatArea(cmb, 100);
+  a = cmatArea(st, 100);
   EXPECT_EQ(a[9], std::complex<double>(1.0, 2.0));
   EXPECT_EQ(a[99], std::complex<double>(0.0, 0.0));
-  EXPECT_EQ(cmatArea(cmb, 50), a);  // never shrinks
-  EXPECT_THROW(cmatArea(cmb, static_cast<long>(kIresrv) + 1), IndexFault);
+  EXPECT_EQ(cmatArea(st, 50), a);  // never shrinks
+  EXPECT_THROW(cmatArea(st, static_cast<long>(kIresrv) + 1), IndexFault);
+  st.options.core = 200;  // the capacity in force bounds the area
+  EXPECT_THROW(cmatArea(st, 201), IndexFault);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The result tables of a run as CSV files (--csv DIR), one file per table,
+// a header row with the units in the column names, numbers with all their
+// digits: currents.csv, impedance.csv (the input parameters of every
+// source at every frequency) and power_budget.csv.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "state/results.hpp"
+
+namespace zav {
+
+struct CsvTable {
+  std::string name;  // file name, "currents.csv"
+  std::string text;  // header and rows, lines ended by LF
+};
+
+std::vector<CsvTable> csvTables(const RunRecords& records);
+
+}  // namespace zav

@@ -1,0 +1,272 @@
+// facio, lfactr, lunscr, ltsolv: the blocked LU factorization on the matrix
+// files and its solve.
+//
+// facio makes passes over the blocks of each matrix: pass p holds block p in
+// the first half of the area, finished, and brings each later block through
+// the second half, where lfactr applies block p's interchanges and
+// eliminations to it (and, for block p + 1, factors it). A block is finished
+// when every earlier block has been applied to it and it has been factored;
+// finished blocks go to u2 in order. Every column therefore receives the
+// steps of all earlier columns in increasing order, as in the column
+// procedure of the in-memory factorization, with the same operands: the
+// factors are those of that procedure, bit for bit.
+#include "solve/out_of_core.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "listing/writer.hpp"
+#include "solve/matrix_files.hpp"
+#include "state/numbers.hpp"
+#include "state/state.hpp"
+
+namespace zav {
+
+namespace {
+
+using cx = std::complex<double>;
+
+constexpr int kColumnTile = 8;  // columns that share one pass over a multiplier column
+constexpr int kPanel = 32;      // columns of a block factored before the rest of it is updated
+
+// c = c - l u, the product formed first as (lr ur - li ui, lr ui + li ur).
+inline void mulSub(cx& c, cx l, cx u) {
+  const double pr = l.real() * u.real() - l.imag() * u.imag();
+  const double pi = l.real() * u.imag() + l.imag() * u.real();
+  c = cx(c.real() - pr, c.imag() - pi);
+}
+
+// d / p, computed as d times the conjugate of p over |p|^2.
+inline cx divide(cx d, cx p) {
+  const double mag = p.real() * p.real() + p.imag() * p.imag();
+  return cx((d.real() * p.real() + d.imag() * p.imag()) / mag, (d.imag() * p.real() - d.real() * p.imag()) / mag);
+}
+
+inline double mag2(cx z) { return z.real() * z.real() + z.imag() * z.imag(); }
+
+// The pair of blocks in memory: column r (1-based) of nrow entries; global
+// row i (1..nrow) of a column is entry i. The multipliers of global row i sit
+// in pair column i - j1 + 1.
+struct Pair {
+  cx* a;
+  int nrow;
+  int j1;                                                                   // global row of pair column 1
+  cx* col(int r) const { return a + static_cast<long>(r - 1) * nrow - 1; }  // col(r)[i]: row i
+};
+
+// Applies the steps of the finished rows i1..i2 to pair columns r1..r2: for
+// each row i in increasing order, the interchange of rows i and ix(i), then
+// the elimination with the multipliers of row i. Columns are taken a tile at
+// a time, so that each multiplier column is read once per tile.
+void applySteps(const Pair& pr, const int* ix, int i1, int i2, int r1, int r2) {
+  for (int t1 = r1; t1 <= r2; t1 += kColumnTile) {
+    const int t2 = std::min(t1 + kColumnTile - 1, r2);
+    for (int i = i1; i <= i2; ++i) {
+      const cx* l = pr.col(i - pr.j1 + 1);
+      const int p = ix[i - 1];
+      for (int r = t1; r <= t2; ++r) {
+        cx* c = pr.col(r);
+        std::swap(c[i], c[p]);
+        const cx u = c[i];
+        for (int k = i + 1; k <= pr.nrow; ++k) mulSub(c[k], l[k], u);
+      }
+    }
+  }
+}
+
+// Chooses the pivot of pair column r, whose global row is m, among rows
+// m..nrow (the largest squared magnitude, ties to the later row), exchanges
+// it into row m and forms the multipliers below it.
+void pivotColumn(State& st, const Pair& pr, int* ix, int r) {
+  cx* c = pr.col(r);
+  const int m = pr.j1 + r - 1;
+  double dmax = mag2(c[m]);
+  int piv = m;
+  for (int i = m + 1; i <= pr.nrow; ++i) {
+    const double q = mag2(c[i]);
+    if (q >= dmax) {
+      dmax = q;
+      piv = i;
+    }
+  }
+  ix[m - 1] = piv;
+  std::swap(c[m], c[piv]);
+  const cx pivot = c[m];
+  for (int k = m + 1; k <= pr.nrow; ++k) c[k] = divide(c[k], pivot);
+  if (dmax < 1e-10) write(st.listing(), "(1H ,6HPIVOT(,I3,2H)=,1P,E16.8)", m, dmax);
+}
+
+// Factors pair columns r1..r2, which have received every step before their
+// first row: panel by panel, each column after the steps of the columns
+// before it in its panel, then the panel's steps applied to the columns
+// after it.
+void factorColumns(State& st, const Pair& pr, int* ix, int r1, int r2) {
+  for (int p1 = r1; p1 <= r2; p1 += kPanel) {
+    const int p2 = std::min(p1 + kPanel - 1, r2);
+    for (int r = p1; r <= p2; ++r) {
+      applySteps(pr, ix, pr.j1 + p1 - 1, pr.j1 + r - 2, r, r);
+      pivotColumn(st, pr, ix, r);
+    }
+    if (p2 < r2) applySteps(pr, ix, pr.j1 + p1 - 1, pr.j1 + p2 - 1, p2 + 1, r2);
+  }
+}
+
+// The two halves of the area: first half entries 1 .. blk, second half
+// blk+1 .. 2 blk, as bounds in halves of an entry for blckot and blckin.
+struct Halves {
+  long blk;
+  long firstLo() const { return 1; }
+  long firstHi() const { return 2 * blk; }
+  long secondLo() const { return 2 * blk + 1; }
+  long secondHi() const { return 4 * blk; }
+};
+
+}  // namespace
+
+void lfactr(State& st, cx* a, int nrow, int ix1, int ix2, int* ix) {
+  const Matpar& mp = st.matpar;
+  const int cs = mp.colssym;
+  const int last = ix2 == mp.nblksym ? cs + mp.colslsym : 2 * cs;  // last pair column
+  if (ix1 == 1 && ix2 == 2) {
+    // Both blocks from scratch: the pair is one run of columns from row 1.
+    factorColumns(st, Pair{a, nrow, 1}, ix, 1, last);
+    return;
+  }
+  const Pair pr{a, nrow, (ix1 - 1) * cs + 1};
+  applySteps(pr, ix, pr.j1, pr.j1 + cs - 1, cs + 1, last);
+  if (ix2 == ix1 + 1) factorColumns(st, pr, ix, cs + 1, last);
+}
+
+void facio(State& st, cx* a, int nrow, int nop, int* ix, int u1, int u2, int u3, int u4) {
+  const Matpar& mp = st.matpar;
+  const int nbm = mp.nblksym - 1;
+  const Halves h{static_cast<long>(mp.colssym) * nrow};
+  double time = 0.0;
+  rewindUnit(st, u1);
+  rewindUnit(st, u2);
+  for (int k = 1; k <= nop; ++k) {
+    int* ixk = ix + static_cast<long>(k - 1) * nrow;
+    int source = u1;
+    int target = u3;
+    for (int p = 1; p <= nbm; ++p) {
+      rewindUnit(st, u3);
+      rewindUnit(st, u4);
+      blckin(st, a, source, h.firstLo(), h.firstHi(), 1, 17);
+      for (int q = p + 1; q <= mp.nblksym; ++q) {
+        blckin(st, a, source, h.secondLo(), h.secondHi(), 1, 18);
+        const double t0 = cpuSeconds();
+        lfactr(st, a, nrow, p, q, ixk);
+        time += cpuSeconds() - t0;
+        if (q == p + 1) blckot(st, a, u2, h.firstLo(), h.firstHi());  // block p is finished
+        const bool lastPair = p == nbm && q == mp.nblksym;            // so is the last block
+        blckot(st, a, lastPair ? u2 : target, h.secondLo(), h.secondHi());
+      }
+      source = p % 2 == 1 ? u3 : u4;
+      target = p % 2 == 1 ? u4 : u3;
+    }
+  }
+  rewindUnit(st, u1);
+  rewindUnit(st, u2);
+  rewindUnit(st, u3);
+  rewindUnit(st, u4);
+  write(st.listing(), "(35H CP TIME TAKEN FOR FACTORIZATION = ,1P,E12.5)", time);
+}
+
+void lunscr(State& st, cx* a, int nrow, int nop, int* ip, const int* ix, int u2, int u3, int u4) {
+  const Matpar& mp = st.matpar;
+  const int cs = mp.colssym;
+  const Halves h{static_cast<long>(cs) * nrow};
+  rewindUnit(st, u2);
+  rewindUnit(st, u3);
+  rewindUnit(st, u4);
+  for (int k = 1; k <= nop; ++k) {
+    const long ka = static_cast<long>(k - 1) * nrow;
+    // The later interchanges, applied to the multipliers of each block.
+    for (int b = 1; b <= mp.nblksym; ++b) {
+      blckin(st, a, u2, h.firstLo(), h.firstHi(), 1, 121);
+      int j = 0;
+      for (int g = (b - 1) * cs + 2; g <= nrow - 1; ++g) {
+        if (j < cs) ++j;
+        const int p = ix[ka + g - 1];
+        for (int c = 1; c <= j; ++c) {
+          cx* col = a + static_cast<long>(c - 1) * nrow - 1;
+          std::swap(col[g], col[p]);
+        }
+      }
+      blckot(st, a, u3, h.firstLo(), h.firstHi());
+    }
+    // The same blocks in reverse order on u4.
+    for (int b = 1; b <= mp.nblksym; ++b) {
+      backspaceUnit(st, u3);
+      if (b > 1) backspaceUnit(st, u3);
+      blckin(st, a, u3, h.firstLo(), h.firstHi(), 1, 123);
+      blckot(st, a, u4, h.firstLo(), h.firstHi());
+    }
+    // The final permutation: the interchanges composed in order.
+    for (int i = 1; i <= nrow; ++i) ip[ka + i - 1] = i;
+    for (int i = 1; i <= nrow; ++i) std::swap(ip[ka + i - 1], ip[ka + ix[ka + i - 1] - 1]);
+    // u3 is after this mode's first block: move it past the others.
+    if (nop > 1) blckin(st, a, u3, h.firstLo(), h.firstHi(), mp.nblksym - 1, 125);
+  }
+  rewindUnit(st, u2);
+  rewindUnit(st, u3);
+  rewindUnit(st, u4);
+}
+
+void ltsolv(State& st, cx* a, int n, const int* ip, cx* b, int neq, int nrh, int f1, int f2) {
+  const Matpar& mp = st.matpar;
+  const int cs = mp.colssym;
+  const Halves h{static_cast<long>(cs) * n};
+  auto rhs = [&](int c) { return b + static_cast<long>(c - 1) * neq - 1; };  // rhs(c)[j]: entry j
+  auto col = [&](int k) { return a + static_cast<long>(k - 1) * n - 1; };    // col(k)[l]: row l
+  // Forward pass with U transposed: the upper part of each stored column.
+  for (int t = 1; t <= mp.nblksym; ++t) {
+    blckin(st, a, f1, h.firstLo(), h.firstHi(), 1, 121);
+    const int cols = t == mp.nblksym ? mp.colslsym : cs;
+    const int jst = (t - 1) * cs;
+    for (int c = 1; c <= nrh; ++c) {
+      cx* x = rhs(c);
+      for (int k = 1; k <= cols; ++k) {
+        const int j = jst + k;
+        const cx* ak = col(k);
+        cx s = 0.0;
+        for (int l = 1; l <= j - 1; ++l) {
+          const double pr = ak[l].real() * x[l].real() - ak[l].imag() * x[l].imag();
+          const double pi = ak[l].real() * x[l].imag() + ak[l].imag() * x[l].real();
+          s = cx(s.real() + pr, s.imag() + pi);
+        }
+        x[j] = divide(cx(x[j].real() - s.real(), x[j].imag() - s.imag()), ak[j]);
+      }
+    }
+  }
+  // Backward pass with L transposed: the multipliers below the diagonal.
+  int jst = n + 1;
+  for (int t = 1; t <= mp.nblksym; ++t) {
+    blckin(st, a, f2, h.firstLo(), h.firstHi(), 1, 122);
+    const int cols = t == 1 ? mp.colslsym : cs;
+    for (int c = 1; c <= nrh; ++c) {
+      cx* x = rhs(c);
+      for (int k = cols, j = jst - 1; k >= 1; --k, --j) {
+        const cx* ak = col(k);
+        cx s = 0.0;
+        for (int l = j + 1; l <= n; ++l) {
+          const double pr = ak[l].real() * x[l].real() - ak[l].imag() * x[l].imag();
+          const double pi = ak[l].real() * x[l].imag() + ak[l].imag() * x[l].real();
+          s = cx(s.real() + pr, s.imag() + pi);
+        }
+        x[j] = cx(x[j].real() - s.real(), x[j].imag() - s.imag());
+      }
+    }
+    jst -= cols;
+  }
+  // The permutation.
+  cx* y = st.scratm.scrvec.data1() - 1;  // y[i]: entry i
+  if (n > kMaxScratch) indexFault(n, kMaxScratch);
+  for (int c = 1; c <= nrh; ++c) {
+    cx* x = rhs(c);
+    for (int i = 1; i <= n; ++i) y[ip[i - 1]] = x[i];
+    for (int i = 1; i <= n; ++i) x[i] = y[i];
+  }
+}
+
+}  // namespace zav

@@ -1,0 +1,77 @@
+// The --csv tables: one header row, one row per segment, source or budget,
+// the listing's numbers with all their digits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/listing_reader.hpp"
+#include "support/process.hpp"
+
+namespace zav {
+namespace {
+
+using testing::readFile;
+using testing::writeFile;
+using testing::reader::samePrinted;
+using Csv = testing::reader::DeckFixture;
+
+// The rows of a CSV text, each split at its commas.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::istringstream cellsIn(line);
+    std::string c;
+    while (std::getline(cellsIn, c, ',')) cells.push_back(c);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST_F(Csv, TablesHoldTheListedNumbers) {
+  const auto r = run({"--csv=tables", std::string(ZAV_SOURCE_DIR) + "/tests/decks/results/sweep.deck", "out.lst"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  testing::reader::Listing l;
+  l.lines = testing::crlfLines(readFile(path("out.lst")));
+
+  const auto z = csvRows(readFile(path("tables/impedance.csv")));
+  const auto inputs = testing::reader::inputTables(l);
+  ASSERT_EQ(z.size(), 1 + inputs.size());
+  EXPECT_EQ(z[0][0], "freq_mhz");
+  EXPECT_EQ(z[0][8], "impedance_re_ohm");
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    ASSERT_EQ(z[k + 1].size(), z[0].size());
+    EXPECT_EQ(std::stoi(z[k + 1][3]), inputs[k][0].seg);
+    const std::complex<double> zz(std::stod(z[k + 1][8]), std::stod(z[k + 1][9]));
+    EXPECT_TRUE(samePrinted(zz, inputs[k][0].z, 6)) << k;
+  }
+
+  const auto c = csvRows(readFile(path("tables/currents.csv")));
+  const auto tables = testing::reader::currentTables(l);
+  std::size_t listed = 0;
+  for (const auto& t : tables) listed += t.size();
+  ASSERT_EQ(c.size(), 1 + listed);
+  const auto& first = tables.front().front();
+  EXPECT_TRUE(samePrinted(std::complex<double>(std::stod(c[1][8]), std::stod(c[1][9])), first.i, 5));
+
+  const auto b = csvRows(readFile(path("tables/power_budget.csv")));
+  const auto budgets = testing::reader::budgets(l);
+  ASSERT_EQ(b.size(), 1 + budgets.size());
+  EXPECT_TRUE(samePrinted(std::stod(b[1][1]), budgets[0].in, 5));
+}
+
+TEST_F(Csv, AFolderThatCannotBeMadeFailsTheRun) {
+  writeFile(path("d.deck"), readFile(std::filesystem::path(ZAV_SOURCE_DIR) / "examples/dipole.deck"));
+  writeFile(path("file"), "in the way\n");
+  const auto r = run({"--csv", "file/tables", "d.deck", "out.lst"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("zav2d: cannot make the folder file/tables: ", 0), 0u) << r.err;
+}
+
+}  // namespace
+}  // namespace zav
