@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "kernels/basis.hpp"
 #include "kernels/patch_field.hpp"
@@ -74,6 +75,19 @@ void cmsw(State& st, KernelWork& w, int j1, int j2, int i1, int i2, cx* cm, cx* 
   const Angl& a = st.angl;
   Dataj& dj = w.dataj;
   std::array<cx, 10> emel{};
+
+  if (itrp < 0) {
+    const int i = j1;
+    const JoinedPatch jp = i >= i1 && i <= i2 ? joinedPatch(d, i) : JoinedPatch{};
+    if (jp.patch == 0 || jp.patch > d.npatngf) {
+      throw std::logic_error("cmsw: the junction term needs a segment in range joined to an NGF patch");
+    }
+    dj.ppass = 1;
+    loadPatchSource(st, w, jp.patch);
+    pcint(w, d.posx[i], d.posy[i], d.posz[i], d.dirx[i], d.diry[i], a.dirz[i], emel);
+    at(cw, i - i1 + 1, w.segj.bfseg[w.segj.nbf], nrow) += jp.fsign * emel[9] * ownCurrentAtEnd(st, w.segj, i, jp.fsign);
+    return;
+  }
 
   const int orient = itrp == 0 ? 0 : 1;
   for (int i = i1; i <= i2; ++i) {

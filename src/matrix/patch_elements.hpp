@@ -31,7 +31,9 @@ void cmws(State& st, KernelWork& w, int j, int ik1, int ik2, std::complex<double
 // the current flowing from the segment into the patch adds a term to the
 // element of the segment's own basis function in cw (row il of the wire
 // unknowns, less ncw; leading dimension nrow). itrp 0 puts elements at
-// cm(e, u), nonzero at cm(u, e).
+// cm(e, u), nonzero at cm(u, e). itrp < 0: only that junction term, for
+// the segment i = j1 (in i1..i2, joined to a patch from the NGF file; w.segj
+// holding trio(i)), added at cw(i - i1 + 1, bfseg(nbf)).
 void cmsw(State& st, KernelWork& w, int j1, int j2, int i1, int i2, std::complex<double>* cm, std::complex<double>* cw,
           int ncw, int nrow, int itrp);
 
