@@ -212,18 +212,41 @@ void joinedRadiusRatio(State& st, const std::vector<Seg>& s) {
   k.finish();
 }
 
+// The coordinate (0 x, 1 y, 2 z) along which the segments spread widest:
+// sweeping along it keeps the pairs compared few (a long wire along z
+// swept in x would compare every pair).
+int widestAxis(const std::vector<Seg>& s, int n) {
+  int axis = 0;
+  double widest = -1.0;
+  for (int k = 0; k < 3; ++k) {
+    double lo = 0.0, hi = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      const double c = s[static_cast<std::size_t>(i)].end(k, 1);
+      lo = i == 1 ? c : std::min(lo, c);
+      hi = i == 1 ? c : std::max(hi, c);
+    }
+    if (hi - lo > widest) {
+      widest = hi - lo;
+      axis = k;
+    }
+  }
+  return axis;
+}
+
 // Pairs of segments without a junction whose axes come within kCloseRadii
 // times the sum of their radii. Pairs are found by sweeping the segments in
-// the order of their lowest x, each box widened by kCloseRadii radii.
+// the order of their lowest coordinate along the widest axis, each box
+// widened by kCloseRadii radii.
 void closeAndCrossing(State& st, const std::vector<Seg>& s) {
   const Data& d = st.data;
   const int n = d.nseg;
+  const int ax = widestAxis(s, n);
   std::vector<double> lo(static_cast<std::size_t>(n) + 1), hi(static_cast<std::size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) {
     const Seg& g = s[static_cast<std::size_t>(i)];
     const double m = kCloseRadii * g.rad;
-    lo[static_cast<std::size_t>(i)] = std::min(g.end(0, 1), g.end(0, 2)) - m;
-    hi[static_cast<std::size_t>(i)] = std::max(g.end(0, 1), g.end(0, 2)) + m;
+    lo[static_cast<std::size_t>(i)] = std::min(g.end(ax, 1), g.end(ax, 2)) - m;
+    hi[static_cast<std::size_t>(i)] = std::max(g.end(ax, 1), g.end(ax, 2)) + m;
   }
   std::vector<int> order(static_cast<std::size_t>(n));
   std::iota(order.begin(), order.end(), 1);
