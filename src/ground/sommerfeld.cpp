@@ -25,16 +25,16 @@ constexpr double kTiny = 1.000000013351432e-10;   // 1e-10
 constexpr double kC101 = 1.0099999904632568;
 constexpr double kC099 = 0.9900000095367432;
 constexpr double kC01 = 0.10000000149011612;
-constexpr double kRomTol = 9.999999747378752e-05;      // 1e-4
-constexpr double kBesselSeriesMax = 37.21;             // |z|^2 of the last series point (|z| = 6.1)
-constexpr double kBesselAsymMin = 36.0;                // |z|^2 of the first expansion point (|z| = 6)
-constexpr double kHankelSeriesMax = 16.81;             // |z| = 4.1
-constexpr double kHankelAsymMin = 16.0;                // |z| = 4
-constexpr double kSmallArg = 9.999999960041972e-13;    // 1e-12: J0 = 1 below this |z|^2
-constexpr double kQuarterPi = 0.7853981852531433;      // 0.7853982
-constexpr double kSqrtTwoOverPi = 0.7978845834732056;  // 0.7978846
-constexpr double kTenPi = 31.415925979614258;          // 31.415926
-constexpr double kEulerSingle = 0.5772156715393066;    // 0.57721567
+constexpr double kRomTol = 9.999999747378752e-05;        // 1e-4
+constexpr double kBesselSeriesMax = 37.209999084472656;  // 37.21: |z|^2 of the last series point (|z| = 6.1)
+constexpr double kBesselAsymMin = 36.0;                  // |z|^2 of the first expansion point (|z| = 6)
+constexpr double kHankelSeriesMax = 16.809999465942383;  // 16.81: |z| = 4.1
+constexpr double kHankelAsymMin = 16.0;                  // |z| = 4
+constexpr double kSmallArg = 9.999999960041972e-13;      // 1e-12: J0 = 1 below this |z|^2
+constexpr double kQuarterPi = 0.7853981852531433;        // 0.7853982
+constexpr double kSqrtTwoOverPi = 0.7978845834732056;    // 0.7978846
+constexpr double kTenPi = 31.415925979614258;            // 31.415926
+constexpr double kEulerSingle = 0.5772156715393066;      // 0.57721567
 constexpr double kOneOverPi = 0.31830987732601135;
 constexpr double kY0Const = 0.36746689677238464;
 constexpr double kY0pConst = 0.024578509852290154;
@@ -152,10 +152,9 @@ void bessel(const SeriesTerms& terms, cdouble z, cdouble& j0, cdouble& j0p) {
 
 void hankel(const SeriesTerms& terms, Sink& console, cdouble z, cdouble& h0, cdouble& h0p) {
   const double zms = z.real() * z.real() + z.imag() * z.imag();
-  if (zms == 0.0) {
-    write(console, "(34H ERROR - HANKEL NOT VALID FOR Z=0.)");
-    throw RunStop{};
-  }
+  // The contours keep lambda rho away from 0; the message goes to the
+  // console, where the integration reports go.
+  if (zms == 0.0) stopWith(console, "(34H ERROR - HANKEL NOT VALID FOR Z=0.)");
   cdouble sh0, sh0p;
   if (zms <= kHankelSeriesMax) {
     const int m = terms.hankel[static_cast<std::size_t>(static_cast<int>(zms) + 1)];
@@ -238,7 +237,7 @@ void saoa(Sommerfeld& sm, Sink& console, double t, SommVec& ans) {
     ans[1] = -0.5 * com * xl * xl;
     ans[4] = ans[1];
   }
-  ans[2] = com * cgam2 * cgam2 * b0;
+  ans[2] = com * (cgam2 * cgam2) * b0;
   ans[3] = -ans[4] * cgam2 * rho;
   ans[5] = com * b0;
 }
