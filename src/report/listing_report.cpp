@@ -40,6 +40,40 @@ void portLine(Sink& out, const PortRow& r) {
   }
 }
 
+// Name pairs: gain kind, axis pair, normalized gain; 6 characters each.
+constexpr const char* kIgtp[] = {"    - ", "POWER ", "- DIRE", "CTIVE "};
+constexpr const char* kIgax[] = {" MAJOR", " MINOR", " VERT.", " HOR. "};
+constexpr const char* kIgntp[] = {" MAJOR", " AXIS ", " MINOR", " AXIS ", "   VER",
+                                  "TICAL ", " HORIZ", "ONTAL ", "      ", "TOTAL "};
+
+// The normalized gain table in three columns, filled column by column.
+void normalizedTable(Sink& out, const PatternRecord& r) {
+  const int pair = (r.norm_mode >= 1 && r.norm_mode <= 5) ? r.norm_mode : 1;
+  write(
+      out,
+      "(//,37X,31H- - - - NORMALIZED GAIN - - - -,//,37X,2A6,4HGAIN,/,38X,22HNORMALIZATION FACTOR =,F9.2,3H DB,//,3(4X,14H- - ANGLES - -,6X,4HGAIN,7X),/,3(4X,5HTHETA,5X,3HPHI,8X,2HDB,8X),/,3(3X,7HDEGREES,2X,7HDEGREES,16X))",
+      kIgntp[2 * pair - 2], kIgntp[2 * pair - 1], r.norm_factor);
+  const int m = static_cast<int>(r.normalized.size());
+  const int lines = (m + 2) / 3;
+  const int empty = 3 * lines - m;
+  const int start3 = empty == 2 ? 2 * lines : 2 * lines + 1;
+  // Adds theta, phi and the normalized value of table entry j (1-based).
+  auto entry = [&](ItemList& line, int j) {
+    const NormalizedGain& n = r.normalized[static_cast<std::size_t>(j - 1)];
+    addItem(line, n.theta);
+    addItem(line, n.phi);
+    addItem(line, n.gain);
+  };
+  ItemList line;
+  for (int i = 1; i <= lines; ++i) {
+    line.clear();
+    entry(line, i);
+    if (i < lines || empty < 2) entry(line, lines + i);
+    if (i < lines || empty < 1) entry(line, start3 + i - 1);
+    writeItems(out, "(3(1X,2F9.2,1X,F9.2,6X))", line);
+  }
+}
+
 }  // namespace
 
 std::string_view polarizationName(int type) {
@@ -167,6 +201,85 @@ void listPowerBudget(Sink& out, const PowerBudgetRecord& b) {
       b.input, b.radiated, b.structure_loss, b.network_loss, b.efficiency);
 }
 
+void listImpedanceSummary(Sink& out, const ImpedanceSummaryRecord& r) {
+  write(
+      out,
+      "(///,36X,32H- - - INPUT IMPEDANCE DATA - - -,/   ,45X,18HSOURCE SEGMENT NO.,I4,/  ,45X,21HNORMALIZATION FACTOR=,1P,E12.5,//  ,7X,5HFREQ.,13X,34H-  -  UNNORMALIZED IMPEDANCE  -  -,21X,   32H-  -  NORMALIZED IMPEDANCE  -  -,/    ,19X,10HRESISTANCE,4X,9HREACTANCE,6X,9HMAGNITUDE,4X,5HPHASE,7X,10HRESISTANCE,4X,9HREACTANCE,6X,  9HMAGNITUDE,4X,5HPHASE,/    ,8X,3HMHZ,11X,4HOHMS,10X,4HOHMS,11X,  4HOHMS,5X,7HDEGREES,47X,7HDEGREES,/)",
+      r.source_seg, r.normalization);
+  if (r.truncated) write(out, "(///,4X,62HSTORAGE FOR IMPEDANCE NORMALIZATION TOO SMALL, ARRAY TRUNCATED)");
+  for (const ImpedanceRow& row : r.rows) {
+    write(out, "(3X,F9.3,2X,1P,2(2X,E12.5),3X,E12.5,2X,0P,F7.2,2X,1P,2(2X,  E12.5),3X,E12.5,2X,0P,F7.2)", row.freq_mhz,
+          row.resistance, row.reactance, row.magnitude, row.phase, row.norm_resistance, row.norm_reactance,
+          row.norm_magnitude, row.phase);
+  }
+}
+
+void listReceivingPattern(Sink& out, const ReceivingPatternRecord& r) {
+  if (r.truncated) write(out, "(///,4X,'RECEIVING PATTERN STORAGE TOO SMALL,ARRAY TRUNCA','TED')");
+  if (!(r.factor > 0.0)) return;
+  const Incidence& in = r.incidence;
+  write(
+      out,
+      "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X, 'NORMALIZATION FACTOR=',1P,E11.4,/,41X,'ETA=',0P,F7.2,' DEGREES', /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",
+      r.factor, in.eta, polarizationName(in.type), in.axial_ratio, r.seg);
+  for (const ReceivingRow& row : r.rows) {
+    write(out, "(20X,2(F7.2,3X),1X,F7.2,4X,1P,E11.4)", row.theta, row.phi, row.db, row.ratio);
+  }
+}
+
+void listPattern(Sink& out, const PatternRecord& r) {
+  if (r.has_far_ground) {
+    const FarGround& f = r.far_ground;
+    write(out, "(///,31X,39H- - - FAR FIELD GROUND PARAMETERS - - -,//)");
+    if (f.screen) {
+      write(
+          out,
+          "(40X,25HRADIAL WIRE GROUND SCREEN,/,40X,I5,6H WIRES,/,40X,12HWIRE LENGTH=,F8.2,7H METERS,/,40X,12HWIRE RADIUS=,1P,E10.3,     7H METERS)",
+          f.nradial, f.screen_len, f.screen_rad);
+    }
+    if (f.cliff) {
+      write(
+          out,
+          "(40X,A6,6H CLIFF,/,40X,14HEDGE DISTANCE=,F9.2,7H METERS,/,40X,7HHEIGHT=,F8.2,7H METERS,/,40X,15HSECOND MEDIUM -,/,40X,27HRELATIVE DIELECTRIC CONST.=,F7.3,/,40X,13HCONDUCTIVITY=,1P,E10.3,     5H MHOS)",
+          f.cliff_kind, f.cliff_dist, f.cliff_hgt, f.eps, f.sig);
+    }
+  }
+  if (!r.headed) return;
+
+  if (r.mode == 1) {
+    write(
+        out,
+        "(///,28X,40H - - - RADIATED FIELDS NEAR GROUND - - -,//,8X,20H- - - LOCATION - - -,10X,16H- - E(THETA) - -,8X,14H- - E(PHI) - -,8X,17H- - E(RADIAL) - -,/,7X,3HRHO,6X,3HPHI,9X,1HZ,12X,3HMAG,6X,5HPHASE,9X,3HMAG,6X,5HPHASE,9X,3HMAG,6X,5HPHASE,/,5X,6HMETERS,3X,7HDEGREES,4X,6HMETERS,8X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,/)");
+  } else {
+    write(out, "(///,48X,30H- - - RADIATION PATTERNS - - -)");
+    if (r.ranged) {
+      write(out, "(54X,6HRANGE=,1P,E13.6,7H METERS,/,54X,12HEXP(-JKR)/R=,    E12.5,9H AT PHASE,0P,F7.2,8H DEGREES,/)",
+            r.range, r.range_factor, r.range_phase);
+    }
+    const int gk = r.gain_kind == 1 ? 1 : 0;
+    const int ax = r.axis_mode == 1 ? 1 : 0;
+    write(
+        out,
+        "(/,2X,14H- - ANGLES - -,7X,2A6,7HGAINS -,7X,24H- - - POLARIZATION - - -,4X,20H- - - E(THETA) - - -,4X,18H- - - E(PHI) - - -, /,2X,5HTHETA,5X,3HPHI,7X,A6,2X,A6,3X,5HTOTAL,6X,5HAXIAL,5X,4HTILT,3X,5HSENSE,2(5X,9HMAGNITUDE,4X,6HPHASE ),/,2(1X,7HDEGREES,1X),3(  6X,2HDB),8X,5HRATIO,5X,4HDEG.,8X,2(6X,7HVOLTS/M,4X,7HDEGREES))",
+        kIgtp[2 * gk], kIgtp[2 * gk + 1], kIgax[2 * ax], kIgax[2 * ax + 1]);
+  }
+  for (const GroundFieldPoint& q : r.ground_points) {
+    write(out, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1P,E11.4,2X,0P,F7.2))", q.rho, q.phi, q.z, q.eth.magnitude,
+          q.eth.phase, q.eph.magnitude, q.eph.phase, q.erd.magnitude, q.erd.phase);
+  }
+  for (const PatternPoint& q : r.points) {
+    write(out, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))", q.theta, q.phi, q.gain1, q.gain2,
+          q.gain_total, q.axial_ratio, q.tilt, q.sense, q.eth_magnitude, q.eth_phase, q.eph_magnitude, q.eph_phase);
+  }
+  if (r.averaged) {
+    write(
+        out,
+        "(//,3X,19HAVERAGE POWER GAIN=,1P,E12.5,7X, 31HSOLID ANGLE USED IN AVERAGING=(,0P,F7.4,16H)*PI STERADIANS.,//)",
+        r.average_gain, r.solid_angle);
+  }
+  if (r.complete && r.norm_mode != 0) normalizedTable(out, r);
+}
+
 void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
 void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
 void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
@@ -179,5 +292,8 @@ void ListingReport::currents(const CurrentsRecord& r) {
 }
 
 void ListingReport::powerBudget(const PowerBudgetRecord& b) { listPowerBudget(*io_.listing, b); }
+void ListingReport::impedanceSummary(const ImpedanceSummaryRecord& r) { listImpedanceSummary(*io_.listing, r); }
+void ListingReport::receivingPattern(const ReceivingPatternRecord& r) { listReceivingPattern(*io_.listing, r); }
+void ListingReport::pattern(const PatternRecord& r) { listPattern(*io_.listing, r); }
 
 }  // namespace zav

@@ -33,6 +33,16 @@ void listCharges(Sink& out, const CurrentsRecord& r);
 // The surface current of every patch; nothing without patches.
 void listPatchCurrents(Sink& out, const CurrentsRecord& r);
 void listPowerBudget(Sink& out, const PowerBudgetRecord& b);
+// The impedance summary: heading, the truncation note, one row per frequency.
+void listImpedanceSummary(Sink& out, const ImpedanceSummaryRecord& r);
+// The truncation note, then (when there was a current to normalize by) the
+// normalized receiving pattern.
+void listReceivingPattern(Sink& out, const ReceivingPatternRecord& r);
+// The radiation pattern: the far-field ground parameters, the heading (of
+// the pattern or of the fields near the ground), one line per direction,
+// the average power gain and the normalized gain table, as far as the record
+// got.
+void listPattern(Sink& out, const PatternRecord& r);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {
@@ -44,6 +54,9 @@ class ListingReport : public Report {
   void inputParameters(const InputParametersRecord& r) override;
   void currents(const CurrentsRecord& r) override;
   void powerBudget(const PowerBudgetRecord& b) override;
+  void impedanceSummary(const ImpedanceSummaryRecord& r) override;
+  void receivingPattern(const ReceivingPatternRecord& r) override;
+  void pattern(const PatternRecord& r) override;
 
  private:
   Streams& io_;

@@ -14,4 +14,12 @@ void PlotReport::currents(const CurrentsRecord& r) {
   for (const PatchCurrent& p : r.patches) patchPlotRecord(pf, p.ex, p.ey, p.ez);
 }
 
+void PlotReport::pattern(const PatternRecord& r) {
+  const PlotFile pf{request_, io_.plot.get()};
+  for (const PatternPoint& q : r.points) {
+    patternFieldPlotRecord(pf, q.theta, q.phi, q.eth_magnitude, q.eth_phase, q.eph_magnitude, q.eph_phase);
+    patternGainPlotRecord(pf, q.theta, q.phi, q.gain1, q.gain2, q.gain_total);
+  }
+}
+
 }  // namespace zav

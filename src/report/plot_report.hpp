@@ -13,6 +13,7 @@ class PlotReport : public Report {
  public:
   PlotReport(Streams& io, const Plot& request) : io_(io), request_(request) {}
   void currents(const CurrentsRecord& r) override;
+  void pattern(const PatternRecord& r) override;
 
  private:
   Streams& io_;

@@ -1,4 +1,4 @@
-// rdpat: the radiation-pattern listing.
+// rdpat: the radiation pattern as a record.
 //
 // Gains are 10 log10 of gcop |E|^2, with |E| the far field of ffld (field
 // times distance per wavelength): for voltage sources and the current source
@@ -11,10 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <vector>
 
-#include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "results/far_field.hpp"
 #include "results/ground_field.hpp"
 #include "state/numbers.hpp"
@@ -33,39 +32,34 @@ constexpr double kHalfDegToRad = 0.00872664626;  // half a degree in radians
 constexpr double kInvPi = 0.31830988614222805;
 constexpr double kSmall = 1.0e-20;
 
-// Name pairs: gain kind, axis pair, normalized gain; 6 characters each.
-constexpr const char* kIgtp[] = {"    - ", "POWER ", "- DIRE", "CTIVE "};
-constexpr const char* kIgax[] = {" MAJOR", " MINOR", " VERT.", " HOR. "};
-constexpr const char* kIgntp[] = {" MAJOR", " AXIS ", " MINOR", " AXIS ", "   VER",
-                                  "TICAL ", " HORIZ", "ONTAL ", "      ", "TOTAL "};
-
-// Far-field ground parameters of the cliff and screen options.
-void groundHeader(State& st) {
+// Far-field ground parameters of the cliff and screen options; sets
+// gnd.cliffd, cliffh and zsurf2 for a cliff.
+void farGround(State& st, PatternRecord& r) {
   Gnd& g = st.gnd;
   const Save& sv = st.save;
   const double wavlen = st.data.wavlen;
-  Sink& out = st.listing();
-  write(out, "(///,31X,39H- - - FAR FIELD GROUND PARAMETERS - - -,//)");
-  if (g.farmode > 3) {
-    write(
-        out,
-        "(40X,25HRADIAL WIRE GROUND SCREEN,/,40X,I5,6H WIRES,/,40X,12HWIRE LENGTH=,F8.2,7H METERS,/,40X,12HWIRE RADIUS=,1P,E10.3,     7H METERS)",
-        g.nradial, sv.screen_len, sv.screen_rad);
-  }
+  FarGround& f = r.far_ground;
+  r.has_far_ground = true;
+  f.screen = g.farmode > 3;
+  f.nradial = g.nradial;
+  f.screen_len = sv.screen_len;
+  f.screen_rad = sv.screen_rad;
   if (g.farmode == 4) return;
-  const char* hclif = (g.farmode == 2 || g.farmode == 5) ? "LINEAR" : "CIRCLE";
+  f.cliff = true;
+  f.cliff_kind = (g.farmode == 2 || g.farmode == 5) ? "LINEAR" : "CIRCLE";
+  f.cliff_dist = sv.cliff_dist;
+  f.cliff_hgt = sv.cliff_hgt;
+  f.eps = sv.eps_far;
+  f.sig = sv.sig_far;
   g.cliffd = sv.cliff_dist / wavlen;
   g.cliffh = sv.cliff_hgt / wavlen;
   g.zsurf2 = std::sqrt(1.0 / cx(sv.eps_far, -(kCondFactor * wavlen * sv.sig_far)));
-  write(
-      out,
-      "(40X,A6,6H CLIFF,/,40X,14HEDGE DISTANCE=,F9.2,7H METERS,/,40X,7HHEIGHT=,F8.2,7H METERS,/,40X,15HSECOND MEDIUM -,/,40X,27HRELATIVE DIELECTRIC CONST.=,F7.3,/,40X,13HCONDUCTIVITY=,1P,E10.3,     5H MHOS)",
-      hclif, sv.cliff_dist, sv.cliff_hgt, sv.eps_far, sv.sig_far);
   // A second medium of no dielectric constant and no conductivity has no
   // surface impedance: its reflected fields would not be finite.
   if (!std::isfinite(g.zsurf2.real()) || !std::isfinite(g.zsurf2.imag())) {
+    st.reports.publish(&Report::pattern, r);
     stopWith(
-        out,
+        st.listing(),
         "(///,10X,'ERROR - THE SECOND GROUND MEDIUM HAS NO SURFACE IMPEDANCE - GIVE ITS',' DIELECTRIC CONSTANT OR CONDUCTIVITY (GN F3, F4 OR GD F1, F2)')");
   }
 }
@@ -110,37 +104,17 @@ Ellipse ellipse(double ethm, double ethm2, double etha, double ephm, double ephm
 // The normalized gain table of the stored gains, relative to gmax. Directions
 // the pattern skipped hold a placeholder and are left out, so every value
 // stands against the angles of its own direction.
-void normalizedTable(State& st, long stored, double gmax) {
+std::vector<NormalizedGain> normalizedGains(const State& st, long stored, double gmax) {
   const Fpat& p = st.fpat;
-  Patstore& ps = st.patstore;
-  Sink& out = st.listing();
-  const int pair = (p.norm_mode >= 1 && p.norm_mode <= 5) ? p.norm_mode : 1;
-  write(
-      out,
-      "(//,37X,31H- - - - NORMALIZED GAIN - - - -,//,37X,2A6,4HGAIN,/,38X,22HNORMALIZATION FACTOR =,F9.2,3H DB,//,3(4X,14H- - ANGLES - -,6X,4HGAIN,7X),/,3(4X,5HTHETA,5X,3HPHI,8X,2HDB,8X),/,3(3X,7HDEGREES,2X,7HDEGREES,16X))",
-      kIgntp[2 * pair - 2], kIgntp[2 * pair - 1], gmax);
-  int m = 0;
+  const Patstore& ps = st.patstore;
+  std::vector<NormalizedGain> out;
   for (int k = 1; k <= stored; ++k) {
-    if (ps.gains[k] != kGainSkipped) ps.shown[++m] = k;
+    if (ps.gains[k] == kGainSkipped) continue;
+    out.push_back(NormalizedGain{p.th_start + static_cast<double>((k - 1) % p.n_theta) * p.th_step,
+                                 p.ph_start + static_cast<double>((k - 1) / p.n_theta) * p.ph_step,
+                                 ps.gains[k] - gmax});
   }
-  const int lines = (m + 2) / 3;
-  const int empty = 3 * lines - m;
-  const int start3 = empty == 2 ? 2 * lines : 2 * lines + 1;
-  // Adds theta, phi and the normalized value of table entry j to a line.
-  auto entry = [&](ItemList& line, int j) {
-    const int k = ps.shown[j];
-    addItem(line, p.th_start + static_cast<double>((k - 1) % p.n_theta) * p.th_step);
-    addItem(line, p.ph_start + static_cast<double>((k - 1) / p.n_theta) * p.ph_step);
-    addItem(line, ps.gains[k] - gmax);
-  };
-  ItemList line;
-  for (int i = 1; i <= lines; ++i) {
-    line.clear();
-    entry(line, i);
-    if (i < lines || empty < 2) entry(line, lines + i);
-    if (i < lines || empty < 1) entry(line, start3 + i - 1);
-    writeItems(out, "(3(1X,2F9.2,1X,F9.2,6X))", line);
-  }
+  return out;
 }
 
 }  // namespace
@@ -166,29 +140,29 @@ void rdpat(State& st) {
         g.farmode);
   }
 
-  // Header.
-  if (g.farmode > 1) groundHeader(st);
+  PatternRecord r;
+  r.freq_mhz = st.save.freq_mhz;
+  r.excitation = st.seq.inc;
+  r.mode = g.farmode;
+  r.gain_kind = p.gain_kind;
+  r.axis_mode = p.axis_mode;
+  r.norm_mode = p.norm_mode;
+  // The part of the pattern finished so far goes to the reports before an
+  // error stop.
+  auto publishSoFar = [&st, &r] { st.reports.publish(&Report::pattern, r); };
+
+  if (g.farmode > 1) farGround(st, r);
+  r.headed = true;
   const bool ranged = p.pat_range >= kSmall;
   double exrm = 0.0, exra = 0.0;
-  if (g.farmode == 1) {
-    write(
-        out,
-        "(///,28X,40H - - - RADIATED FIELDS NEAR GROUND - - -,//,8X,20H- - - LOCATION - - -,10X,16H- - E(THETA) - -,8X,14H- - E(PHI) - -,8X,17H- - E(RADIAL) - -,/,7X,3HRHO,6X,3HPHI,9X,1HZ,12X,3HMAG,6X,5HPHASE,9X,3HMAG,6X,5HPHASE,9X,3HMAG,6X,5HPHASE,/,5X,6HMETERS,3X,7HDEGREES,4X,6HMETERS,8X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,/)");
-  } else {
-    write(out, "(///,48X,30H- - - RADIATION PATTERNS - - -)");
-    if (ranged) {
-      exrm = 1.0 / p.pat_range;
-      const double x = p.pat_range / wavlen;
-      exra = -360.0 * (x - std::trunc(x));
-      write(out, "(54X,6HRANGE=,1P,E13.6,7H METERS,/,54X,12HEXP(-JKR)/R=,    E12.5,9H AT PHASE,0P,F7.2,8H DEGREES,/)",
-            p.pat_range, exrm, exra);
-    }
-    const int gk = p.gain_kind == 1 ? 1 : 0;
-    const int ax = p.axis_mode == 1 ? 1 : 0;
-    write(
-        out,
-        "(/,2X,14H- - ANGLES - -,7X,2A6,7HGAINS -,7X,24H- - - POLARIZATION - - -,4X,20H- - - E(THETA) - - -,4X,18H- - - E(PHI) - - -, /,2X,5HTHETA,5X,3HPHI,7X,A6,2X,A6,3X,5HTOTAL,6X,5HAXIAL,5X,4HTILT,3X,5HSENSE,2(5X,9HMAGNITUDE,4X,6HPHASE ),/,2(1X,7HDEGREES,1X),3(  6X,2HDB),8X,5HRATIO,5X,4HDEG.,8X,2(6X,7HVOLTS/M,4X,7HDEGREES))",
-        kIgtp[2 * gk], kIgtp[2 * gk + 1], kIgax[2 * ax], kIgax[2 * ax + 1]);
+  if (g.farmode != 1 && ranged) {
+    exrm = 1.0 / p.pat_range;
+    const double x = p.pat_range / wavlen;
+    exra = -360.0 * (x - std::trunc(x));
+    r.ranged = true;
+    r.range = p.pat_range;
+    r.range_factor = exrm;
+    r.range_phase = exra;
   }
 
   // Gain factors.
@@ -207,6 +181,7 @@ void rdpat(State& st) {
       // A moment of zero (or one whose square leaves the range of the
       // numbers) radiates no power the gains could be relative to.
       if (!(p.pin_pat > 0.0) || !std::isfinite(p.pin_pat)) {
+        publishSoFar();
         stopWith(out,
                  "(///,10X,'ERROR - EX CARD: THE CURRENT SOURCE OF MOMENT',1P,E12.5,' RADIATES',E12.5,' WATTS',"
                  "' - NO GAIN')",
@@ -242,14 +217,14 @@ void rdpat(State& st) {
         // At range and height zero the point is the origin, where the field
         // has neither a direction nor a distance.
         if (p.pat_range == 0.0 && thet == 0.0) {
+          publishSoFar();
           stopWith(
               out,
               "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) AT RANGE AND HEIGHT',' ZERO ARE NOT FINITE')");
         }
         cx eth, eph, erd;
         gfld(st, p.pat_range / wavlen, pha, thet / wavlen, eth, eph, erd, g.zsurf, g.gndkind);
-        write(out, "(3X,F9.2,2X,F7.2,2X,F9.2,1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.pat_range, phi, thet, std::abs(eth),
-              cang(eth), std::abs(eph), cang(eph), std::abs(erd), cang(erd));
+        r.ground_points.push_back(GroundFieldPoint{p.pat_range, phi, thet, phasor(eth), phasor(eph), phasor(erd)});
         continue;
       }
       cx eth, eph;
@@ -296,10 +271,7 @@ void rdpat(State& st) {
         ethp = ethp + exra;
         ephp = ephp + exra;
       }
-      write(out, "(1X,F7.2,F9.2,3X,3F8.2,F11.5,F9.2,2X,A6,2(1P,E15.5,0P,F9.2))", thet, phi, g1, g2, gtot, el.axrat,
-            el.tilta, el.isens, ethl, ethp, ephl, ephp);
-      patternFieldPlotRecord(plotFile(st), thet, phi, ethl, ethp, ephl, ephp);
-      patternGainPlotRecord(plotFile(st), thet, phi, g1, g2, gtot);
+      r.points.push_back(PatternPoint{thet, phi, g1, g2, gtot, el.axrat, el.tilta, el.isens, ethl, ethp, ephl, ephp});
     }
   }
 
@@ -310,21 +282,24 @@ void rdpat(State& st) {
     // A request that spans no solid angle (first and last theta with equal
     // cosines, or a phi step of zero) would average zero divided by zero.
     if (!(omega > 0.0)) {
+      publishSoFar();
       stopWith(
           out,
           "(//,3X,'ERROR - THE AVERAGE POWER GAIN HAS NO SOLID ANGLE - FIRST AND',' LAST THETA HAVE EQUAL COSINES OR THE PHI STEP IS ZERO')");
     }
     pint = pint / omega;
-    write(
-        out,
-        "(//,3X,19HAVERAGE POWER GAIN=,1P,E12.5,7X, 31HSOLID ANGLE USED IN AVERAGING=(,0P,F7.4,16H)*PI STERADIANS.,//)",
-        pint, omega * kInvPi);
+    r.averaged = true;
+    r.average_gain = pint;
+    r.solid_angle = omega * kInvPi;
   }
 
   if (p.norm_mode != 0) {
     if (std::abs(p.gain_norm) > kSmall) gmax = p.gain_norm;
-    normalizedTable(st, std::min<long>(stored, kMaxGains), gmax);
+    r.norm_factor = gmax;
+    r.normalized = normalizedGains(st, std::min<long>(stored, kMaxGains), gmax);
   }
+  r.complete = true;
+  st.reports.publish(&Report::pattern, r);
 }
 
 }  // namespace zav

@@ -4,13 +4,14 @@
 namespace zav {
 struct State;
 
-// Lists the pattern requested by the RP card (or XQ 1 to 3) over its grid of
-// directions: the far-field ground parameters when an option of gnd.farmode
-// is in force, the heading, one line per direction with the gains of the
-// chosen polarization pair (dB), the polarization ellipse and the field
-// components (volts per metre times the range, or at the range of the
-// request), then the average power gain and the normalized gain table when
-// requested. Theta runs fastest, from fpat.th_start in n_theta steps; over
+// The pattern requested by the RP card (or XQ 1 to 3) over its grid of
+// directions, handed to the reports as one record: the far-field ground
+// parameters when an option of gnd.farmode is in force, one entry per
+// direction with the gains of the chosen polarization pair (dB), the
+// polarization ellipse and the field components (volts per metre times the
+// range, or at the range of the request), then the average power gain and
+// the normalized gain table when requested. Before an error stop the part
+// finished so far is handed to the reports. Theta runs fastest, from fpat.th_start in n_theta steps; over
 // ground directions below the horizon are skipped.
 //
 // Reads fpat (request and the input, network and loss powers pin_pat,

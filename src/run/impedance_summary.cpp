@@ -4,8 +4,8 @@
 #include <complex>
 
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "report/listing_report.hpp"
+#include "results/currents.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -38,18 +38,15 @@ SummaryTable summaryTable(const State& st) {
   return t;
 }
 
-void impedanceSummary(State& st) { writeImpedanceSummary(st.listing(), summaryTable(st)); }
-
-void writeImpedanceSummary(Sink& out, const SummaryTable& t) {
+ImpedanceSummaryRecord summaryRecord(const SummaryTable& t) {
   const Summary& s = t.rows;
-  write(
-      out,
-      "(///,36X,32H- - - INPUT IMPEDANCE DATA - - -,/   ,45X,18HSOURCE SEGMENT NO.,I4,/  ,45X,21HNORMALIZATION FACTOR=,1P,E12.5,//  ,7X,5HFREQ.,13X,34H-  -  UNNORMALIZED IMPEDANCE  -  -,21X,   32H-  -  NORMALIZED IMPEDANCE  -  -,/    ,19X,10HRESISTANCE,4X,9HREACTANCE,6X,9HMAGNITUDE,4X,5HPHASE,7X,10HRESISTANCE,4X,9HREACTANCE,6X,  9HMAGNITUDE,4X,5HPHASE,/    ,8X,3HMHZ,11X,4HOHMS,10X,4HOHMS,11X,  4HOHMS,5X,7HDEGREES,47X,7HDEGREES,/)",
-      t.iseg, t.zpnorm);
+  ImpedanceSummaryRecord r;
+  r.source_seg = t.iseg;
+  r.normalization = t.zpnorm;
   int rows = t.nfrq;
   if (rows > kMaxSummaryRows) {
     rows = kMaxSummaryRows;
-    write(out, "(///,4X,62HSTORAGE FOR IMPEDANCE NORMALIZATION TOO SMALL, ARRAY TRUNCATED)");
+    r.truncated = true;
   }
   const double fmhz = t.freq_mhz;
   double f;
@@ -59,40 +56,52 @@ void writeImpedanceSummary(Sink& out, const SummaryTable& t) {
     f = fmhz - (t.nfrq - 1) * t.delfrq;
   }
   for (int i = 1; i <= rows; ++i) {
-    write(out, "(3X,F9.3,2X,1P,2(2X,E12.5),3X,E12.5,2X,0P,F7.2,2X,1P,2(2X,  E12.5),3X,E12.5,2X,0P,F7.2)", f,
-          s.zsum_re[i], s.zsum_im[i], s.zsum_mag[i], s.zsum_ph[i], s.zsum_re[i] / t.zpnorm, s.zsum_im[i] / t.zpnorm,
-          s.zsum_mag[i] / t.zpnorm, s.zsum_ph[i]);
+    ImpedanceRow row;
+    row.freq_mhz = f;
+    row.resistance = s.zsum_re[i];
+    row.reactance = s.zsum_im[i];
+    row.magnitude = s.zsum_mag[i];
+    row.phase = s.zsum_ph[i];
+    row.norm_resistance = s.zsum_re[i] / t.zpnorm;
+    row.norm_reactance = s.zsum_im[i] / t.zpnorm;
+    row.norm_magnitude = s.zsum_mag[i] / t.zpnorm;
+    r.rows.push_back(row);
     if (t.ifrq == 1) {
       f = f * t.delfrq;
     } else {
       f = f + t.delfrq;
     }
   }
+  return r;
 }
+
+void impedanceSummary(State& st) { st.reports.publish(&Report::impedanceSummary, summaryRecord(summaryTable(st))); }
+
+void writeImpedanceSummary(Sink& out, const SummaryTable& t) { listImpedanceSummary(out, summaryRecord(t)); }
 
 void receivingPattern(State& st) {
   Control& k = st.ctl;
   const Sequence& q = st.seq;
+  ReceivingPatternRecord r;
+  r.freq_mhz = st.save.freq_mhz;
+  r.incidence = incidenceOf(k);
+  r.seg = q.isave;
   // Counts from the card may be large: the product is formed wide.
   const long long directions = static_cast<long long>(k.nthi) * k.nphi;
   int n = directions > kMaxRcvPattern ? kMaxRcvPattern : static_cast<int>(directions);
-  if (directions > kMaxRcvPattern) {
-    write(st.listing(), "(///,4X,'RECEIVING PATTERN STORAGE TOO SMALL,ARRAY TRUNCA','TED')");
-  }
+  r.truncated = directions > kMaxRcvPattern;
   double factor = q.rcvmag[1];
   for (int i = 2; i <= n; ++i) {
     if (q.rcvmag[i] > factor) factor = q.rcvmag[i];
   }
   // No current in any direction: nothing to normalize by.
   if (!(factor > 0.0)) {
+    st.reports.publish(&Report::receivingPattern, r);
     stopWith(
         st.listing(),
         "(///,10X,'ERROR - THE RECEIVED CURRENT IS ZERO IN EVERY DIRECTION - NO NORMALIZED',' RECEIVING PATTERN')");
   }
-  write(
-      st.listing(),
-      "(///,32X,'- - - NORMALIZED RECEIVING PATTERN - - -',/,41X, 'NORMALIZATION FACTOR=',1P,E11.4,/,41X,'ETA=',0P,F7.2,' DEGREES', /,41X,'TYPE -',A6,/,41X,'AXIAL RATIO=',F6.3,/,41X,'SEGMENT NO.=', I5,//,21X,'THETA',6X,'PHI',9X,'-  PATTERN  -',/,21X,'(DEG)',5X,   '(DEG)',8X,'DB',8X,'MAGNITUDE',/)",
-      factor, k.xpr3, polarizationName(k.exc_type), k.src_moment, q.isave);
+  r.factor = factor;
   for (int j = 1; j <= k.nphi; ++j) {
     // Rows past the last stored value list nothing; phi returns to phiss
     // after them all the same, so the walk stops at the first such row.
@@ -101,13 +110,14 @@ void receivingPattern(State& st) {
       const long long m = static_cast<long long>(j - 1) * k.nthi + i;
       if (m > n) break;
       const double v = q.rcvmag[static_cast<int>(m)] / factor;
-      write(st.listing(), "(20X,2(F7.2,3X),1X,F7.2,4X,1P,E11.4)", k.xpr1, k.xpr2, db20(v), v);
+      r.rows.push_back(ReceivingRow{k.xpr1, k.xpr2, db20(v), v});
       k.xpr1 = k.xpr1 + k.xpr4;
     }
     k.xpr1 = k.thetis;
     k.xpr2 = k.xpr2 + k.xpr5;
   }
   k.xpr2 = k.phiss;
+  st.reports.publish(&Report::receivingPattern, r);
 }
 
 }  // namespace zav

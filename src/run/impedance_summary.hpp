@@ -4,6 +4,7 @@
 // segment for every incidence direction relative to its maximum.
 #pragma once
 
+#include "state/results.hpp"
 #include "state/summary.hpp"
 
 namespace zav {
@@ -30,18 +31,21 @@ struct SummaryTable {
 // solution while iped != 0.
 void storeImpedance(State& st);
 
-// The impedance summary after the last frequency of a sweep (iped != 0):
-// heading with the source segment and zpnorm, then one row per frequency,
-// at most 50, the frequencies recomputed from the last one by the rule of
-// the sweep. The closing blank lines are the solution sequence's.
+// The impedance summary after the last frequency of a sweep (iped != 0),
+// handed to the reports: the source segment and zpnorm, then one row per
+// frequency, at most 50, the frequencies recomputed from the last one by the
+// rule of the sweep. The closing blank lines are the solution sequence's.
 void impedanceSummary(State& st);
 SummaryTable summaryTable(const State& st);
+// The record of a summary table: each row's frequency and normalized values.
+ImpedanceSummaryRecord summaryRecord(const SummaryTable& t);
+// The listing of a summary table (the listing report's lines).
 void writeImpedanceSummary(Sink& out, const SummaryTable& t);
 
 // The normalized receiving pattern after the last incidence direction
 // (iptflg >= 2): the stored magnitudes rcvmag(1..n) of seq, n = nthi * nphi
-// (at most 200), divided by their largest value, listed in dB and as
-// ratios at the incidence angles, theta varying fastest from thetis and phi
+// (at most 200), divided by their largest value, in dB and as ratios at the
+// incidence angles, handed to the reports; theta varying fastest from thetis and phi
 // from phiss. Walks xpr1 and xpr2 over the angles and leaves them at the
 // first direction.
 void receivingPattern(State& st);

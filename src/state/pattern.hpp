@@ -17,8 +17,6 @@ struct Patstore {
   // Gain (dB) of direction k, or kGainSkipped for a direction the pattern
   // did not compute (below the horizon over ground).
   Arr1<double, kMaxGains> gains;
-  // Positions in gains of the entries shown in the table, 1..count.
-  Arr1<int, kMaxGains> shown;
 };
 
 }  // namespace zav

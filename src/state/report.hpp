@@ -25,6 +25,9 @@ class Report {
   virtual void inputParameters(const InputParametersRecord&) {}
   virtual void currents(const CurrentsRecord&) {}
   virtual void powerBudget(const PowerBudgetRecord&) {}
+  virtual void impedanceSummary(const ImpedanceSummaryRecord&) {}
+  virtual void receivingPattern(const ReceivingPatternRecord&) {}
+  virtual void pattern(const PatternRecord&) {}
 };
 
 // The reports of one run, in the order they receive each record.

@@ -149,6 +149,106 @@ struct PowerBudgetRecord {
   double efficiency = 0.0;  // percent
 };
 
+// One frequency of the input-impedance summary.
+struct ImpedanceRow {
+  double freq_mhz = 0.0;
+  double resistance = 0.0, reactance = 0.0, magnitude = 0.0;  // ohms
+  double phase = 0.0;                                         // degrees
+  // The same divided by the normalization impedance (the phase unchanged).
+  double norm_resistance = 0.0, norm_reactance = 0.0, norm_magnitude = 0.0;
+};
+
+// The input impedance over a frequency sweep (an FR sweep with a PT... summary
+// request), listed after its last frequency.
+struct ImpedanceSummaryRecord {
+  int source_seg = 0;          // the segment of the last source
+  double normalization = 0.0;  // ohms: the largest magnitude, or the one given
+  bool truncated = false;      // more frequencies than rows kept (50)
+  std::vector<ImpedanceRow> rows;
+};
+
+// One incidence direction of the normalized receiving pattern.
+struct ReceivingRow {
+  double theta = 0.0, phi = 0.0;  // degrees
+  double db = 0.0;                // 20 log10 of the ratio
+  double ratio = 0.0;             // received current over the largest one
+};
+
+// The normalized receiving pattern of a plane-wave loop (PT 2 and 3).
+struct ReceivingPatternRecord {
+  double freq_mhz = 0.0;
+  double factor = 0.0;     // the largest received current (amperes); 0: none in any direction, no rows
+  Incidence incidence;     // eta, polarization and axial ratio of the wave
+  int seg = 0;             // the segment whose current is received
+  bool truncated = false;  // more directions than values kept (200)
+  std::vector<ReceivingRow> rows;
+};
+
+// The far-field ground of a pattern with a cliff or screen option (RP I1 2
+// to 6), as listed: metres and the second medium's constants.
+struct FarGround {
+  bool screen = false;  // a radial-wire screen (modes 4 to 6)
+  int nradial = 0;
+  double screen_len = 0.0, screen_rad = 0.0;  // metres
+  bool cliff = false;                         // a cliff (every mode but 4)
+  std::string cliff_kind;                     // "LINEAR" or "CIRCLE", six characters
+  double cliff_dist = 0.0, cliff_hgt = 0.0;   // metres
+  double eps = 0.0;                           // relative dielectric constant of the second medium
+  double sig = 0.0;                           // its conductivity, mhos per metre
+};
+
+// One direction of the radiation pattern.
+struct PatternPoint {
+  double theta = 0.0, phi = 0.0;  // degrees
+  // dB: the major- and minor-axis gains, or the vertical and horizontal ones
+  // (axis mode 1), and the total gain.
+  double gain1 = 0.0, gain2 = 0.0, gain_total = 0.0;
+  double axial_ratio = 0.0;  // minor over major axis
+  double tilt = 0.0;         // degrees
+  std::string sense;         // "LINEAR", "LEFT  ", "RIGHT ", or blank
+  // The field components: volts per metre times the distance (or at the
+  // range of the request), phases in degrees.
+  double eth_magnitude = 0.0, eth_phase = 0.0, eph_magnitude = 0.0, eph_phase = 0.0;
+};
+
+// One point of the fields near the ground (RP I1 = 1), volts per metre.
+struct GroundFieldPoint {
+  double rho = 0.0, phi = 0.0, z = 0.0;  // metres, degrees, metres
+  Phasor eth, eph, erd;                  // E-theta, E-phi, E-radial
+};
+
+// One entry of the normalized gain table.
+struct NormalizedGain {
+  double theta = 0.0, phi = 0.0;  // degrees
+  double gain = 0.0;              // dB relative to the normalization factor
+};
+
+// The radiation pattern of one excitation.
+struct PatternRecord {
+  double freq_mhz = 0.0;
+  int excitation = 1;
+  int mode = 0;  // RP I1: 0 normal, 1 fields near the ground, 2-6 cliff and screen options
+  bool has_far_ground = false;
+  FarGround far_ground;                          // modes 2 to 6
+  bool headed = false;                           // the table heading was reached
+  bool ranged = false;                           // the fields are given at the range of the request
+  double range = 0.0;                            // metres
+  double range_factor = 0.0, range_phase = 0.0;  // exp(-jkr)/r at that range: 1/metres, degrees
+  int gain_kind = 0;                             // 0 power gain, 1 directive gain
+  int axis_mode = 0;                             // 0 major/minor axis gains, 1 vertical/horizontal
+  std::vector<PatternPoint> points;              // theta fastest; over ground none below the horizon
+  std::vector<GroundFieldPoint> ground_points;   // mode 1
+  bool averaged = false;
+  double average_gain = 0.0;  // average power gain over the solid angle
+  double solid_angle = 0.0;   // in units of pi steradians
+  int norm_mode = 0;          // 0 none, 1 major, 2 minor, 3 vertical, 4 horizontal, 5 total
+  double norm_factor = 0.0;   // dB
+  std::vector<NormalizedGain> normalized;
+  // False for the part of a pattern finished before an error stop (the
+  // averages and the normalized table are then missing).
+  bool complete = false;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -158,6 +258,9 @@ struct RunRecords {
   std::vector<InputParametersRecord> input_parameters;
   std::vector<CurrentsRecord> currents;
   std::vector<PowerBudgetRecord> power_budgets;
+  std::vector<ImpedanceSummaryRecord> impedance_summaries;
+  std::vector<ReceivingPatternRecord> receiving_patterns;
+  std::vector<PatternRecord> patterns;
 };
 
 }  // namespace zav

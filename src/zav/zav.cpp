@@ -75,6 +75,9 @@ class RecordCollector : public Report {
   void inputParameters(const InputParametersRecord& r) override { records_.input_parameters.push_back(r); }
   void currents(const CurrentsRecord& r) override { records_.currents.push_back(r); }
   void powerBudget(const PowerBudgetRecord& b) override { records_.power_budgets.push_back(b); }
+  void impedanceSummary(const ImpedanceSummaryRecord& r) override { records_.impedance_summaries.push_back(r); }
+  void receivingPattern(const ReceivingPatternRecord& r) override { records_.receiving_patterns.push_back(r); }
+  void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
 
  private:
   RunRecords& records_;

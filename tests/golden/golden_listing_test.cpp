@@ -149,7 +149,9 @@ TEST_P(Golden, LibraryRunIsTheExecutableRun) {
   const std::string got = untimedText(lib.listing);
   EXPECT_TRUE(got == want) << g.deck << " library listing differs, " << firstDifference(want, got);
   ASSERT_EQ(lib.plotted, fs::exists(path("PLTDAT.ZAV"))) << g.deck;
-  if (lib.plotted) EXPECT_TRUE(lib.plot == readFile(path("PLTDAT.ZAV"))) << g.deck;
+  if (lib.plotted) {
+    EXPECT_TRUE(lib.plot == readFile(path("PLTDAT.ZAV"))) << g.deck;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, Golden, ::testing::ValuesIn(goldenDecks()),

@@ -155,5 +155,95 @@ TEST(Records, NetworksConnectionPointsAndInputParametersAreTheListedNumbers) {
   EXPECT_EQ(rec.input_parameters[0].rows.size(), 1u);   // one source
 }
 
+// The data rows under the first line containing `title`, from `skip` lines
+// below it up to the next empty line.
+std::vector<std::string> rowsUnder(const rd::Listing& l, const std::string& title, std::size_t skip) {
+  const auto t = rd::tables(l, title, skip);
+  EXPECT_EQ(t.size(), 1u) << title;
+  return t.empty() ? std::vector<std::string>{} : t[0];
+}
+
+TEST(Records, ImpedanceSummaryAndReceivingPatternAreTheListedNumbers) {
+  // A dipole over a three-frequency sweep with the summary normalized to
+  // 50 ohms, then the same dipole receiving a plane wave from five
+  // directions (PT 2 on its centre segment).
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nPT -1\nEX 0 1 5 1 1 0 50\nFR 0 3 0 0 280 20\nXQ\n"
+      "FR 0 1 0 0 299.8\nPT 2 1 5 5\nEX 1 5 1 0 0 0 0 20 0 0\nXQ\nEN\n");
+  ASSERT_EQ(r.result.status, 0);
+  const RunRecords& rec = r.result.records;
+
+  ASSERT_EQ(rec.impedance_summaries.size(), 1u);
+  const ImpedanceSummaryRecord& sum = rec.impedance_summaries[0];
+  EXPECT_EQ(sum.source_seg, 5);
+  EXPECT_EQ(sum.normalization, 50.0);
+  ASSERT_EQ(sum.rows.size(), 3u);
+  ASSERT_EQ(rec.input_parameters.size(), 3u);  // the plane wave has no voltage source
+  const auto sumRows = rowsUnder(r.listing, "- - - INPUT IMPEDANCE DATA - - -", 8);
+  ASSERT_EQ(sumRows.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const ImpedanceRow& row = sum.rows[i];
+    EXPECT_NEAR(rd::field(sumRows[i], 3, 9), row.freq_mhz, 0.5e-3);
+    EXPECT_TRUE(rd::samePrinted(rd::field(sumRows[i], 14, 14), row.resistance, 6));
+    EXPECT_TRUE(rd::samePrinted(rd::field(sumRows[i], 28, 14), row.reactance, 6));
+    EXPECT_TRUE(rd::samePrinted(rd::field(sumRows[i], 82, 14), row.norm_reactance, 6));
+    // The row is the input impedance of that frequency's solution.
+    EXPECT_EQ(cx(row.resistance, row.reactance), rec.input_parameters[i].rows[0].impedance);
+    EXPECT_EQ(row.norm_resistance, row.resistance / 50.0);
+  }
+
+  ASSERT_EQ(rec.receiving_patterns.size(), 1u);
+  const ReceivingPatternRecord& rcv = rec.receiving_patterns[0];
+  EXPECT_EQ(rcv.seg, 5);
+  ASSERT_EQ(rcv.rows.size(), 5u);
+  const auto rcvRows = rowsUnder(r.listing, "- - - NORMALIZED RECEIVING PATTERN - - -", 10);
+  ASSERT_EQ(rcvRows.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(rcv.rows[i].theta, 20.0 * static_cast<double>(i));
+    EXPECT_NEAR(rd::field(rcvRows[i], 20, 7), rcv.rows[i].theta, 0.005);
+    EXPECT_NEAR(rd::field(rcvRows[i], 41, 7), rcv.rows[i].db, 0.005);
+    EXPECT_TRUE(rd::samePrinted(rd::field(rcvRows[i], 52, 11), rcv.rows[i].ratio, 5));
+  }
+}
+
+TEST(Records, PatternIsTheListedTable) {
+  // A dipole: ten directions with vertical/horizontal gains (X 1), the table
+  // normalized to the total gain (N 5), directive gains (D 1) and the
+  // average power gain (A 1).
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nPT -1\n"
+      "FR 0 1 0 0 299.8\nRP 0 5 2 1511 0 0 30 90\nEN\n");
+  ASSERT_EQ(r.result.status, 0);
+  ASSERT_EQ(r.result.records.patterns.size(), 1u);
+  const PatternRecord& p = r.result.records.patterns[0];
+  EXPECT_TRUE(p.complete);
+  EXPECT_EQ(p.axis_mode, 1);
+  EXPECT_EQ(p.gain_kind, 1);
+  ASSERT_EQ(p.points.size(), 10u);
+  const auto rows = rowsUnder(r.listing, "- - - RADIATION PATTERNS - - -", 5);
+  ASSERT_EQ(rows.size(), 10u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PatternPoint& q = p.points[i];
+    EXPECT_NEAR(rd::field(rows[i], 1, 7), q.theta, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 8, 9), q.phi, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 20, 8), q.gain1, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 36, 8), q.gain_total, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 44, 11), q.axial_ratio, 0.5e-5);
+    EXPECT_EQ(rows[i].substr(66, 6), q.sense);
+    EXPECT_TRUE(rd::samePrinted(rd::field(rows[i], 72, 15), q.eth_magnitude, 6));
+    EXPECT_NEAR(rd::field(rows[i], 87, 9), q.eth_phase, 0.005);
+  }
+  // The broadside direction (theta 90) has the largest total gain, about
+  // 2.15 dB for a half-wave dipole; the normalized table is relative to it.
+  EXPECT_NEAR(p.points[3].gain_total, 2.15, 0.1);
+  EXPECT_EQ(p.norm_factor, p.points[3].gain_total);
+  ASSERT_EQ(p.normalized.size(), 10u);
+  EXPECT_EQ(p.normalized[3].gain, 0.0);
+  EXPECT_TRUE(p.averaged);
+  const auto avg = r.listing.find("AVERAGE POWER GAIN=");
+  ASSERT_EQ(avg.size(), 1u);
+  EXPECT_TRUE(rd::samePrinted(rd::field(r.listing.lines[avg[0]], 22, 12), p.average_gain, 6));
+}
+
 }  // namespace
 }  // namespace zav
