@@ -48,7 +48,7 @@ struct Option {
 // The options, one row each; --help lists them in this order.
 const Option kOptions[] = {
     {"--threads", 0, "N",
-     "run the matrix fill and the factorization on N\nthreads (1 to 256; default: the cores this process\nmay use); the listing is the same for every N",
+     "run the fill, the factorization, the patterns and\nthe near fields on N threads (1 to 256; default: the\ncores this process may use); the listing is the same\nfor every N",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.threads = wholeNumber(v, 1, kMaxThreads);
        cl.threads_given = true;

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ void ztrmm_(const char* side, const char* uplo, const char* transa, const char* 
             const std::complex<double>* alpha, const std::complex<double>* a, const int* lda, std::complex<double>* b,
             const int* ldb, std::size_t, std::size_t, std::size_t, std::size_t);
 int openblas_get_num_threads(void);
+void openblas_set_num_threads(int num_threads);
 char* openblas_get_corename(void);
 char* openblas_get_config(void);
 }
@@ -220,8 +222,11 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
   }
   std::vector<int> ipiv(n);
   const auto t4 = Clock::now();
+  // zgetrf on as many OpenBLAS threads as our factorization had.
+  openblas_set_num_threads(threads);
   zgetrf_(&neq, &neq, z.data(), &neq, ipiv.data(), &r.zgetrf_info);
   const auto t5 = Clock::now();
+  openblas_set_num_threads(1);
   r.zgetrf_s = seconds(t4, t5);
   r.peak_all_kib = peakKib();
   {
@@ -391,12 +396,82 @@ bool allOk(const std::vector<Result>& results) {
 
 }  // namespace
 
+// One end-to-end run of zav2d on a benchmark deck.
+struct DeckRun {
+  std::string deck;
+  int threads = 0;
+  int status = -1;
+  double wall_s = 0.0;
+  long peak_kib = 0;  // the child's maximum resident set
+};
+
+// Runs zav2d --threads N on bench/decks/NAME.deck, the listing into a
+// temporary folder; wall-clock time and the child's peak memory (wait4).
+DeckRun runDeck(const std::string& name, int threads, const std::string& folder) {
+  DeckRun r;
+  r.deck = name;
+  r.threads = threads;
+  const std::string deck = std::string(ZAV_BENCH_DECKS) + "/" + name + ".deck";
+  const std::string listing = folder + "/" + name + "-" + std::to_string(threads) + ".lst";
+  const std::string t = std::to_string(threads);
+  std::fflush(stdout);
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    // The program's console and warnings are not the benchmark's.
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    execl(ZAV2D_EXE, ZAV2D_EXE, "--threads", t.c_str(), deck.c_str(), listing.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  rusage ru{};
+  if (wait4(pid, &wstatus, 0, &ru) != pid) return r;
+  r.wall_s = seconds(t0, Clock::now());
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.peak_kib = ru.ru_maxrss;
+  return r;
+}
+
+nlohmann::json resultJson(const char* structure, const Result& r) {
+  nlohmann::json j = {{"structure", structure}, {"segments", r.nseg}, {"threads", r.threads}, {"ok", r.ok != 0}};
+  if (!r.ok) {
+    j["error"] = r.error;
+    return j;
+  }
+  j.update({{"unknowns", r.neq},
+            {"fill_s", r.fill_s},
+            {"factor_s", r.factor_s},
+            {"zgetrf_s", r.zgetrf_s},
+            {"factor_over_zgetrf", r.factor_s / r.zgetrf_s},
+            {"peak_mib", r.peak_ours_kib / 1024.0},
+            {"peak_with_copies_mib", r.peak_all_kib / 1024.0},
+            {"matrix_mib", static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0)},
+            {"pivots_differ_from_zgetrf", r.pivots_differ},
+            {"lu_residual_ours", r.lu_resid_ours},
+            {"lu_residual_zgetrf", r.lu_resid_lapack},
+            {"backward_error_ours", r.resid_ours},
+            {"backward_error_zgetrf", r.resid_lapack}});
+  return j;
+}
+
 int main(int argc, char** argv) {
-  bool grid = true, dipoles = true;
+  bool grid = true, dipoles = true, decks = false;
   std::vector<int> sizes;
   std::vector<int> threadCounts;
+  std::string jsonFile;
   for (int i = 1; i < argc; ++i) {
     const std::string a(argv[i]);
+    if (a == "--json" && i + 1 < argc) {
+      jsonFile = argv[++i];
+      continue;
+    }
+    if (a == "--decks") {
+      decks = true;
+      grid = dipoles = false;
+      continue;
+    }
     if (a == "--grid") {
       dipoles = false;
       continue;
@@ -420,14 +495,14 @@ int main(int argc, char** argv) {
     const long v = std::strtol(argv[i], &end, 10);
     if (*end != '\0' || v < kSegsPerDipole || v % kSegsPerDipole != 0 || v > 7500) {
       std::fprintf(stderr,
-                   "usage: zav_bench [--grid | --dipoles] [--threads N ...] [SEGMENTS ...]\n"
+                   "usage: zav_bench [--grid | --dipoles | --decks] [--threads N ...] [--json FILE] [SEGMENTS ...]\n"
                    "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
                    kSegsPerDipole);
       return 2;
     }
     sizes.push_back(static_cast<int>(v));
   }
-  if (!grid && !dipoles) grid = dipoles = true;
+  if (!grid && !dipoles && !decks) grid = dipoles = true;
   if (sizes.empty()) sizes = {250, 500, 1000, 2000};
   if (threadCounts.empty()) threadCounts = {1};
 
@@ -441,6 +516,9 @@ int main(int argc, char** argv) {
       kFreqMhz);
 
   bool ok = true;
+  nlohmann::json doc = {{"openblas_core", openblas_get_corename()},
+                        {"matrices", nlohmann::json::array()},
+                        {"decks", nlohmann::json::array()}};
   if (grid) {
     std::vector<Result> results;
     for (int n : sizes)
@@ -450,6 +528,7 @@ int main(int argc, char** argv) {
                   "Wire grid: square-ish mesh of %.1f m cells in the x-y plane, one segment per side, radius %.3f m",
                   kCell, kGridRadius);
     printTables(title, results);
+    for (const Result& r : results) doc["matrices"].push_back(resultJson("grid", r));
     ok = ok && allOk(results);
   }
   if (dipoles) {
@@ -461,7 +540,41 @@ int main(int argc, char** argv) {
                   "Dipole array: z-directed dipoles of %d segments, about 0.5 m long, %.1f m apart, radius %.3f m",
                   kSegsPerDipole, kSpacing, kDipoleRadius);
     printTables(title, results);
+    for (const Result& r : results) doc["matrices"].push_back(resultJson("dipoles", r));
     ok = ok && allOk(results);
+  }
+  if (decks) {
+    // The decks of bench/decks, whole runs of zav2d; the pattern and near
+    // field decks are the solve deck plus their request.
+    const char* const names[] = {"solve1000", "pattern1000", "nearfield1000", "junctions",
+                                 "grid2000",  "grid4000",    "grid7500"};
+    char folder[] = "/tmp/zav_bench_XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+      std::fprintf(stderr, "zav_bench: cannot create a temporary folder\n");
+      return 1;
+    }
+    std::printf("Whole runs of zav2d (wall-clock seconds, peak resident MiB):\n%-14s %4s %9s %10s %6s\n", "deck", "thr",
+                "wall s", "peak MiB", "status");
+    for (const char* name : names) {
+      for (int t : threadCounts) {
+        const DeckRun r = runDeck(name, t, folder);
+        std::printf("%-14s %4d %9.3f %10.1f %6d\n", name, t, r.wall_s, r.peak_kib / 1024.0, r.status);
+        doc["decks"].push_back({{"deck", r.deck},
+                                {"threads", r.threads},
+                                {"status", r.status},
+                                {"wall_s", r.wall_s},
+                                {"peak_mib", r.peak_kib / 1024.0}});
+        ok = ok && r.status == 0;
+      }
+    }
+  }
+  if (!jsonFile.empty()) {
+    std::FILE* f = std::fopen(jsonFile.c_str(), "w");
+    const std::string text = doc.dump(2) + "\n";
+    if (f == nullptr || std::fputs(text.c_str(), f) == EOF || std::fclose(f) != 0) {
+      std::fprintf(stderr, "zav_bench: cannot write %s\n", jsonFile.c_str());
+      return 1;
+    }
   }
   return ok ? 0 : 1;
 }

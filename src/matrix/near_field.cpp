@@ -53,14 +53,13 @@ namespace {
 // these are added weighted by the segment's coefficients a, b, c. The same
 // sum serves the electric (efld) and magnetic (hsfld) near field.
 template <class Kernel>
-void sumWireSources(State& st, double xob, double yob, double zob, Kernel kernel, cdouble& fx, cdouble& fy,
-                    cdouble& fz) {
+void sumWireSources(const State& st, KernelWork& w, double xob, double yob, double zob, Kernel kernel, cdouble& fx,
+                    cdouble& fy, cdouble& fz) {
   fx = 0.0;
   fy = 0.0;
   fz = 0.0;
   const Data& d = st.data;
   const Crnt& cr = st.crnt;
-  KernelWork& w = st.work;
   const Dataj& dj = w.dataj;
   const double ax = nearObservationRadius(st, xob, yob, zob);
   for (int i = 1; i <= d.nseg; ++i) {
@@ -82,10 +81,9 @@ void sumWireSources(State& st, double xob, double yob, double zob, Kernel kernel
 // the `passes` calls kernel(work, pass) leaves the fields of unit t1 and t2
 // currents in dataj.fa, fb, and fa c1 + fb c2 is added.
 template <class Kernel>
-void sumPatchSources(State& st, int passes, Kernel kernel, cdouble& fx, cdouble& fy, cdouble& fz) {
+void sumPatchSources(const State& st, KernelWork& w, int passes, Kernel kernel, cdouble& fx, cdouble& fy, cdouble& fz) {
   const Data& d = st.data;
   const auto& v = st.crnt.cvec;
-  KernelWork& w = st.work;
   const Dataj& dj = w.dataj;
   for (int p = 1; p <= d.npat; ++p) {
     const int s = d.patchSlot(p);
@@ -105,36 +103,39 @@ void sumPatchSources(State& st, int passes, Kernel kernel, cdouble& fx, cdouble&
 
 }  // namespace
 
-void nefld(State& st, double xob, double yob, double zob, cdouble& ex, cdouble& ey, cdouble& ez) {
+void nefld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& ex, cdouble& ey,
+           cdouble& ez) {
   sumWireSources(
-      st, xob, yob, zob, [&](KernelWork& w, double ax) { efld(st, w, xob, yob, zob, ax, 1); }, ex, ey, ez);
+      st, w, xob, yob, zob,
+      [&](KernelWork& kw, double ax) { efld(st.gnd, st.ggrid, st.gwav, kw, diag, xob, yob, zob, ax, 1); }, ex, ey, ez);
   // Patch sources: the field of each patch current element, one unere per
   // ground pass.
   sumPatchSources(
-      st, st.gnd.gndkind,
-      [&](KernelWork& w, int ip) {
-        w.dataj.ppass = ip;
-        unere(st.gnd, w, xob, yob, zob);
+      st, w, st.gnd.gndkind,
+      [&](KernelWork& kw, int ip) {
+        kw.dataj.ppass = ip;
+        unere(st.gnd, kw, xob, yob, zob);
       },
       ex, ey, ez);
 }
 
-void nhfldCurl(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy, cdouble& hz) {
+void nhfldCurl(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
+               cdouble& hz) {
   const double delt = kCurlStep;
   cdouble exp_, eyp, ezp, exm, eym, ezm;
   // d/dy of Ez and Ex.
-  nefld(st, xob, yob + delt, zob, exp_, eyp, ezp);
-  nefld(st, xob, yob - delt, zob, exm, eym, ezm);
+  nefld(st, w, diag, xob, yob + delt, zob, exp_, eyp, ezp);
+  nefld(st, w, diag, xob, yob - delt, zob, exm, eym, ezm);
   const cdouble dezdy = ezp - ezm;
   const cdouble dexdy = exp_ - exm;
   // d/dz of Ey and Ex.
-  nefld(st, xob, yob, zob + delt, exp_, eyp, ezp);
-  nefld(st, xob, yob, zob - delt, exm, eym, ezm);
+  nefld(st, w, diag, xob, yob, zob + delt, exp_, eyp, ezp);
+  nefld(st, w, diag, xob, yob, zob - delt, exm, eym, ezm);
   const cdouble deydz = eyp - eym;
   const cdouble dexdz = exp_ - exm;
   // d/dx of Ez and Ey.
-  nefld(st, xob + delt, yob, zob, exp_, eyp, ezp);
-  nefld(st, xob - delt, yob, zob, exm, eym, ezm);
+  nefld(st, w, diag, xob + delt, yob, zob, exp_, eyp, ezp);
+  nefld(st, w, diag, xob - delt, yob, zob, exm, eym, ezm);
   const cdouble dezdx = ezp - ezm;
   const cdouble deydx = eyp - eym;
   const cdouble c(0.0, kCurlFactor);
@@ -143,17 +144,18 @@ void nhfldCurl(State& st, double xob, double yob, double zob, cdouble& hx, cdoub
   hz = c * (deydx - dexdy) / (2.0 * delt);
 }
 
-void nhfld(State& st, double xob, double yob, double zob, cdouble& hx, cdouble& hy, cdouble& hz) {
+void nhfld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
+           cdouble& hz) {
   if (st.gnd.gndkind == 2 && st.gnd.gndmethod == 2) {
-    nhfldCurl(st, xob, yob, zob, hx, hy, hz);
+    nhfldCurl(st, w, diag, xob, yob, zob, hx, hy, hz);
     return;
   }
   sumWireSources(
-      st, xob, yob, zob, [&](KernelWork& w, double ax) { hsfld(st, w, xob, yob, zob, ax); }, hx, hy, hz);
+      st, w, xob, yob, zob, [&](KernelWork& kw, double ax) { hsfld(st.gnd, kw, diag, xob, yob, zob, ax); }, hx, hy, hz);
   // Patch sources: the magnetic field of each patch current element, its
   // image included in hintg.
   sumPatchSources(
-      st, 1, [&](KernelWork& w, int) { hintg(st.gnd, w, xob, yob, zob); }, hx, hy, hz);
+      st, w, 1, [&](KernelWork& kw, int) { hintg(st.gnd, kw, xob, yob, zob); }, hx, hy, hz);
 }
 
 }  // namespace zav

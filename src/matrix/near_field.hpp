@@ -14,6 +14,8 @@
 
 namespace zav {
 
+class Sink;
+struct KernelWork;
 struct State;
 
 // Observation radius at (xob, yob, zob): the radius of the first segment
@@ -21,20 +23,25 @@ struct State;
 // centre, radially within the square root of 0.9 of its radius), else 0.
 double nearObservationRadius(const State& st, double xob, double yob, double zob);
 
+// The fields below read st only; the kernels work in w and write their
+// diagnostic lines to diag, so that points may be evaluated side by side,
+// each thread with a workspace of its own (whose rfar and extk are those of
+// the last fill).
+
 // Total electric field at (xob, yob, zob).
-void nefld(State& st, double xob, double yob, double zob, std::complex<double>& ex, std::complex<double>& ey,
-           std::complex<double>& ez);
+void nefld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, std::complex<double>& ex,
+           std::complex<double>& ey, std::complex<double>& ez);
 
 // Total magnetic field at (xob, yob, zob): from hsfld of each segment, or
 // over the Sommerfeld ground (gndmethod 2) as the curl of the electric field
 // (nhfldCurl).
-void nhfld(State& st, double xob, double yob, double zob, std::complex<double>& hx, std::complex<double>& hy,
-           std::complex<double>& hz);
+void nhfld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, std::complex<double>& hx,
+           std::complex<double>& hy, std::complex<double>& hz);
 
 // Magnetic field as j / (2 pi eta) times the curl of nefld, by central
 // differences over +-0.001 wavelengths along x, y and z: the Sommerfeld path
 // of nhfld, callable over any ground.
-void nhfldCurl(State& st, double xob, double yob, double zob, std::complex<double>& hx, std::complex<double>& hy,
-               std::complex<double>& hz);
+void nhfldCurl(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, std::complex<double>& hx,
+               std::complex<double>& hy, std::complex<double>& hz);
 
 }  // namespace zav

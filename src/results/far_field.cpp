@@ -64,8 +64,8 @@ void fresnel(cx z, double cth, double sth, cx& rrv, cx& rrh) {
 
 }  // namespace
 
-void fflds(State& st, double rox, double roy, double roz, std::span<const cx> scur, cx& ex, cx& ey, cx& ez) {
-  Data& d = st.data;
+void fflds(const State& st, double rox, double roy, double roz, std::span<const cx> scur, cx& ex, cx& ey, cx& ez) {
+  const Data& d = st.data;
   if (scur.size() < static_cast<std::size_t>(3) * static_cast<std::size_t>(d.npat)) {
     throw std::logic_error("fflds: fewer patch currents than patches");
   }
@@ -88,7 +88,7 @@ void fflds(State& st, double rox, double roy, double roz, std::span<const cx> sc
   ez = jc * (rdot * roz - ez);
 }
 
-void ffld(State& st, double thet, double phi, cx& eth, cx& eph) {
+void ffld(const State& st, double thet, double phi, cx& eth, cx& eph) {
   const Data& d = st.data;
   const Gnd& g = st.gnd;
   const double sth = std::sin(thet), cth = std::cos(thet);

@@ -21,7 +21,7 @@ struct State;
 // 3 circular cliff, 4 radial-wire screen, 5 and 6 screen with a cliff) each
 // segment's image takes the coefficients of the point where its ray meets the
 // ground. eth, eph: the theta and phi components.
-void ffld(State& st, double thet, double phi, std::complex<double>& eth, std::complex<double>& eph);
+void ffld(const State& st, double thet, double phi, std::complex<double>& eth, std::complex<double>& eph);
 
 // Field of the patch currents in the direction r = (rox, roy, roz), a unit
 // vector: scur holds three Cartesian components (x, y, z) per patch, patch p
@@ -29,7 +29,7 @@ void ffld(State& st, double thet, double phi, std::complex<double>& eth, std::co
 // areas from the patch slots. The returned (ex, ey, ez) is the radiated
 // field in the units of ffld: -j (eta k / 4 pi) times the part of the summed
 // area-weighted currents transverse to r.
-void fflds(State& st, double rox, double roy, double roz, std::span<const std::complex<double>> scur,
+void fflds(const State& st, double rox, double roy, double roz, std::span<const std::complex<double>> scur,
            std::complex<double>& ex, std::complex<double>& ey, std::complex<double>& ez);
 
 }  // namespace zav

@@ -19,7 +19,7 @@ constexpr double kInvTwoPi = 0.15915494307111402;
 
 }  // namespace
 
-void gfld(State& st, double rho, double phi, double z, cdouble& eth, cdouble& epi, cdouble& erd, cdouble ux,
+void gfld(const State& st, double rho, double phi, double z, cdouble& eth, cdouble& epi, cdouble& erd, cdouble ux,
           int ksymp) {
   const double r = std::sqrt(rho * rho + z * z);
 
@@ -39,7 +39,7 @@ void gfld(State& st, double rho, double phi, double z, cdouble& eth, cdouble& ep
     return;
   }
 
-  Gwav& gw = st.gwav;
+  Gwav gw = st.gwav;
   gw.gw_u = ux;
   gw.gw_u2 = ux * ux;
   const double px = -std::sin(phi);

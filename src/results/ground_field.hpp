@@ -17,8 +17,10 @@ struct State;
 // direction of the point, with no radial component. Otherwise each segment
 // is lumped into a current element with the phase of its centre, and its
 // direct and image fields including the ground wave over the surface
-// impedance ux (gwave) are summed; st.gwav.gw_u and gw_u2 are set from ux.
-void gfld(State& st, double rho, double phi, double z, std::complex<double>& eth, std::complex<double>& epi,
+// impedance ux (gwave) are summed, with the ground-wave parameters of each
+// segment in a copy of st.gwav whose gw_u and gw_u2 are set from ux (st is
+// only read, so points may be evaluated side by side).
+void gfld(const State& st, double rho, double phi, double z, std::complex<double>& eth, std::complex<double>& epi,
           std::complex<double>& erd, std::complex<double> ux, int ksymp);
 
 }  // namespace zav

@@ -1,11 +1,16 @@
 #include "results/near_field_request.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <vector>
 
 #include "listing/plot_records.hpp"
+#include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/near_field.hpp"
+#include "parallel/thread_pool.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -18,7 +23,53 @@ using cdouble = std::complex<double>;
 }  // namespace
 
 namespace {
+
 bool finite(const cdouble& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+// One point of the grid (metres) and what its evaluation left: the field,
+// the kernels' diagnostic lines, a stop or fault of the kernels.
+struct GridPoint {
+  double x = 0.0, y = 0.0, z = 0.0;
+  cdouble f[3];
+  StringSink diag;
+  std::exception_ptr fault;
+};
+
+constexpr std::size_t kPointBlock = 2048;  // points evaluated ahead of the listing
+constexpr std::size_t kPointChunk = 4;     // points of one item of the pool
+
+// Evaluates points[0 .. count-1] side by side on the pool, each thread with a
+// kernel workspace of its own (rfar and extk those of the last fill), each
+// point with its own sink for the kernels' lines; st is only read.
+void gridFields(State& st, std::vector<GridPoint>& points, std::size_t count, bool magnetic) {
+  ThreadPool& pool = st.pool();
+  std::vector<KernelWork> work(static_cast<std::size_t>(pool.threads()));
+  for (KernelWork& w : work) {
+    w.dataj.rfar = st.work.dataj.rfar;
+    w.dataj.extk = st.work.dataj.extk;
+  }
+  const State& cs = st;
+  const double wavlen = cs.data.wavlen;
+  const auto chunks = static_cast<int>((count + kPointChunk - 1) / kPointChunk);
+  pool.forEach(chunks, [&](int c, int worker) {
+    KernelWork& w = work[static_cast<std::size_t>(worker)];
+    const std::size_t end = std::min(count, (static_cast<std::size_t>(c) + 1) * kPointChunk);
+    for (std::size_t k = static_cast<std::size_t>(c) * kPointChunk; k < end; ++k) {
+      GridPoint& pt = points[k];
+      w.diag = &pt.diag;
+      try {
+        if (magnetic) {
+          nhfld(cs, w, pt.diag, pt.x / wavlen, pt.y / wavlen, pt.z / wavlen, pt.f[0], pt.f[1], pt.f[2]);
+        } else {
+          nefld(cs, w, pt.diag, pt.x / wavlen, pt.y / wavlen, pt.z / wavlen, pt.f[0], pt.f[1], pt.f[2]);
+        }
+      } catch (...) {
+        pt.fault = std::current_exception();
+      }
+    }
+  });
+}
+
 }  // namespace
 
 void nfpat(State& st) {
@@ -41,7 +92,41 @@ void nfpat(State& st) {
   }
 
   const bool spherical = fp.nf_mode != 0;
-  const double wavlen = st.data.wavlen;
+  const bool magnetic = fp.nf_magnetic != 0;
+  // The points in the listing's order, evaluated a block at a time on the
+  // pool; the listing then takes each point's kernel lines, its stop if any
+  // and its line in that order, as the point-by-point evaluation writes them.
+  std::vector<GridPoint> block(kPointBlock);
+  std::size_t count = 0;
+  auto listBlock = [&] {
+    gridFields(st, block, count, magnetic);
+    for (std::size_t k = 0; k < count; ++k) {
+      const GridPoint& pt = block[k];
+      if (!pt.diag.text().empty()) listing.put(pt.diag.text());
+      if (pt.fault) std::rethrow_exception(pt.fault);
+      const cdouble ex = pt.f[0], ey = pt.f[1], ez = pt.f[2];
+      // A point too far for the field arithmetic (its distance squared
+      // overflows) has no finite field to list.
+      if (!finite(ex) || !finite(ey) || !finite(ez)) {
+        stopWith(listing, "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')", pt.x,
+                 pt.y, pt.z);
+      }
+      const double tmp1 = std::abs(ex);
+      const double tmp2 = cang(ex);
+      const double tmp3 = std::abs(ey);
+      const double tmp4 = cang(ey);
+      const double tmp5 = std::abs(ez);
+      const double tmp6 = cang(ez);
+      write(listing, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", pt.x, pt.y, pt.z, tmp1, tmp2, tmp3, tmp4, tmp5,
+            tmp6);
+      nearFieldPlotRecord(plotFile(st), pt.x, pt.y, pt.z, ex, ey, ez);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      block[k].diag.clear();
+      block[k].fault = nullptr;
+    }
+    count = 0;
+  };
   double cth = 0.0, sth = 0.0, cph = 0.0, sph = 0.0;
   double znrt = fp.nf_z0 - fp.nf_dz;
   for (int i = 1; i <= fp.nf_nz; ++i) {
@@ -60,40 +145,21 @@ void nfpat(State& st) {
       double xnrt = fp.nf_x0 - fp.nf_dx;
       for (int kk = 1; kk <= fp.nf_nx; ++kk) {
         xnrt = xnrt + fp.nf_dx;
-        double xob, yob, zob;
+        GridPoint& pt = block[count++];
         if (spherical) {
-          xob = xnrt * sth * cph;
-          yob = xnrt * sth * sph;
-          zob = xnrt * cth;
+          pt.x = xnrt * sth * cph;
+          pt.y = xnrt * sth * sph;
+          pt.z = xnrt * cth;
         } else {
-          xob = xnrt;
-          yob = ynrt;
-          zob = znrt;
+          pt.x = xnrt;
+          pt.y = ynrt;
+          pt.z = znrt;
         }
-        cdouble ex, ey, ez;
-        if (fp.nf_magnetic == 0) {
-          nefld(st, xob / wavlen, yob / wavlen, zob / wavlen, ex, ey, ez);
-        } else {
-          nhfld(st, xob / wavlen, yob / wavlen, zob / wavlen, ex, ey, ez);
-        }
-        // A point too far for the field arithmetic (its distance squared
-        // overflows) has no finite field to list.
-        if (!finite(ex) || !finite(ey) || !finite(ez)) {
-          stopWith(listing, "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')", xob,
-                   yob, zob);
-        }
-        const double tmp1 = std::abs(ex);
-        const double tmp2 = cang(ex);
-        const double tmp3 = std::abs(ey);
-        const double tmp4 = cang(ey);
-        const double tmp5 = std::abs(ez);
-        const double tmp6 = cang(ez);
-        write(listing, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", xob, yob, zob, tmp1, tmp2, tmp3, tmp4, tmp5,
-              tmp6);
-        nearFieldPlotRecord(plotFile(st), xob, yob, zob, ex, ey, ez);
+        if (count == kPointBlock) listBlock();
       }
     }
   }
+  if (count > 0) listBlock();
 }
 
 }  // namespace zav

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "listing/stop.hpp"
+#include "parallel/thread_pool.hpp"
 #include "results/far_field.hpp"
 #include "results/ground_field.hpp"
 #include "state/numbers.hpp"
@@ -119,6 +120,53 @@ std::vector<NormalizedGain> normalizedGains(const State& st, long stored, double
 
 }  // namespace
 
+namespace {
+
+// Theta and phi (degrees) of row kth and column kph of the pattern grid.
+double thetaOf(const Fpat& p, int kth) { return p.th_start + static_cast<double>(kth - 1) * p.th_step; }
+double phiOf(const Fpat& p, int kph) { return p.ph_start + static_cast<double>(kph - 1) * p.ph_step; }
+
+// The fields of one direction of the grid: the far field (eth, eph), or with
+// farmode 1 the field near the ground (eth, eph, erd).
+struct PointField {
+  cx eth, eph, erd;
+};
+
+constexpr long kFieldBlock = 16384;  // directions evaluated ahead of the listing loop
+constexpr long kFieldChunk = 32;     // directions of one item of the pool
+
+// Evaluates directions q = first .. first + f.size() - 1 of the grid
+// (q = (kph - 1) n_theta + kth - 1, theta fastest) side by side on the pool,
+// each into its own entry of f; the listing loop then reads them in its own
+// order, so every sum and every line is the serial one. Directions the loop
+// skips (below the horizon over ground) or stops at (the origin near the
+// ground) are left alone.
+void gridFields(State& st, long first, std::vector<PointField>& f) {
+  const State& cs = st;
+  const Fpat& p = cs.fpat;
+  const Gnd& g = cs.gnd;
+  const double wavlen = cs.data.wavlen;
+  const long count = static_cast<long>(f.size());
+  const long chunks = (count + kFieldChunk - 1) / kFieldChunk;
+  st.pool().forEach(static_cast<int>(chunks), [&](int c, int) {
+    const long end = std::min(count, (c + 1) * kFieldChunk);
+    for (long k = c * kFieldChunk; k < end; ++k) {
+      const long q = first + k;
+      const double thet = thetaOf(p, static_cast<int>(q % p.n_theta) + 1);
+      const double pha = phiOf(p, static_cast<int>(q / p.n_theta) + 1) * kDegToRad;
+      PointField& pf = f[static_cast<std::size_t>(k)];
+      if (g.farmode == 1) {
+        if (p.pat_range == 0.0 && thet == 0.0) continue;
+        gfld(cs, p.pat_range / wavlen, pha, thet / wavlen, pf.eth, pf.eph, pf.erd, g.zsurf, g.gndkind);
+      } else if (!(g.gndkind == 2 && thet > kHorizon)) {
+        ffld(cs, thet * kDegToRad, pha, pf.eth, pf.eph);
+      }
+    }
+  });
+}
+
+}  // namespace
+
 void rdpat(State& st) {
   const Data& d = st.data;
   Gnd& g = st.gnd;
@@ -199,11 +247,20 @@ void rdpat(State& st) {
   double gmax = -1.0e10;
   double pint = 0.0;
   const double dfi = p.ph_step * kDegToRad;
+  const long directions = static_cast<long>(std::max(p.n_phi, 0)) * std::max(p.n_theta, 0);
+  std::vector<PointField> fields;
+  long fieldsFirst = 0;  // direction of fields[0]
   for (int kph = 1; kph <= p.n_phi; ++kph) {
-    const double phi = p.ph_start + static_cast<double>(kph - 1) * p.ph_step;
-    const double pha = phi * kDegToRad;
+    const double phi = phiOf(p, kph);
     for (int kth = 1; kth <= p.n_theta; ++kth) {
-      const double thet = p.th_start + static_cast<double>(kth - 1) * p.th_step;
+      const double thet = thetaOf(p, kth);
+      const long q = static_cast<long>(kph - 1) * p.n_theta + (kth - 1);
+      if (fields.empty() || q >= fieldsFirst + static_cast<long>(fields.size())) {
+        fieldsFirst = q;
+        fields.assign(static_cast<std::size_t>(std::min(kFieldBlock, directions - q)), PointField{});
+        gridFields(st, q, fields);
+      }
+      const PointField& pf = fields[static_cast<std::size_t>(q - fieldsFirst)];
       if (g.gndkind == 2 && thet > kHorizon && g.farmode != 1) {
         // Below the horizon over ground: no line, no average; the table
         // keeps one entry per direction, so the direction gets a placeholder.
@@ -222,13 +279,11 @@ void rdpat(State& st) {
               out,
               "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) AT RANGE AND HEIGHT',' ZERO ARE NOT FINITE')");
         }
-        cx eth, eph, erd;
-        gfld(st, p.pat_range / wavlen, pha, thet / wavlen, eth, eph, erd, g.zsurf, g.gndkind);
-        r.ground_points.push_back(GroundFieldPoint{p.pat_range, phi, thet, phasor(eth), phasor(eph), phasor(erd)});
+        r.ground_points.push_back(
+            GroundFieldPoint{p.pat_range, phi, thet, phasor(pf.eth), phasor(pf.eph), phasor(pf.erd)});
         continue;
       }
-      cx eth, eph;
-      ffld(st, tha, pha, eth, eph);
+      const cx eth = pf.eth, eph = pf.eph;
       const double ethm2 = std::norm(eth), ethm = std::abs(eth), etha = cang(eth);
       const double ephm2 = std::norm(eph), ephm = std::abs(eph), epha = cang(eph);
       const Ellipse el = ellipse(ethm, ethm2, etha, ephm, ephm2, epha);

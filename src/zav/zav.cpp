@@ -137,6 +137,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
 
   RunResult r;
   st->reports.add(std::make_unique<RecordCollector>(r.records));
+  st->io.ngf_memory = &r.ngf_files;
 
   const Ending e = guarded(*st, [&st] {
     startRun(*st);
@@ -150,6 +151,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   r.listing = listingText->text();
   r.plotted = plotText != nullptr;
   if (plotText != nullptr) r.plot = plotText->text();
+  st->io.ngf_memory = nullptr;
   return r;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <istream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +36,12 @@ struct RunResult {
   // error stop (its message is the last text of the listing) or a program
   // fault.
   int status = 0;
-  std::string listing;       // the run listing, every line ended by CR LF
-  bool plotted = false;      // a PL card opened the plot-data file
-  std::string plot;          // the plot-data file's text, when plotted
+  std::string listing;   // the run listing, every line ended by CR LF
+  bool plotted = false;  // a PL card opened the plot-data file
+  std::string plot;      // the plot-data file's text, when plotted
+  // The NGF files the run wrote (WG), by name: a run in memory keeps them
+  // here, and its GF cards read the files it wrote itself.
+  std::map<std::string, std::string> ngf_files;
   std::string stop_text;     // for the error stream as "STOP <text>" (a card that cannot be read); often empty
   std::string stop_message;  // the message of an error stop as one line (blanks trimmed); empty after a normal end
   RunRecords records;        // every result record, in the order the run made them

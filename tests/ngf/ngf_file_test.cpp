@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ngf/ngf_fixture.hpp"
+#include "zav/zav.hpp"
 
 namespace zav {
 namespace {
@@ -202,18 +203,16 @@ TEST_F(NgfFile, TheSommerfeldGroundTravelsWithItsGrid) {
   EXPECT_EQ(lines, 1);
 }
 
-// A harness's store in memory takes the place of the disk for WG and GF.
-TEST_F(NgfFile, AStoreInMemoryTakesThePlaceOfTheDisk) {
-  std::map<std::string, std::string> store;
-  testing::DeckRun w;
-  w.run = std::make_unique<testing::MemoryRun>(
-      "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nWG 0 M.NGF\nNX\nCE\nGF 0 M.NGF\nGE 0\nEN\n");
-  w.st().io.ngf_memory = &store;
-  ASSERT_NO_THROW(runDeck(w.st()));
+// A run of the library keeps its NGF files in memory: WG writes there, GF
+// reads there, and nothing reaches the disk.
+TEST_F(NgfFile, ALibraryRunKeepsItsFilesInMemory) {
+  const RunResult r =
+      run(deckFromString("CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nWG 0 M.NGF\nNX\nCE\nGF 0 M.NGF\nGE 0\nEN\n"));
+  ASSERT_EQ(r.status, 0) << r.stop_message;
   EXPECT_TRUE(fs::is_empty(dir_));
-  ASSERT_EQ(store.count("M.NGF"), 1u);
-  EXPECT_EQ(splitRecords(store["M.NGF"]).payload.size(), 9u);
-  EXPECT_EQ(w.st().data.nsegngf, 9);
+  ASSERT_EQ(r.ngf_files.count("M.NGF"), 1u);
+  EXPECT_EQ(splitRecords(r.ngf_files.at("M.NGF")).payload.size(), 9u);
+  EXPECT_NE(r.listing.find("** NO. SEGMENTS =   9"), std::string::npos);
 }
 
 // Damaged files: each stops with a message that names the file and the

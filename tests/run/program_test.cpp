@@ -227,7 +227,7 @@ const std::string kEnd = "zav2d: listing out.lst written; 0 frequencies, 0 warni
 
 const CommandCase kCommands[] = {
     {"help", {"--help"}, 0, "usage: zav2d [OPTIONS] [DECK [LISTING]]", "", false},
-    {"help_short", {"-h"}, 0, "      --threads N   run the matrix fill and the factorization on N", "", false},
+    {"help_short", {"-h"}, 0, "      --threads N   run the fill, the factorization, the patterns and", "", false},
     {"version", {"--version"}, 0, "zav2d (ZAVORAN) " ZAV_VERSION ", built with " ZAV_COMPILER, "", false},
     {"version_short", {"-V"}, 0, "zav2d (ZAVORAN) " ZAV_VERSION, "", false},
     {"threads_separate", {"--threads", "2", "deck.dat", "out.lst"}, 0, kEnd, "", true},

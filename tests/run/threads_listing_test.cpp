@@ -1,7 +1,8 @@
-// zav2d --threads N writes the listing the serial run writes, character for
-// character apart from the processor-time figures, including the kernels'
-// step-size lines, which the fill threads collect and the listing receives
-// in the serial order.
+// zav2d --threads N writes the listing the serial run (--threads 1) writes,
+// character for character apart from the processor-time figures, including
+// the kernels' step-size lines, which the fill threads collect and the
+// listing receives in the serial order, and the pattern, whose directions
+// are evaluated side by side and listed in the serial order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +70,24 @@ const char* const kPlateDeck =
     "RP 0 5 2 1000 0 0 45 90\n"
     "EN\n";
 
+// A monopole over finite ground with a pattern of more directions than the
+// pattern evaluates ahead of its listing loop at one time (91 x 361, with
+// averaging and a normalized table), the fields near the ground, and near
+// fields on more points than are evaluated ahead of the listing (50 x 50).
+const char* const kPatternDeck =
+    "CM monopole patterns over ground\n"
+    "CE\n"
+    "GW 1 9 0 0 0 0.1 0.05 0.6 0.001\n"
+    "GE 1\n"
+    "GN 0 0 0 0 10 0.01\n"
+    "FR 0 1 0 0 299.8\n"
+    "EX 0 1 1 0 1\n"
+    "RP 0 91 361 1511 0 0 1 1\n"
+    "RP 1 10 4 0 0 0 1 90 1000\n"
+    "NE 0 50 50 1 -1 -1 0.3 0.04 0.04 0\n"
+    "NH 0 10 10 1 -1 -1 0.3 0.2 0.2 0\n"
+    "EN\n";
+
 class ThreadsListing : public testing::ZavProcess {};
 
 TEST_F(ThreadsListing, ListingIsTheSerialListing) {
@@ -81,12 +100,13 @@ TEST_F(ThreadsListing, ListingIsTheSerialListing) {
       {"crossing", kCrossingDeck, {"   0.0314", "   0.1256", "   0.0628"}},
       {"fence", fenceDeck(), {}},
       {"plate", kPlateDeck, {}},
+      {"patterns", kPatternDeck, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::writeFile(path("in.deck"), c.deck);
-    const auto serial = run({"in.deck", "serial.lst"}, "");
-    const auto threaded = run({"--threads", "4", "in.deck", "threads.lst"}, "");
+    const auto serial = run({"--threads", "1", "in.deck", "serial.lst"}, "");
+    const auto threaded = run({"--threads", "7", "in.deck", "threads.lst"}, "");
     ASSERT_EQ(serial.status, 0) << serial.err;
     ASSERT_EQ(threaded.status, 0) << threaded.err;
     const auto ls = untimed(crlfLines(readFile(path("serial.lst"))));
