@@ -95,13 +95,19 @@ const Option kOptions[] = {
        cl.run.csv_dir = v;
        return v.empty() ? "needs a folder name" : "";
      }},
+    {"--plot", 0, "DIR",
+     "draw SVG pictures in the folder DIR (made if missing): the\nstructure in three views and, for a sweep, the input\nimpedance and the SWR at --z0 against frequency",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.run.plot_dir = v;
+       return v.empty() ? "needs a folder name" : "";
+     }},
     {"--touchstone", 0, "FILE",
      "write the reflection coefficient at the voltage source over\nthe sweep to FILE, a Touchstone 1.1 one-port file (.s1p)",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.touchstone_file = v;
        return v.empty() ? "needs a file name" : "";
      }},
-    {"--z0", 0, "OHMS", "reference impedance of the Touchstone file (default 50)",
+    {"--z0", 0, "OHMS", "reference impedance of the Touchstone file and the SWR\npicture (default 50)",
      [](CommandLine& cl, std::string_view v) -> std::string {
        const std::string text(v);
        char* end = nullptr;

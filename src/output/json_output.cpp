@@ -111,6 +111,23 @@ ordered_json powerBudgetOf(const PowerBudgetRecord& r) {
           {"efficiency_pct", r.efficiency}};
 }
 
+ordered_json structureOf(const StructureRecord& r) {
+  ordered_json segs = ordered_json::array();
+  for (const StructureSegment& s : r.segments) {
+    segs.push_back({{"segment", s.seg},
+                    {"tag", s.tag},
+                    {"end1_m", {s.x1, s.y1, s.z1}},
+                    {"end2_m", {s.x2, s.y2, s.z2}},
+                    {"radius_m", s.radius}});
+  }
+  ordered_json patches = ordered_json::array();
+  for (const StructurePatch& p : r.patches) {
+    patches.push_back(
+        {{"patch", p.patch}, {"centre_m", {p.x, p.y, p.z}}, {"normal", {p.nx, p.ny, p.nz}}, {"area_m2", p.area}});
+  }
+  return {{"segments", segs}, {"patches", patches}};
+}
+
 // The entries of one frequency group, one array per record family.
 struct Group {
   double freq_mhz;
@@ -157,6 +174,9 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
     freqs.push_back(std::move(e));
   }
 
+  ordered_json structures = ordered_json::array();
+  for (const StructureRecord& r : records.structures) structures.push_back(structureOf(r));
+
   ordered_json doc = {{"program", "zav2d"},
                       {"version", ZAV_VERSION},
                       {"deck", run.deck},
@@ -164,6 +184,7 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
                       {"units",
                        {{"_mhz", "megahertz"},
                         {"_m", "metres"},
+                        {"_m2", "square metres"},
                         {"_wl", "wavelengths at the frequency of the entry"},
                         {"_deg", "degrees"},
                         {"_v", "volts"},
@@ -174,6 +195,7 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
                         {"_s", "siemens (mhos)"},
                         {"_w", "watts"},
                         {"_pct", "percent"}}},
+                      {"structures", structures},
                       {"frequencies", freqs}};
   return doc.dump(1) + "\n";
 }

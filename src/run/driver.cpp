@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "geometry/datagn.hpp"
+#include "geometry/structure_record.hpp"
 #include "input/cards.hpp"
 #include "listing/writer.hpp"
 #include "ngf/ngf_solve.hpp"
@@ -70,6 +71,7 @@ void runDeck(State& st) {
     st.ctl.mpcnt = 0;
     st.matpar.imat = 0;
     datagn(st);
+    st.reports.publish(&Report::structure, structureRecord(st));
     checkGeometry(st);
     planNgfSections(st);
     write(st.listing(), "(/////)");

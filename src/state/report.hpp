@@ -19,6 +19,7 @@ struct Plot;
 class Report {
  public:
   virtual ~Report() = default;
+  virtual void structure(const StructureRecord&) {}
   virtual void excitation(const ExcitationRecord&) {}
   virtual void networkData(const NetworkDataRecord&) {}
   virtual void connectionPoints(const ConnectionPointsRecord&) {}

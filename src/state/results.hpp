@@ -149,6 +149,30 @@ struct PowerBudgetRecord {
   double efficiency = 0.0;  // percent
 };
 
+// One segment of the structure as built (metres), from end 1 to end 2.
+struct StructureSegment {
+  int seg = 0;  // segment number 1..nseg
+  int tag = 0;
+  double x1 = 0.0, y1 = 0.0, z1 = 0.0;
+  double x2 = 0.0, y2 = 0.0, z2 = 0.0;
+  double radius = 0.0;
+};
+
+// One surface patch as built (metres): centre, unit normal, area (m^2).
+struct StructurePatch {
+  int patch = 0;  // patch number 1..npat
+  double x = 0.0, y = 0.0, z = 0.0;
+  double nx = 0.0, ny = 0.0, nz = 0.0;
+  double area = 0.0;
+};
+
+// The structure of a geometry section, after its end card (one record per
+// structure of the deck, in order).
+struct StructureRecord {
+  std::vector<StructureSegment> segments;
+  std::vector<StructurePatch> patches;
+};
+
 // One frequency of the input-impedance summary.
 struct ImpedanceRow {
   double freq_mhz = 0.0;
@@ -252,6 +276,7 @@ struct PatternRecord {
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
+  std::vector<StructureRecord> structures;
   std::vector<ExcitationRecord> excitations;
   std::vector<NetworkDataRecord> network_data;
   std::vector<ConnectionPointsRecord> connection_points;

@@ -69,6 +69,7 @@ Ending guarded(State& st, Body body) {
 class RecordCollector : public Report {
  public:
   explicit RecordCollector(RunRecords& records) : records_(records) {}
+  void structure(const StructureRecord& r) override { records_.structures.push_back(r); }
   void excitation(const ExcitationRecord& r) override { records_.excitations.push_back(r); }
   void networkData(const NetworkDataRecord& r) override { records_.network_data.push_back(r); }
   void connectionPoints(const ConnectionPointsRecord& r) override { records_.connection_points.push_back(r); }

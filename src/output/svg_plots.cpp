@@ -1,0 +1,296 @@
+#include "output/svg_plots.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string_view>
+#include <utility>
+
+namespace zav {
+
+namespace {
+
+// Colours of the curves, in order.
+const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"};
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string text(double x, double y, std::string_view s, std::string_view attrs = "") {
+  return "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" " + std::string(attrs) + ">" + escaped(s) + "</text>\n";
+}
+
+std::string line(double x1, double y1, double x2, double y2, std::string_view attrs) {
+  return "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) + "\" " +
+         std::string(attrs) + "/>\n";
+}
+
+std::string document(double w, double h, const std::string& title, const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(w) +
+         "\" height=\"" + num(h) + "\" viewBox=\"0 0 " + num(w) + " " + num(h) +
+         "\" font-family=\"sans-serif\" font-size=\"12\">\n<title>" + escaped(title) +
+         "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
+         text(w / 2, 24, title, "text-anchor=\"middle\" font-size=\"16\"") + body + "</svg>\n";
+}
+
+// Tick values covering lo..hi at a step of 1, 2 or 5 times a power of ten.
+std::vector<double> ticks(double lo, double hi) {
+  const double span = hi - lo;
+  const double raw = span / 6.0;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = p;
+  for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (m * p >= raw) {
+      step = m * p;
+      break;
+    }
+  }
+  std::vector<double> t;
+  for (double v = std::ceil(lo / step) * step; v <= hi + step * 1e-9; v += step)
+    t.push_back(std::fabs(v) < step * 1e-9 ? 0 : v);
+  return t;
+}
+
+// The range of values, widened when it is a single value.
+std::pair<double, double> range(const std::vector<double>& v) {
+  double lo = *std::min_element(v.begin(), v.end()), hi = *std::max_element(v.begin(), v.end());
+  if (!(hi > lo)) {
+    const double pad = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.1;
+    lo -= pad;
+    hi += pad;
+  }
+  return {lo, hi};
+}
+
+struct Curve {
+  std::string label;
+  std::vector<double> x, y;
+};
+
+// A graph of curves against a common x axis: axes, ticks, grid, one
+// polyline per curve, a legend.
+std::string graph(const std::string& title, const std::string& xLabel, const std::string& yLabel,
+                  const std::vector<Curve>& curves) {
+  constexpr double kW = 800, kH = 500, kLeft = 90, kRight = 170, kTop = 50, kBottom = 60;
+  std::vector<double> xs, ys;
+  for (const Curve& c : curves) {
+    xs.insert(xs.end(), c.x.begin(), c.x.end());
+    ys.insert(ys.end(), c.y.begin(), c.y.end());
+  }
+  const auto [x0, x1] = range(xs);
+  const auto [y0, y1] = range(ys);
+  const double pw = kW - kLeft - kRight, ph = kH - kTop - kBottom;
+  auto px = [&](double v) { return kLeft + (v - x0) / (x1 - x0) * pw; };
+  auto py = [&](double v) { return kTop + ph - (v - y0) / (y1 - y0) * ph; };
+
+  std::string b = "<g class=\"axes\">\n";
+  for (const double t : ticks(x0, x1)) {
+    b += line(px(t), kTop, px(t), kTop + ph, "stroke=\"#ddd\"");
+    b += text(px(t), kTop + ph + 18, num(t), "text-anchor=\"middle\"");
+  }
+  for (const double t : ticks(y0, y1)) {
+    b += line(kLeft, py(t), kLeft + pw, py(t), "stroke=\"#ddd\"");
+    b += text(kLeft - 6, py(t) + 4, num(t), "text-anchor=\"end\"");
+  }
+  b += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(kTop) + "\" width=\"" + num(pw) + "\" height=\"" + num(ph) +
+       "\" fill=\"none\" stroke=\"black\"/>\n";
+  b += text(kLeft + pw / 2, kH - 18, xLabel, "text-anchor=\"middle\"");
+  b +=
+      text(22, kTop + ph / 2, yLabel, "text-anchor=\"middle\" transform=\"rotate(-90 22 " + num(kTop + ph / 2) + ")\"");
+  b += "</g>\n";
+
+  std::string legend = "<g class=\"legend\">\n";
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    const std::string colour = kColours[k % std::size(kColours)];
+    std::string pts;
+    for (std::size_t i = 0; i < curves[k].x.size(); ++i) {
+      if (!pts.empty()) pts += ' ';
+      pts += num(px(curves[k].x[i])) + "," + num(py(curves[k].y[i]));
+    }
+    b += "<polyline class=\"curve\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\" points=\"" + pts +
+         "\"><title>" + escaped(curves[k].label) + "</title></polyline>\n";
+    const double ly = kTop + 10 + 20.0 * static_cast<double>(k);
+    legend += line(kW - kRight + 15, ly, kW - kRight + 40, ly, "stroke=\"" + colour + "\" stroke-width=\"2\"");
+    legend += text(kW - kRight + 46, ly + 4, curves[k].label);
+  }
+  return document(kW, kH, title, b + legend + "</g>\n");
+}
+
+// The input parameters of the sweep: per source (tag, segment) the
+// impedance at each frequency, the last solution of a frequency counting.
+using Sweep = std::map<std::pair<int, int>, std::map<double, cx>>;
+
+Sweep sweepOf(const RunRecords& records) {
+  Sweep s;
+  for (const InputParametersRecord& r : records.input_parameters) {
+    for (const PortRow& p : r.rows) s[{p.tag, p.seg}][r.freq_mhz] = p.impedance;
+  }
+  return s;
+}
+
+std::string sourceName(const std::pair<int, int>& source) {
+  return "tag " + std::to_string(source.first) + ", segment " + std::to_string(source.second);
+}
+
+std::vector<SvgPicture> sweepPictures(const RunRecords& records, double z0) {
+  const Sweep sweep = sweepOf(records);
+  std::size_t freqs = 0;
+  for (const auto& [source, byFreq] : sweep) freqs = std::max(freqs, byFreq.size());
+  if (freqs < 2) return {};
+  std::vector<Curve> rx, swr;
+  for (const auto& [source, byFreq] : sweep) {
+    Curve r{"R, " + sourceName(source), {}, {}}, x{"X, " + sourceName(source), {}, {}};
+    Curve s{sourceName(source), {}, {}};
+    for (const auto& [f, z] : byFreq) {
+      r.x.push_back(f);
+      r.y.push_back(z.real());
+      x.x.push_back(f);
+      x.y.push_back(z.imag());
+      const double g = std::abs((z - z0) / (z + z0));
+      s.x.push_back(f);
+      s.y.push_back(g < 1.0 ? (1.0 + g) / (1.0 - g) : 1e6);  // a reflection of 1 or more: off the scale
+    }
+    rx.push_back(r);
+    rx.push_back(x);
+    swr.push_back(s);
+  }
+  return {{"impedance.svg", graph("Input impedance against frequency", "frequency (MHz)", "impedance (ohms)", rx)},
+          {"swr.svg", graph("SWR against frequency (Z0 = " + num(z0) + " ohms)", "frequency (MHz)", "SWR", swr)}};
+}
+
+// One view of the structure: the coordinates a and b (0 x, 1 y, 2 z) of
+// every point, to a panel at (left, top) of side `size`.
+struct View {
+  const char* name;
+  int a, b;
+  const char* aLabel;
+  const char* bLabel;
+};
+
+const View kViews[] = {{"top (looking down z)", 0, 1, "x (m)", "y (m)"},
+                       {"front (looking along y)", 0, 2, "x (m)", "z (m)"},
+                       {"side (looking along x)", 1, 2, "y (m)", "z (m)"}};
+
+std::string structurePicture(const StructureRecord& r, const std::vector<std::pair<int, int>>& sources,
+                             const std::string& title) {
+  constexpr double kSize = 300, kGap = 60, kLeft = 60, kTop = 70;
+  auto coord = [](const StructureSegment& s, int end, int axis) {
+    const double e1[3] = {s.x1, s.y1, s.z1}, e2[3] = {s.x2, s.y2, s.z2};
+    return end == 1 ? e1[axis] : e2[axis];
+  };
+  auto patchCoord = [](const StructurePatch& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+  // One scale for all three views: the largest extent of the structure.
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bool first = true;
+  auto extend = [&](int axis, double v) {
+    lo[axis] = first ? v : std::min(lo[axis], v);
+    hi[axis] = first ? v : std::max(hi[axis], v);
+  };
+  for (const StructureSegment& s : r.segments) {
+    for (int e = 1; e <= 2; ++e) {
+      for (int k = 0; k < 3; ++k) extend(k, coord(s, e, k));
+      first = false;
+    }
+  }
+  for (const StructurePatch& p : r.patches) {
+    for (int k = 0; k < 3; ++k) extend(k, patchCoord(p, k));
+    first = false;
+  }
+  double span = 0.0;
+  for (int k = 0; k < 3; ++k) span = std::max(span, hi[k] - lo[k]);
+  if (!(span > 0.0)) span = 1.0;
+  const double scale = (kSize - 20) / span;
+
+  std::string b;
+  for (int v = 0; v < 3; ++v) {
+    const View& w = kViews[v];
+    const double left = kLeft + v * (kSize + kGap);
+    const double ca = 0.5 * (lo[w.a] + hi[w.a]), cb = 0.5 * (lo[w.b] + hi[w.b]);
+    auto px = [&](double a) { return left + kSize / 2 + (a - ca) * scale; };
+    auto py = [&](double bb) { return kTop + kSize / 2 - (bb - cb) * scale; };
+    b += "<g class=\"view\">\n<rect x=\"" + num(left) + "\" y=\"" + num(kTop) + "\" width=\"" + num(kSize) +
+         "\" height=\"" + num(kSize) + "\" fill=\"none\" stroke=\"black\"/>\n";
+    b += text(left + kSize / 2, kTop - 8, w.name, "text-anchor=\"middle\"");
+    b += text(left + kSize / 2, kTop + kSize + 20, w.aLabel, "text-anchor=\"middle\"");
+    b += text(left - 8, kTop + kSize / 2, w.bLabel,
+              "text-anchor=\"middle\" transform=\"rotate(-90 " + num(left - 8) + " " + num(kTop + kSize / 2) + ")\"");
+    // Scale bar: the extent of the structure.
+    b += text(left + 4, kTop + kSize - 6, "frame " + num(kSize / scale) + " m across", "font-size=\"10\"");
+    for (const StructureSegment& s : r.segments) {
+      b += line(px(coord(s, 1, w.a)), py(coord(s, 1, w.b)), px(coord(s, 2, w.a)), py(coord(s, 2, w.b)),
+                "class=\"wire\" stroke=\"#1f77b4\" stroke-width=\"1.5\" stroke-linecap=\"round\"");
+    }
+    for (const StructurePatch& p : r.patches) {
+      const double half = std::max(1.5, 0.5 * std::sqrt(p.area) * scale);
+      b += "<rect class=\"patch\" x=\"" + num(px(patchCoord(p, w.a)) - half) + "\" y=\"" +
+           num(py(patchCoord(p, w.b)) - half) + "\" width=\"" + num(2 * half) + "\" height=\"" + num(2 * half) +
+           "\" fill=\"#2ca02c\" fill-opacity=\"0.3\" stroke=\"#2ca02c\"/>\n";
+    }
+    for (const StructureSegment& s : r.segments) {
+      if (std::find(sources.begin(), sources.end(), std::make_pair(s.tag, s.seg)) == sources.end()) continue;
+      const double a = 0.5 * (coord(s, 1, w.a) + coord(s, 2, w.a)), bb = 0.5 * (coord(s, 1, w.b) + coord(s, 2, w.b));
+      b += "<circle class=\"source\" cx=\"" + num(px(a)) + "\" cy=\"" + num(py(bb)) + "\" r=\"4\" fill=\"#d62728\"/>\n";
+    }
+    b += "</g>\n";
+  }
+  const double ly = kTop + kSize + 50;
+  b += "<g class=\"legend\">\n" + line(kLeft, ly, kLeft + 25, ly, "stroke=\"#1f77b4\" stroke-width=\"1.5\"") +
+       text(kLeft + 30, ly + 4, "wire segment") + "<rect x=\"" + num(kLeft + 140) + "\" y=\"" + num(ly - 5) +
+       "\" width=\"10\" height=\"10\" fill=\"#2ca02c\" fill-opacity=\"0.3\" stroke=\"#2ca02c\"/>\n" +
+       text(kLeft + 156, ly + 4, "surface patch") + "<circle cx=\"" + num(kLeft + 280) + "\" cy=\"" + num(ly) +
+       "\" r=\"4\" fill=\"#d62728\"/>\n" + text(kLeft + 290, ly + 4, "voltage source") + "</g>\n";
+  return document(kLeft + 3 * kSize + 2 * kGap + 30, ly + 30, title, b);
+}
+
+}  // namespace
+
+std::vector<SvgPicture> svgPictures(const RunRecords& records, double z0) {
+  std::vector<SvgPicture> out;
+  // Sources are marked on the drawing of a deck's only structure; with
+  // several structures the records do not say which one a source belongs to.
+  std::vector<std::pair<int, int>> sources;
+  if (records.structures.size() == 1) {
+    for (const InputParametersRecord& r : records.input_parameters) {
+      for (const PortRow& p : r.rows) sources.emplace_back(p.tag, p.seg);
+    }
+  }
+  for (std::size_t k = 0; k < records.structures.size(); ++k) {
+    const bool several = records.structures.size() > 1;
+    const std::string n = several ? "_" + std::to_string(k + 1) : "";
+    out.push_back(
+        {"structure" + n + ".svg",
+         structurePicture(records.structures[k], sources,
+                          "Structure" + (several ? " " + std::to_string(k + 1) : std::string()) + " in three views")});
+  }
+  for (SvgPicture& p : sweepPictures(records, z0)) out.push_back(std::move(p));
+  return out;
+}
+
+}  // namespace zav

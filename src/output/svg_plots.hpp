@@ -1,0 +1,26 @@
+// SVG pictures of a run (--plot DIR), drawn from its result records:
+//   structure.svg (structure_N.svg for the N-th of several): the structure in
+//     three views (top, front, side), wires and patches, voltage sources
+//     marked;
+//   impedance.svg: resistance and reactance at each source against frequency;
+//   swr.svg: the standing-wave ratio at each source against frequency, for
+//     the reference impedance z0.
+// The last two need a sweep of two frequencies or more. Every picture has a
+// title, axes with units and a legend.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "state/results.hpp"
+
+namespace zav {
+
+struct SvgPicture {
+  std::string name;  // file name
+  std::string text;  // the SVG document
+};
+
+std::vector<SvgPicture> svgPictures(const RunRecords& records, double z0);
+
+}  // namespace zav
