@@ -158,10 +158,6 @@ RunResult run(const Deck& deck, const RunOptions& options) {
 
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
   auto st = newState(options);
-  // The side files read the records of one State: the workers of shared
-  // sweeps keep theirs, so a run with side files solves its sweeps serially
-  // (the listing is the same either way).
-  if (wantsOutputs(options)) st->options.jobs = 1;
   st->io.console = std::make_unique<StreamSink>(stdout);
   st->io.errors = std::make_unique<StreamSink>(stderr);
 
