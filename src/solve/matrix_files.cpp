@@ -47,22 +47,29 @@ MatrixFile& unitFile(State& st, int unit) {
   }
   MatrixFile& f = st.mfiles.unit[static_cast<std::size_t>(unit - kFirstMatrixUnit)];
   if (f.fd >= 0) return f;
-  const std::string pattern = scratchDirectory(st) + "/zav2d-unit" + std::to_string(unit) + "-XXXXXX";
-  std::string name = pattern;
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+  const std::string dir = scratchDirectory(st);
+  const std::string pattern = dir + "/zav2d-unit" + std::to_string(unit) + "-XXXXXX";
+  // A file without a name from the start (O_TMPFILE): no signal can come
+  // between its creation and the removal of its name. Where the file system
+  // cannot create one, mkostemp and an immediate unlink.
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string name = pattern;
+    fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+    if (fd >= 0 && ::unlink(name.c_str()) != 0) {
+      const int err = errno;
+      ::close(fd);
+      stopWith(st.listing(), "(///,10X,'ERROR - CANNOT REMOVE THE NAME OF MATRIX FILE ',A,' (UNIT',I3,') - ',A)", name,
+               unit, std::strerror(err));
+    }
+  }
   if (fd < 0) {
     const int err = errno;
     stopWith(st.listing(), "(///,10X,'ERROR - CANNOT CREATE MATRIX FILE ',A,' FOR UNIT',I3,' - ',A)", pattern, unit,
              std::strerror(err));
   }
-  if (::unlink(name.c_str()) != 0) {
-    const int err = errno;
-    ::close(fd);
-    stopWith(st.listing(), "(///,10X,'ERROR - CANNOT REMOVE THE NAME OF MATRIX FILE ',A,' (UNIT',I3,') - ',A)", name,
-             unit, std::strerror(err));
-  }
   f.fd = fd;
-  f.path = name;
+  f.path = pattern;
   f.pos = 0;
   f.end = 0;
   return f;

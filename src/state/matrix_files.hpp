@@ -10,9 +10,10 @@ namespace zav {
 inline constexpr int kFirstMatrixUnit = 11;
 inline constexpr int kLastMatrixUnit = 16;
 
-// One matrix file. The file is created in the scratch directory when its
-// unit is first used and its name is removed at once: only the descriptor
-// keeps it, so it disappears with the process however the process ends.
+// One matrix file. The file is created without a name in the scratch
+// directory when its unit is first used (or, where the file system cannot,
+// its name is removed at once): only the descriptor keeps it, so it
+// disappears with the process however the process ends.
 // On disk a record is its length in bytes (8 bytes), its data, and the
 // length again, so that a backspace can find the start of the record before
 // the position.

@@ -141,16 +141,17 @@ TEST_F(MatrixFilesProcess, AFileSizeLimitStopsTheRunWithTheCause) {
   EXPECT_TRUE(scratchEmpty());
 }
 
-// Whether process pid holds a matrix file of the given unit in dir.
-bool holdsUnit(pid_t pid, const std::filesystem::path& dir, int unit) {
+// The number of files in dir that process pid holds open.
+int filesHeld(pid_t pid, const std::filesystem::path& dir) {
   std::error_code ec;
-  const std::string prefix = dir.string() + "/zav2d-unit" + std::to_string(unit) + "-";
+  const std::string prefix = std::filesystem::canonical(dir).string() + "/";
+  int n = 0;
   for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
     std::error_code lec;
     const auto target = std::filesystem::read_symlink(e.path(), lec).string();
-    if (!lec && target.rfind(prefix, 0) == 0) return true;
+    if (!lec && target.rfind(prefix, 0) == 0) ++n;
   }
-  return false;
+  return n;
 }
 
 TEST_F(MatrixFilesProcess, SigtermDuringTheFactorizationLeavesNoFile) {
@@ -170,7 +171,8 @@ TEST_F(MatrixFilesProcess, SigtermDuringTheFactorizationLeavesNoFile) {
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&fa);
-  // The blocked LU opens unit 12 (the finished blocks) when it starts.
+  // The fill uses unit 11 only; the blocked LU opens unit 12 (the finished
+  // blocks) when it starts.
   bool factoring = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!factoring && std::chrono::steady_clock::now() < until) {
@@ -179,11 +181,10 @@ TEST_F(MatrixFilesProcess, SigtermDuringTheFactorizationLeavesNoFile) {
       ADD_FAILURE() << "ended with status " << status;
       break;  // ended before we saw it
     }
-    factoring = holdsUnit(pid, scratch(), 12);
+    factoring = filesHeld(pid, scratch()) >= 2;
     if (!factoring) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(factoring) << "the run never reached the factorization";
-  EXPECT_TRUE(holdsUnit(pid, scratch(), 11));
   EXPECT_TRUE(scratchEmpty());  // the open files have no names
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   int status = 0;
