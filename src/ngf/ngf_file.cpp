@@ -637,6 +637,11 @@ void gfout(State& st) {
   const int n = d.nseg, m = d.npat;
   const int neq = n + 2 * m;
   const int npeq = d.nsegcell + 2 * d.npatcell;
+  // A structure without segments or patches has no matrix to save (and no
+  // symmetric section to count the sections by).
+  if (npeq == 0) {
+    stopWith(st.listing(), "(/,' ERROR - THE STRUCTURE HAS NO SEGMENTS OR PATCHES TO SAVE IN THE N.G.F. FILE')");
+  }
   const int nop = neq / npeq;
   if (mp.matcase > 2) {
     stopWith(st.listing(),
