@@ -4,8 +4,9 @@
 // through them (blckot, blckin).
 //
 // A unit's file is created on first use in the scratch directory (--scratch,
-// else TMPDIR, else /tmp), private to the user (mode 0600), and its name is
-// removed at once: nothing is left behind when the run ends, whether
+// else TMPDIR, else /tmp), private to the user (mode 0600), without a name
+// (O_TMPFILE; where the file system cannot do that, the name is removed the
+// moment the file is made): nothing is left behind when the run ends, whether
 // normally, by an error stop, a fault or a signal. A write or read the
 // system refuses (full disk, file-size limit, I/O error) stops the run with a
 // message naming the file and the cause.
