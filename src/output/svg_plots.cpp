@@ -104,8 +104,9 @@ std::string graph(const std::string& title, const std::string& xLabel, const std
     xs.insert(xs.end(), c.x.begin(), c.x.end());
     ys.insert(ys.end(), c.y.begin(), c.y.end());
   }
-  const auto [x0, x1] = range(xs);
-  const auto [y0, y1] = range(ys);
+  // Plain names, not structured bindings: the lambdas below capture them.
+  const std::pair<double, double> xr = range(xs), yr = range(ys);
+  const double x0 = xr.first, x1 = xr.second, y0 = yr.first, y1 = yr.second;
   const double pw = kW - kLeft - kRight, ph = kH - kTop - kBottom;
   auto px = [&](double v) { return kLeft + (v - x0) / (x1 - x0) * pw; };
   auto py = [&](double v) { return kTop + ph - (v - y0) / (y1 - y0) * ph; };
