@@ -69,16 +69,31 @@ std::vector<GoldenDeck> goldenDecks() {
   return out;
 }
 
-// The text with each line's timing figures masked; line ends are kept, and
-// so is an unterminated last line.
-std::string untimedText(const std::string& text) {
+// The heading line of the geometry table, exactly as the listing writes it
+// (two adjacent literals, as in the listing-layout table), and the token the
+// references keep in its place. The line must match to the byte to become
+// the token, so a change of the heading still fails the comparison.
+const std::string kGeometryHeading = std::string(33, ' ') +
+                                     "- - - STRUCTURE SPECIFI"
+                                     "CATION - - -";
+const std::string kGeometryHeadingToken = "<geometry heading>";
+
+// A listing line as the references keep it: timing figures masked, the
+// geometry heading as its token.
+std::string referenceLine(const std::string& line) {
+  return line == kGeometryHeading ? kGeometryHeadingToken : testing::untimedLine(line);
+}
+
+// The text in the form of the references, line by line; line ends are kept,
+// and so is an unterminated last line.
+std::string referenceText(const std::string& text) {
   std::string out;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find("\r\n", start);
     const bool terminated = end != std::string::npos;
     if (!terminated) end = text.size();
-    out += testing::untimedLine(text.substr(start, end - start));
+    out += referenceLine(text.substr(start, end - start));
     if (terminated) out += "\r\n";
     start = terminated ? end + 2 : end;
   }
@@ -107,7 +122,7 @@ class Golden : public testing::ZavProcess, public ::testing::WithParamInterface<
 TEST_P(Golden, ListingAndPlotFileAreTheReference) {
   const GoldenDeck& g = GetParam();
   run({(kSource / g.deck).string(), "out.lst"}, "");
-  const std::string listing = untimedText(readFile(path("out.lst")));
+  const std::string listing = referenceText(readFile(path("out.lst")));
   const bool plotted = fs::exists(path("PLTDAT.ZAV"));
   const std::string plot = plotted ? readFile(path("PLTDAT.ZAV")) : std::string();
 
@@ -145,8 +160,8 @@ TEST_P(Golden, LibraryRunIsTheExecutableRun) {
   ASSERT_TRUE(deck.has_value()) << g.deck;
   const RunResult lib = zav::run(*deck);
   EXPECT_EQ(lib.status, exe.status) << g.deck;
-  const std::string want = untimedText(readFile(path("out.lst")));
-  const std::string got = untimedText(lib.listing);
+  const std::string want = referenceText(readFile(path("out.lst")));
+  const std::string got = referenceText(lib.listing);
   EXPECT_TRUE(got == want) << g.deck << " library listing differs, " << firstDifference(want, got);
   ASSERT_EQ(lib.plotted, fs::exists(path("PLTDAT.ZAV"))) << g.deck;
   if (lib.plotted) {
