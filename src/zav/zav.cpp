@@ -185,7 +185,8 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
 
   // The side files of a normal end; one that cannot be written fails the run.
   if (wantsOutputs(options)) {
-    const std::string failed = writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)});
+    const std::string failed =
+        writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)}, st->io.files);
     if (!failed.empty()) {
       write(*st->io.errors, "('zav2d: ',A)", failed);
       st->io.errors->flush();
