@@ -43,6 +43,8 @@ void listReceivingPattern(Sink& out, const ReceivingPatternRecord& r);
 // the average power gain and the normalized gain table, as far as the record
 // got.
 void listPattern(Sink& out, const PatternRecord& r);
+// The line (or lines) of one diagnostic note.
+void listDiagnostic(Sink& out, const Diagnostic& d);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {
@@ -57,6 +59,7 @@ class ListingReport : public Report {
   void impedanceSummary(const ImpedanceSummaryRecord& r) override;
   void receivingPattern(const ReceivingPatternRecord& r) override;
   void pattern(const PatternRecord& r) override;
+  void diagnostic(const Diagnostic& d) override;
 
  private:
   Streams& io_;

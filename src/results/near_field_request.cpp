@@ -27,11 +27,11 @@ namespace {
 bool finite(const cdouble& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
 // One point of the grid (metres) and what its evaluation left: the field,
-// the kernels' diagnostic lines, a stop or fault of the kernels.
+// the kernels' diagnostic notes, a stop or fault of the kernels.
 struct GridPoint {
   double x = 0.0, y = 0.0, z = 0.0;
   cdouble f[3];
-  StringSink diag;
+  DiagnosticList diag;
   std::exception_ptr fault;
 };
 
@@ -40,7 +40,7 @@ constexpr std::size_t kPointChunk = 4;     // points of one item of the pool
 
 // Evaluates points[0 .. count-1] side by side on the pool, each thread with a
 // kernel workspace of its own (rfar and extk those of the last fill), each
-// point with its own sink for the kernels' lines; st is only read.
+// point with its own list for the kernels' notes; st is only read.
 void gridFields(State& st, std::vector<GridPoint>& points, std::size_t count, bool magnetic) {
   ThreadPool& pool = st.pool();
   std::vector<KernelWork> work(static_cast<std::size_t>(pool.threads()));
@@ -94,7 +94,7 @@ void nfpat(State& st) {
   const bool spherical = fp.nf_mode != 0;
   const bool magnetic = fp.nf_magnetic != 0;
   // The points in the listing's order, evaluated a block at a time on the
-  // pool; the listing then takes each point's kernel lines, its stop if any
+  // pool; the listing then takes each point's kernel notes, its stop if any
   // and its line in that order, as the point-by-point evaluation writes them.
   std::vector<GridPoint> block(kPointBlock);
   std::size_t count = 0;
@@ -102,7 +102,7 @@ void nfpat(State& st) {
     gridFields(st, block, count, magnetic);
     for (std::size_t k = 0; k < count; ++k) {
       const GridPoint& pt = block[k];
-      if (!pt.diag.text().empty()) listing.put(pt.diag.text());
+      pt.diag.passTo(st.diagnostics);
       if (pt.fault) std::rethrow_exception(pt.fault);
       const cdouble ex = pt.f[0], ey = pt.f[1], ez = pt.f[2];
       // A point too far for the field arithmetic (its distance squared
@@ -122,7 +122,7 @@ void nfpat(State& st) {
       nearFieldPlotRecord(plotFile(st), pt.x, pt.y, pt.z, ex, ey, ez);
     }
     for (std::size_t k = 0; k < count; ++k) {
-      block[k].diag.clear();
+      block[k].diag.entries.clear();
       block[k].fault = nullptr;
     }
     count = 0;

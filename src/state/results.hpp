@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {
@@ -286,6 +287,7 @@ struct RunRecords {
   std::vector<ImpedanceSummaryRecord> impedance_summaries;
   std::vector<ReceivingPatternRecord> receiving_patterns;
   std::vector<PatternRecord> patterns;
+  std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 
 }  // namespace zav

@@ -79,6 +79,7 @@ class RecordCollector : public Report {
   void impedanceSummary(const ImpedanceSummaryRecord& r) override { records_.impedance_summaries.push_back(r); }
   void receivingPattern(const ReceivingPatternRecord& r) override { records_.receiving_patterns.push_back(r); }
   void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
+  void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
 
  private:
   RunRecords& records_;
