@@ -30,6 +30,8 @@ class Report {
   virtual void impedanceSummary(const ImpedanceSummaryRecord&) {}
   virtual void receivingPattern(const ReceivingPatternRecord&) {}
   virtual void pattern(const PatternRecord&) {}
+  virtual void nearField(const NearFieldRecord&) {}
+  virtual void coupling(const CouplingRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 
