@@ -23,9 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "listing/sink.hpp"
-#include "listing/writer.hpp"
 #include "parallel/thread_pool.hpp"
+#include "state/diagnostics.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -36,12 +35,13 @@ using Idx = std::ptrdiff_t;
 constexpr int kTransposeTile = 32;
 
 // Where the tiles of one factorization or block solve run and where its
-// lines go: on the run's pool, or, for one of several blocks handled side
-// by side, in order on the thread of its pool item with a sink and a panel
-// buffer of its own. The tiles are the same either way, so are the results.
+// notes go: on the run's pool, or, for one of several blocks handled side
+// by side, in order on the thread of its pool item with a note list and a
+// panel buffer of its own. The tiles are the same either way, so are the
+// results.
 struct LuRun {
   ThreadPool* pool;  // null: the tiles run in order on the calling thread
-  Sink& listing;
+  Diagnostics& notes;
   std::vector<double>& lpanel;  // multipliers of one panel (rangeMultipliers)
   bool avx;
 
@@ -195,7 +195,7 @@ void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
       c[2 * (k - 1)] = (dr * ar + di * ai) / mag;
       c[2 * (k - 1) + 1] = (di * ar - dr * ai) / mag;
     }
-    if (small) write(run.listing, "(1H ,6HPIVOT(,I3,2H)=,1P,E16.8)", static_cast<int>(r), dmax);
+    if (small) run.notes.note(SmallPivotNote{static_cast<int>(r), dmax});
   }
 }
 
@@ -431,7 +431,7 @@ bool sideBySide(const ThreadPool& pool, int count, int n, int nrh) {
   return !tiled || count >= pool.threads();
 }
 
-LuRun poolRun(State& st) { return LuRun{&st.pool(), st.listing(), st.scratm.lpanel, haveAvx(st)}; }
+LuRun poolRun(State& st) { return LuRun{&st.pool(), st.diagnostics, st.scratm.lpanel, haveAvx(st)}; }
 
 }  // namespace
 
@@ -451,16 +451,15 @@ void factrModes(State& st, int count, int n, std::complex<double>* a, int* ip, i
     for (int k = 0; k < count; ++k) factr(st, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
     return;
   }
-  // Each block's "PIVOT(" lines are kept and listed in block order.
-  std::vector<StringSink> lines(static_cast<std::size_t>(count));
+  // Each block's small-pivot notes are kept and handed on in block order.
+  std::vector<DiagnosticList> notes(static_cast<std::size_t>(count));
   std::vector<std::vector<double>> panels(static_cast<std::size_t>(pool.threads()));
   const bool avx = haveAvx(st);
   pool.forEach(count, [&](int k, int worker) {
-    const LuRun run{nullptr, lines[static_cast<std::size_t>(k)], panels[static_cast<std::size_t>(worker)], avx};
+    const LuRun run{nullptr, notes[static_cast<std::size_t>(k)], panels[static_cast<std::size_t>(worker)], avx};
     factorBlock(run, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
   });
-  for (const StringSink& s : lines)
-    if (!s.text().empty()) st.listing().put(s.text());
+  for (const DiagnosticList& l : notes) l.passTo(st.diagnostics);
 }
 
 void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim) {
@@ -489,8 +488,9 @@ void solveModes(State& st, int count, int n, const std::complex<double>* a, cons
   const bool avx = haveAvx(st);
   pool.forEach(count, [&](int k, int worker) {
     const Idx off = static_cast<Idx>(k) * n;
-    // A solve writes no lines; the sink is never used.
-    const LuRun run{nullptr, st.listing(), panels[static_cast<std::size_t>(worker)], avx};
+    // A solve leaves no notes.
+    DiagnosticList none;
+    const LuRun run{nullptr, none, panels[static_cast<std::size_t>(worker)], avx};
     solveColumns(run, n, a + off, ip + off, b + off, ldb, nrh, ndim);
   });
 }

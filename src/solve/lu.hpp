@@ -18,7 +18,7 @@ namespace zav {
 struct State;
 
 // Factors the leading n x n block of a in place and fills ip[0 .. n-1].
-// Writes a "PIVOT(" line for every pivot of squared magnitude below 1e-10 and
+// Notes a SmallPivotNote for every pivot of squared magnitude below 1e-10 and
 // goes on. n <= 0 does nothing.
 void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim);
 
@@ -37,8 +37,8 @@ void solveMany(State& st, int n, const std::complex<double>* a, const int* ip, s
 // count independent blocks of order n stacked down the rows of one array
 // (block k starts at row k * n + 1, its pivots at ip[k * n ..]), factored
 // as factr factors each: side by side on the pool when that keeps it
-// busier than tiling each block in turn. The factors and the "PIVOT(" lines
-// (block after block) are those of factr on each block in turn.
+// busier than tiling each block in turn. The factors and the small-pivot
+// notes (block after block) are those of factr on each block in turn.
 void factrModes(State& st, int count, int n, std::complex<double>* a, int* ip, int ndim);
 
 // Solves the blocks of factrModes: block k's right-hand sides are rows
