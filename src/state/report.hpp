@@ -31,6 +31,7 @@ class Report {
   virtual void pattern(const PatternRecord&) {}
   virtual void nearField(const NearFieldRecord&) {}
   virtual void coupling(const CouplingRecord&) {}
+  virtual void environment(const EnvironmentRecord&) {}
 };
 
 // The reports of one run, in the order they receive each record.
