@@ -53,6 +53,8 @@ void listCoupling(Sink& out, const CouplingRecord& r);
 // The antenna environment: the kind of ground, the radial-wire screen, the
 // method and the ground constants, as far as the record got.
 void listEnvironment(Sink& out, const EnvironmentRecord& r);
+// The line (or lines) of one diagnostic note.
+void listDiagnostic(Sink& out, const Diagnostic& d);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {
@@ -70,6 +72,7 @@ class ListingReport : public Report {
   void nearField(const NearFieldRecord& r) override;
   void coupling(const CouplingRecord& r) override;
   void environment(const EnvironmentRecord& r) override;
+  void diagnostic(const Diagnostic& d) override;
 
  private:
   Streams& io_;
