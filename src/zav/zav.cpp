@@ -79,6 +79,8 @@ class RecordCollector : public Report {
   void impedanceSummary(const ImpedanceSummaryRecord& r) override { records_.impedance_summaries.push_back(r); }
   void receivingPattern(const ReceivingPatternRecord& r) override { records_.receiving_patterns.push_back(r); }
   void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
+  void nearField(const NearFieldRecord& r) override { records_.near_fields.push_back(r); }
+  void coupling(const CouplingRecord& r) override { records_.couplings.push_back(r); }
 
  private:
   RunRecords& records_;
