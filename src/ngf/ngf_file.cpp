@@ -22,6 +22,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "solve/storage.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -29,8 +30,6 @@ namespace zav {
 static_assert(std::endian::native == std::endian::little, "the NGF file holds the machine's little-endian form");
 
 namespace {
-
-using cx = std::complex<double>;
 
 constexpr int kNgfUnit = 20;                  // the unit number the file line shows
 constexpr int kCommentItems = 19;             // four-character items of one comment line

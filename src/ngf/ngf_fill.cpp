@@ -13,13 +13,12 @@
 #include "kernels/basis.hpp"
 #include "matrix/fill.hpp"
 #include "matrix/patch_elements.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 inline cx& at(cx* a, long r, long c, long ld) { return a[(c - 1) * ld + (r - 1)]; }
 

@@ -41,13 +41,12 @@
 #include "run/storage_plan.hpp"
 #include "run/sweep_share.hpp"
 #include "solve/network.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times the number of radials
 
@@ -115,7 +114,7 @@ void frequencySet(State& st) {
 void sommerfeldGround(State& st, EnvironmentRecord& r) {
   Control& k = st.ctl;
   const Save& sv = st.save;
-  const std::complex<double> epsc = st.seq.epsc;
+  const cx epsc = st.seq.epsc;
   // A frequency left to another worker of a shared sweep needs no tables:
   // the next frequency builds its own. Only the tables built after a
   // negative conductivity serve the later frequencies too.
