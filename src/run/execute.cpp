@@ -285,7 +285,7 @@ bool matrixStep(State& st) {
   } else {
     // An NGF file in use: its factors stand; only new unknowns need a fill.
     if (n.neq2 == 0) return true;
-    std::complex<double>* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
+    std::complex<double>* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.ic11, q.id11, q.ix11));
     cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
           st.ctl.iexk);
     q.tim2 = cpuSeconds();
@@ -349,7 +349,7 @@ void excitation(State& st) {
   }
   if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
   // The parts of the matrix area: all at entry 1 without an NGF file.
-  const std::complex<double>* cm = st.cmb.cmat.data();
+  std::complex<double>* cm = st.cmb.cmat.data();
   PartitionedSolve solver(cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.save.pivots.data1());
   netwk(st, solver, std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
