@@ -280,6 +280,45 @@ void listPattern(Sink& out, const PatternRecord& r) {
   if (r.complete && r.norm_mode != 0) normalizedTable(out, r);
 }
 
+void listNearField(Sink& out, const NearFieldRecord& r) {
+  if (r.magnetic) {
+    write(out,
+          "(///,35X,32H- - - NEAR MAGNETIC FIELDS - - -,//,12X,14H-  LOCATION  -,21X,8H-  HX  -,"
+          "15X,8H-  HY  -,15X,8H-  HZ  -,/,8X,1HX,10X,1HY,10X,1HZ,10X,9HMAGNITUDE,3X,5HPHASE,6X,"
+          "9HMAGNITUDE,3X,5HPHASE,6X,9HMAGNITUDE,3X,5HPHASE,/,6X,6HMETERS,5X,6HMETERS,5X,"
+          "6HMETERS,9X,6HAMPS/M,3X,7HDEGREES,7X,6HAMPS/M,3X,7HDEGREES,7X,6HAMPS/M,3X,"
+          "7HDEGREES)");
+  } else {
+    write(out,
+          "(///,35X,32H- - - NEAR ELECTRIC FIELDS - - -,//,12X,14H-  LOCATION  -,21X,8H-  EX  -,"
+          "15X,8H-  EY  -,15X,8H-  EZ  -,/,8X,1HX,10X,1HY,10X,1HZ,10X,9HMAGNITUDE,3X,5HPHASE,6X,"
+          "9HMAGNITUDE,3X,5HPHASE,6X,9HMAGNITUDE,3X,5HPHASE,/,6X,6HMETERS,5X,6HMETERS,5X,"
+          "6HMETERS,8X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,"
+          "7HDEGREES)");
+  }
+  for (const NearFieldPoint& p : r.points) {
+    if (!p.kernel_lines.empty()) out.put(p.kernel_lines);
+    write(out, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.x, p.y, p.z, p.fx.magnitude, p.fx.phase,
+          p.fy.magnitude, p.fy.phase, p.fz.magnitude, p.fz.phase);
+  }
+  if (!r.stop_lines.empty()) out.put(r.stop_lines);
+}
+
+void listCoupling(Sink& out, const CouplingRecord& r) {
+  write(
+      out,
+      "(///,36X,26H- - - ISOLATION DATA - - -,//,6X,24H- - COUPLING BETWEEN - -,8X,7HMAXIMUM,15X,32H- - - FOR MAXIMUM COUPLING - - -,/,12X,4HSEG.,14X,4HSEG.,3X,8HCOUPLING,4X,25HLOAD IMPEDANCE (2ND SEG.),7X,15HINPUT IMPEDANCE,/,2X,8HTAG/SEG.,3X,3HNO.,4X,8HTAG/SEG.,3X,3HNO.,6X,4H(DB),8X,4HREAL,9X,5HIMAG.,9X,4HREAL,9X,5HIMAG.)");
+  for (const CouplingPair& p : r.pairs) {
+    if (p.valid) {
+      write(out, "(2(1X,I4,1X,I4,1X,I5,2X),F9.3,2X,1P,2(2X,E12.5,1X,E12.5))", p.tag1, p.pos1, p.seg1, p.tag2, p.pos2,
+            p.seg2, p.max_coupling_db, p.load_impedance, p.input_impedance);
+    } else {
+      write(out, "(2(1X,I4,1X,I4,1X,I5,2X),45H**ERROR** COUPLING IS NOT BETWEEN 0 AND 1. (=,1P,E12.5,1H))", p.tag1,
+            p.pos1, p.seg1, p.tag2, p.pos2, p.seg2, p.factor);
+    }
+  }
+}
+
 void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
 void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
 void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
@@ -295,5 +334,7 @@ void ListingReport::powerBudget(const PowerBudgetRecord& b) { listPowerBudget(*i
 void ListingReport::impedanceSummary(const ImpedanceSummaryRecord& r) { listImpedanceSummary(*io_.listing, r); }
 void ListingReport::receivingPattern(const ReceivingPatternRecord& r) { listReceivingPattern(*io_.listing, r); }
 void ListingReport::pattern(const PatternRecord& r) { listPattern(*io_.listing, r); }
+void ListingReport::nearField(const NearFieldRecord& r) { listNearField(*io_.listing, r); }
+void ListingReport::coupling(const CouplingRecord& r) { listCoupling(*io_.listing, r); }
 
 }  // namespace zav

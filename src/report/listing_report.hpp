@@ -43,6 +43,13 @@ void listReceivingPattern(Sink& out, const ReceivingPatternRecord& r);
 // the average power gain and the normalized gain table, as far as the record
 // got.
 void listPattern(Sink& out, const PatternRecord& r);
+// The near-field table: its heading (electric or magnetic), then for each
+// point its kernel lines and its line; after a stop the kernel lines of the
+// point it stopped at.
+void listNearField(Sink& out, const NearFieldRecord& r);
+// The isolation table: one line per pair, an error line for a pair whose
+// coupling factor is outside 0..1.
+void listCoupling(Sink& out, const CouplingRecord& r);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {
@@ -57,6 +64,8 @@ class ListingReport : public Report {
   void impedanceSummary(const ImpedanceSummaryRecord& r) override;
   void receivingPattern(const ReceivingPatternRecord& r) override;
   void pattern(const PatternRecord& r) override;
+  void nearField(const NearFieldRecord& r) override;
+  void coupling(const CouplingRecord& r) override;
 
  private:
   Streams& io_;

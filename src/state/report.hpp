@@ -29,6 +29,8 @@ class Report {
   virtual void impedanceSummary(const ImpedanceSummaryRecord&) {}
   virtual void receivingPattern(const ReceivingPatternRecord&) {}
   virtual void pattern(const PatternRecord&) {}
+  virtual void nearField(const NearFieldRecord&) {}
+  virtual void coupling(const CouplingRecord&) {}
 };
 
 // The reports of one run, in the order they receive each record.

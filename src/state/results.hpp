@@ -273,6 +273,58 @@ struct PatternRecord {
   bool complete = false;
 };
 
+// One point of a near-field request.
+struct NearFieldPoint {
+  double x = 0.0, y = 0.0, z = 0.0;  // metres
+  // The Cartesian components: volts per metre (electric field) or amperes
+  // per metre (magnetic field).
+  Phasor fx, fy, fz;
+  // The lines the kernels listed while evaluating this point (step-size
+  // notes of the ground integration), listed before the point's own line;
+  // mostly empty.
+  std::string kernel_lines;
+};
+
+// The fields of one near-field request (NE electric, NH magnetic) on its
+// grid, the first coordinate fastest.
+struct NearFieldRecord {
+  double freq_mhz = 0.0;
+  int excitation = 1;      // number of the incidence direction
+  bool magnetic = false;   // NH: H in amperes per metre; NE: E in volts per metre
+  bool spherical = false;  // the grid was given as radius, phi and theta (the points are still x, y, z)
+  std::vector<NearFieldPoint> points;
+  // False for the part finished before an error stop; the kernel lines of
+  // the point the evaluation stopped at are then in stop_lines, listed after
+  // the finished points and before the message.
+  bool complete = false;
+  std::string stop_lines;
+};
+
+// One pair of chosen segments of the isolation table.
+struct CouplingPair {
+  // Each segment by its tag, its position on the tag (as the CP card gives
+  // it) and its segment number.
+  int tag1 = 0, pos1 = 0, seg1 = 0;
+  int tag2 = 0, pos2 = 0, seg2 = 0;
+  // The short-circuit admittances of the pair as a two-port (mhos): the two
+  // self admittances and the mean of the two measured mutual ones.
+  cx y11, y22, y12;
+  double factor = 0.0;  // the coupling factor c = |y12^2| / (2 Re y11 Re y22 - Re y12^2)
+  // c lies within 0..1: the pair has a maximum coupling (otherwise the
+  // listing has an error line for it and the members below are zero).
+  bool valid = false;
+  double max_coupling_db = 0.0;  // the maximum available gain, 10 log10, dB
+  cx load_impedance;             // ohms, at the second segment, for the maximum
+  cx input_impedance;            // ohms, at the first segment, with that load
+};
+
+// The isolation table of a CP set, after its last chosen segment has been
+// excited: every pair (1,2), (1,3), ... (2,3), ... in order.
+struct CouplingRecord {
+  double freq_mhz = 0.0;
+  std::vector<CouplingPair> pairs;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -286,6 +338,8 @@ struct RunRecords {
   std::vector<ImpedanceSummaryRecord> impedance_summaries;
   std::vector<ReceivingPatternRecord> receiving_patterns;
   std::vector<PatternRecord> patterns;
+  std::vector<NearFieldRecord> near_fields;
+  std::vector<CouplingRecord> couplings;
 };
 
 }  // namespace zav

@@ -79,6 +79,8 @@ class RecordCollector : public Report {
   void impedanceSummary(const ImpedanceSummaryRecord& r) override { records_.impedance_summaries.push_back(r); }
   void receivingPattern(const ReceivingPatternRecord& r) override { records_.receiving_patterns.push_back(r); }
   void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
+  void nearField(const NearFieldRecord& r) override { records_.near_fields.push_back(r); }
+  void coupling(const CouplingRecord& r) override { records_.couplings.push_back(r); }
 
  private:
   RunRecords& records_;
@@ -183,7 +185,8 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
 
   // The side files of a normal end; one that cannot be written fails the run.
   if (wantsOutputs(options)) {
-    const std::string failed = writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)});
+    const std::string failed =
+        writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)}, st->io.files);
     if (!failed.empty()) {
       write(*st->io.errors, "('zav2d: ',A)", failed);
       st->io.errors->flush();
