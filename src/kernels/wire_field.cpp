@@ -63,8 +63,8 @@ void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble&
   gzp = -zz * c1 * gr;
 }
 
-void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k, int ij, cdouble& ezs, cdouble& ers,
-          cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
+void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, double k, int ij, cdouble& ezs,
+          cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
   const double sh = 0.5 * s;
   const double ss = std::sin(k * sh);
   const double cs = std::cos(k * sh);
@@ -83,7 +83,7 @@ void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k
   ezc = -kCon * ((gzp2 - gzp1) * cs + (gz2 + gz1) * ss * k);
   erk = kCon * (gp2 - gp1) * rho;
   double cint, sint;
-  intx(w, listing, -k * sh, k * sh, k * rho, ij, cint, sint);
+  intx(w, diag, -k * sh, k * sh, k * rho, ij, cint, sint);
   ezk = -kCon * (gzp2 - gzp1 + k * k * cdouble(cint, -sint));
   gzp1 = z1 * gzp1;
   gzp2 = z2 * gzp2;
@@ -116,8 +116,8 @@ void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2
 
 }  // namespace
 
-void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rho, double k, int ij, int inx1, int inx2,
-           cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
+void ekscx(KernelWork& w, Diagnostics& diag, double b, double s, double z, double rho, double k, int ij, int inx1,
+           int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
   // Inside the source radius the roles of the two radii swap.
   double rh, bp;
   int ira;
@@ -149,12 +149,12 @@ void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rh
   erc = -kCon * ((z2 * grp2 - gr1 + gr2 - z1 * grp1) * cs + (z1 * gr1 + z2 * gr2) * ss * k);
   erk = kCon * (grk2 - grk1);
   double cint, sint;
-  intx(w, listing, -k * sh, k * sh, k * rh, ij, cint, sint);
+  intx(w, diag, -k * sh, k * sh, k * rh, ij, cint, sint);
   const double q = (k * bp) * (k * bp) / 4.0;
   ezk = -kCon * (gzp2 - gzp1 + k * k * (1.0 - q) * cdouble(cint, -sint) - q * (gzz2 - gzz1));
 }
 
-void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double xi, double yi,
+void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag, double xi, double yi,
           double zi, double ai, int ij) {
   constexpr double tp = kTwoPi;
   Dataj& dj = w.dataj;
@@ -194,10 +194,10 @@ void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink
       tezs = 0.0;
       ters = 0.0;
     } else if (dj.extk == 1) {
-      ekscx(w, listing, dj.srcrad, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, dj.kend1, dj.kend2, tezs, ters, tezc, terc,
+      ekscx(w, diag, dj.srcrad, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, dj.kend1, dj.kend2, tezs, ters, tezc, terc,
             tezk, terk);
     } else {
-      eksc(w, listing, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, tezs, ters, tezc, terc, tezk, terk);
+      eksc(w, diag, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, tezs, ters, tezc, terc, tezk, terk);
     }
 
     // Axial field along the source direction, radial field along rho.
@@ -240,11 +240,11 @@ void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink
 
   // Sommerfeld ground: the correction to the quasi-static image just
   // subtracted.
-  if (gnd.gndkind == 2 && gnd.gndmethod == 2) sommerfeldCorrection(gnd, gg, gwav, w, listing, xi, yi, zi, ai);
+  if (gnd.gndkind == 2 && gnd.gndmethod == 2) sommerfeldCorrection(gnd, gg, gwav, w, diag, xi, yi, zi, ai);
 }
 
 void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij) {
-  efld(st.gnd, st.ggrid, st.gwav, w, st.listing(), xi, yi, zi, ai, ij);
+  efld(st.gnd, st.ggrid, st.gwav, w, st.diagnostics, xi, yi, zi, ai, ij);
 }
 
 int extEndCode(const Data& data, const Angl& angl, const Dataj& dj, int j, int end) {

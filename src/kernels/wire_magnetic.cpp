@@ -19,7 +19,8 @@ constexpr double kInvEightPi = 0.03978873577094479;
 
 }  // namespace
 
-void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdouble& hpk, cdouble& hps, cdouble& hpc) {
+void hsflx(KernelWork& w, Diagnostics& diag, double s, double rh, double zpx, cdouble& hpk, cdouble& hps,
+           cdouble& hpc) {
   constexpr double tp = kTwoPi;
   if (rh < 1.0e-10) {
     hpk = 0.0;
@@ -44,7 +45,7 @@ void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdoubl
   const double sdk = std::sin(dk);
 
   double sgr, sgi;
-  hfk(w, listing, -dk, dk, tp * rh, tp * zp, sgr, sgi);
+  hfk(w, diag, -dk, dk, tp * rh, tp * zp, sgr, sgi);
   hpk = cdouble(sgr, sgi);
 
   if (rhz < 1.0e-3) {
@@ -72,7 +73,7 @@ void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdoubl
   hpc = -q * ((e1 + e2) * sdk + j * cdk * (t2 - t1));
 }
 
-void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi, double ai) {
+void hsfld(const Gnd& gnd, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai) {
   Dataj& dj = w.dataj;
   const double xij = xi - dj.srcx;
   const double yij = yi - dj.srcy;
@@ -99,7 +100,7 @@ void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, d
     const double phy = salpr * rhox - dj.srcdx * rhoz;
     const double phz = dj.srcdx * rhoy - dj.srcdy * rhox;
     cdouble hpk, hps, hpc;
-    hsflx(w, listing, dj.srclen, rh, zp, hpk, hps, hpc);
+    hsflx(w, diag, dj.srclen, rh, zp, hpk, hps, hpc);
 
     if (ip == 1) {
       dj.fa = {phx * hpk, phy * hpk, phz * hpk};
@@ -134,7 +135,7 @@ void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, d
 }
 
 void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai) {
-  hsfld(st.gnd, w, st.listing(), xi, yi, zi, ai);
+  hsfld(st.gnd, w, st.diagnostics, xi, yi, zi, ai);
 }
 
 }  // namespace zav

@@ -103,8 +103,8 @@ void sumPatchSources(const State& st, KernelWork& w, int passes, Kernel kernel, 
 
 }  // namespace
 
-void nefld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& ex, cdouble& ey,
-           cdouble& ez) {
+void nefld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& ex,
+           cdouble& ey, cdouble& ez) {
   sumWireSources(
       st, w, xob, yob, zob,
       [&](KernelWork& kw, double ax) { efld(st.gnd, st.ggrid, st.gwav, kw, diag, xob, yob, zob, ax, 1); }, ex, ey, ez);
@@ -119,8 +119,8 @@ void nefld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, d
       ex, ey, ez);
 }
 
-void nhfldCurl(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
-               cdouble& hz) {
+void nhfldCurl(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& hx,
+               cdouble& hy, cdouble& hz) {
   const double delt = kCurlStep;
   cdouble exp_, eyp, ezp, exm, eym, ezm;
   // d/dy of Ez and Ex.
@@ -144,8 +144,8 @@ void nhfldCurl(const State& st, KernelWork& w, Sink& diag, double xob, double yo
   hz = c * (deydx - dexdy) / (2.0 * delt);
 }
 
-void nhfld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
-           cdouble& hz) {
+void nhfld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& hx,
+           cdouble& hy, cdouble& hz) {
   if (st.gnd.gndkind == 2 && st.gnd.gndmethod == 2) {
     nhfldCurl(st, w, diag, xob, yob, zob, hx, hy, hz);
     return;

@@ -53,7 +53,7 @@ void cmws(State& st, KernelWork& w, int j, int ik1, int ik2, cx* cm, int nr, cx*
   const Data& d = st.data;
   loadWireSource(st, w, j);
   const Dataj& dj = w.dataj;
-  Sink& diag = w.diag != nullptr ? *w.diag : st.listing();
+  Diagnostics& diag = w.diag != nullptr ? *w.diag : st.diagnostics;
   for (int q = ik1; q <= ik2; ++q) {
     const int s = d.patchSlot((q + 1) / 2);
     const bool first = q % 2 == 1;  // the t2 equation of its patch

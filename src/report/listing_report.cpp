@@ -297,11 +297,11 @@ void listNearField(Sink& out, const NearFieldRecord& r) {
           "7HDEGREES)");
   }
   for (const NearFieldPoint& p : r.points) {
-    if (!p.kernel_lines.empty()) out.put(p.kernel_lines);
+    for (const Diagnostic& d : p.kernel_notes) listDiagnostic(out, d);
     write(out, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.x, p.y, p.z, p.fx.magnitude, p.fx.phase,
           p.fy.magnitude, p.fy.phase, p.fz.magnitude, p.fz.phase);
   }
-  if (!r.stop_lines.empty()) out.put(r.stop_lines);
+  for (const Diagnostic& d : r.stop_notes) listDiagnostic(out, d);
 }
 
 void listCoupling(Sink& out, const CouplingRecord& r) {

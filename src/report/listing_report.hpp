@@ -50,6 +50,8 @@ void listNearField(Sink& out, const NearFieldRecord& r);
 // The isolation table: one line per pair, an error line for a pair whose
 // coupling factor is outside 0..1.
 void listCoupling(Sink& out, const CouplingRecord& r);
+// The line (or lines) of one diagnostic note.
+void listDiagnostic(Sink& out, const Diagnostic& d);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {
@@ -66,6 +68,7 @@ class ListingReport : public Report {
   void pattern(const PatternRecord& r) override;
   void nearField(const NearFieldRecord& r) override;
   void coupling(const CouplingRecord& r) override;
+  void diagnostic(const Diagnostic& d) override;
 
  private:
   Streams& io_;

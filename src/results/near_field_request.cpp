@@ -26,11 +26,11 @@ namespace {
 bool finite(const cdouble& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
 // One point of the grid (metres) and what its evaluation left: the field,
-// the kernels' diagnostic lines, a stop or fault of the kernels.
+// the kernels' diagnostic notes, a stop or fault of the kernels.
 struct GridPoint {
   double x = 0.0, y = 0.0, z = 0.0;
   cdouble f[3];
-  StringSink diag;
+  DiagnosticList diag;
   std::exception_ptr fault;
 };
 
@@ -39,7 +39,7 @@ constexpr std::size_t kPointChunk = 4;     // points of one item of the pool
 
 // Evaluates points[0 .. count-1] side by side on the pool, each thread with a
 // kernel workspace of its own (rfar and extk those of the last fill), each
-// point with its own sink for the kernels' lines; st is only read.
+// point with its own list for the kernels' notes; st is only read.
 void gridFields(State& st, std::vector<GridPoint>& points, std::size_t count, bool magnetic) {
   ThreadPool& pool = st.pool();
   std::vector<KernelWork> work(static_cast<std::size_t>(pool.threads()));
@@ -81,7 +81,7 @@ void nfpat(State& st) {
   const bool spherical = r.spherical;
   const bool magnetic = r.magnetic;
   // The points in the listing's order, evaluated a block at a time on the
-  // pool; each point keeps its kernel lines. A stop of the kernels, or a
+  // pool; each point keeps its kernel notes. A stop of the kernels, or a
   // field that is not finite, hands the points finished before it to the
   // reports first.
   std::vector<GridPoint> block(kPointBlock);
@@ -91,7 +91,7 @@ void nfpat(State& st) {
     for (std::size_t k = 0; k < count; ++k) {
       const GridPoint& pt = block[k];
       if (pt.fault) {
-        r.stop_lines = pt.diag.text();
+        r.stop_notes = pt.diag.entries;
         st.reports.publish(&Report::nearField, r);
         std::rethrow_exception(pt.fault);
       }
@@ -99,15 +99,15 @@ void nfpat(State& st) {
       // A point too far for the field arithmetic (its distance squared
       // overflows) has no finite field to list.
       if (!finite(ex) || !finite(ey) || !finite(ez)) {
-        r.stop_lines = pt.diag.text();
+        r.stop_notes = pt.diag.entries;
         st.reports.publish(&Report::nearField, r);
         stopWith(st.listing(), "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')",
                  pt.x, pt.y, pt.z);
       }
-      r.points.push_back(NearFieldPoint{pt.x, pt.y, pt.z, phasor(ex), phasor(ey), phasor(ez), pt.diag.text()});
+      r.points.push_back(NearFieldPoint{pt.x, pt.y, pt.z, phasor(ex), phasor(ey), phasor(ez), pt.diag.entries});
     }
     for (std::size_t k = 0; k < count; ++k) {
-      block[k].diag.clear();
+      block[k].diag.entries.clear();
       block[k].fault = nullptr;
     }
     count = 0;

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "listing/writer.hpp"
 #include "parallel/thread_pool.hpp"
 #include "state/state.hpp"
 
@@ -172,7 +171,7 @@ void factorLeaf(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
       c[2 * (k - 1)] = (dr * ar + di * ai) / mag;
       c[2 * (k - 1) + 1] = (di * ar - dr * ai) / mag;
     }
-    if (small) write(st.listing(), "(1H ,6HPIVOT(,I3,2H)=,1P,E16.8)", static_cast<int>(r), dmax);
+    if (small) st.diagnostics.note(SmallPivotNote{static_cast<int>(r), dmax});
   }
 }
 

@@ -18,7 +18,7 @@ namespace zav {
 struct State;
 
 // Factors the leading n x n block of a in place and fills ip[0 .. n-1].
-// Writes a "PIVOT(" line for every pivot of squared magnitude below 1e-10 and
+// Notes a SmallPivotNote for every pivot of squared magnitude below 1e-10 and
 // goes on. n <= 0 does nothing.
 void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim);
 

@@ -22,7 +22,6 @@
 #include <string_view>
 
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "solve/lu.hpp"
 #include "state/state.hpp"
 
@@ -166,10 +165,7 @@ void asymmetryReport(State& st, StructureSolve& solveConvert, int neqt) {
     }
   }
   const double rms = std::sqrt(2.0 * sum / static_cast<double>(m * (m - 1)));
-  write(st.listing(),
-        "(///,3X,47HMAXIMUM RELATIVE ASYMMETRY OF THE DRIVING POINT,21H ADMITTANCE MATRIX IS,1P,E10.3,"
-        "13H FOR SEGMENTS,I5,4H AND,I5,/,3X,25HRMS RELATIVE ASYMMETRY IS,E10.3)",
-        rmax, segp, segq, rms);
+  st.diagnostics.note(AsymmetryNote{rmax, segp, segq, rms});
 }
 
 // Row of cmn for the port on segment s: a source port (isrc = the first

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {
@@ -279,10 +280,9 @@ struct NearFieldPoint {
   // The Cartesian components: volts per metre (electric field) or amperes
   // per metre (magnetic field).
   Phasor fx, fy, fz;
-  // The lines the kernels listed while evaluating this point (step-size
-  // notes of the ground integration), listed before the point's own line;
-  // mostly empty.
-  std::string kernel_lines;
+  // The notes the kernels made while evaluating this point (step limits of
+  // the integrations), listed before the point's own line; mostly empty.
+  std::vector<Diagnostic> kernel_notes;
 };
 
 // The fields of one near-field request (NE electric, NH magnetic) on its
@@ -293,11 +293,11 @@ struct NearFieldRecord {
   bool magnetic = false;   // NH: H in amperes per metre; NE: E in volts per metre
   bool spherical = false;  // the grid was given as radius, phi and theta (the points are still x, y, z)
   std::vector<NearFieldPoint> points;
-  // False for the part finished before an error stop; the kernel lines of
-  // the point the evaluation stopped at are then in stop_lines, listed after
+  // False for the part finished before an error stop; the kernel notes of
+  // the point the evaluation stopped at are then in stop_notes, listed after
   // the finished points and before the message.
   bool complete = false;
-  std::string stop_lines;
+  std::vector<Diagnostic> stop_notes;
 };
 
 // One pair of chosen segments of the isolation table.
@@ -340,6 +340,7 @@ struct RunRecords {
   std::vector<PatternRecord> patterns;
   std::vector<NearFieldRecord> near_fields;
   std::vector<CouplingRecord> couplings;
+  std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 
 }  // namespace zav

@@ -67,7 +67,7 @@ TEST(Gx, ClosedFormAndDerivative) {
 // agrees to the finite-length error; the lumped element (rfar = 1) is the
 // dipole formula itself.
 TEST(Efld, ShortSegmentFarAwayIsADipole) {
-  StringSink out;
+  DiagnosticList out;
   Gnd gnd;
   const double len = 0.01;
   const R3 c{0.1, -0.2, 0.3};
@@ -88,7 +88,7 @@ TEST(Efld, ShortSegmentFarAwayIsADipole) {
       EXPECT_LT(norm(w.dataj.fb), 1e-2 * norm(ek)) << rfar << " " << p[0];
     }
   }
-  EXPECT_TRUE(out.text().empty());
+  EXPECT_TRUE(out.entries.empty());
 }
 
 // At the source centre the self path (ij = 0: half the segment, doubled, with
@@ -96,7 +96,7 @@ TEST(Efld, ShortSegmentFarAwayIsADipole) {
 // (ij = 1) compute the same field, to the integrator's tolerance. A point
 // on the axis beyond the end has no radial field.
 TEST(Efld, SelfTermAndAxialPoint) {
-  StringSink out;
+  DiagnosticList out;
   Gnd gnd;
   for (int extk : {0, 1}) {
     KernelWork w;
@@ -126,7 +126,7 @@ TEST(Efld, SelfTermAndAxialPoint) {
 // source (centre z and direction z negated), computed here as a separate
 // free-space source; on the ground plane the tangential field vanishes.
 TEST(Efld, PerfectGroundImage) {
-  StringSink out;
+  DiagnosticList out;
   Gnd free;
   Gnd pec;
   pec.gndkind = 2;
@@ -174,7 +174,7 @@ TEST(Efld, PerfectGroundImage) {
 // Straight above the source Gv = (1 - Z)/(1 + Z), Z = 1/sqrt(eps), with no
 // normal part.
 TEST(Efld, ReflectionCoefficientGround) {
-  StringSink out;
+  DiagnosticList out;
   const C eps(12.0, -6.0);
   Gnd g;
   g.gndkind = 2;
@@ -225,7 +225,7 @@ TEST(Efld, ReflectionCoefficientGround) {
 // is unchanged; on a screen of vanishing impedance the ground acts as a
 // perfect conductor (zratx -> 0: no reflection loss).
 TEST(Efld, RadialScreen) {
-  StringSink out;
+  DiagnosticList out;
   Gnd g;
   g.gndkind = 2;
   g.gndmethod = 0;
@@ -264,7 +264,7 @@ TEST(Efld, RadialScreen) {
 // (which cancel strongly near an end): it matches the thin-wire kernel at
 // points off the wire and at the self point, for every end code.
 TEST(Ekscx, ThinWireMatchesThinWireKernel) {
-  StringSink out;
+  DiagnosticList out;
   const double b = 1e-5, s = 0.05;
   struct Row {
     double z, rho;
@@ -296,7 +296,7 @@ TEST(Ekscx, ThinWireMatchesThinWireKernel) {
 // tube is not far from its ends; the kernel's series reproduce the jump to
 // a few per cent).
 TEST(Ekscx, TubeWallAxialContinuityAndChargeJump) {
-  StringSink out;
+  DiagnosticList out;
   const double b = 0.005, s = 0.1, z = 0.02;
   const double pi = 3.141592654;
   for (int inx : {0, 1}) {
@@ -378,7 +378,7 @@ TEST(ExtEndCode, Rule) {
 // evaluated step by step as written here (py = k r^2 with r^2 = r r), to the
 // last bit, at points spread over distances and directions.
 TEST(Efld, LumpedElementBitExact) {
-  StringSink out;
+  DiagnosticList out;
   Gnd gnd;
   const double pi = 3.141592654;
   const double len = 0.037;
