@@ -319,6 +319,35 @@ void listCoupling(Sink& out, const CouplingRecord& r) {
   }
 }
 
+void listEnvironment(Sink& out, const EnvironmentRecord& r) {
+  write(out, "(///,34X,'- - - ANTENNA ENVIRONMENT - - -',/)");
+  if (r.ground == 0) {
+    write(out, "(  44X,'FREE SPACE')");
+    return;
+  }
+  if (r.ground == 1) {
+    write(out, "(  42X,'PERFECT GROUND')");
+    return;
+  }
+  if (r.screen) {
+    write(
+        out,
+        "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,  'WIRE LENGTH=',F8.2,' METERS',/,40X,'WIRE RADIUS=',1P,E10.3,      ' METERS')",
+        r.nradial, r.screen_len, r.screen_rad);
+    write(out, "(40X,'MEDIUM UNDER SCREEN -')");
+  }
+  if (!r.complete) return;
+  if (r.ground == 3) {
+    if (r.sommerfeld_tables) write(out, "(40X,35HFINITE GROUND.  SOMMERFELD SOLUTION)");
+  } else {
+    write(out, "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
+  }
+  write(
+      out,
+      "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
+      r.eps, r.sig, r.epsc);
+}
+
 void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
 void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
 void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
@@ -336,5 +365,6 @@ void ListingReport::receivingPattern(const ReceivingPatternRecord& r) { listRece
 void ListingReport::pattern(const PatternRecord& r) { listPattern(*io_.listing, r); }
 void ListingReport::nearField(const NearFieldRecord& r) { listNearField(*io_.listing, r); }
 void ListingReport::coupling(const CouplingRecord& r) { listCoupling(*io_.listing, r); }
+void ListingReport::environment(const EnvironmentRecord& r) { listEnvironment(*io_.listing, r); }
 
 }  // namespace zav

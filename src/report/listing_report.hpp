@@ -50,6 +50,9 @@ void listNearField(Sink& out, const NearFieldRecord& r);
 // The isolation table: one line per pair, an error line for a pair whose
 // coupling factor is outside 0..1.
 void listCoupling(Sink& out, const CouplingRecord& r);
+// The antenna environment: the kind of ground, the radial-wire screen, the
+// method and the ground constants, as far as the record got.
+void listEnvironment(Sink& out, const EnvironmentRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -68,6 +71,7 @@ class ListingReport : public Report {
   void pattern(const PatternRecord& r) override;
   void nearField(const NearFieldRecord& r) override;
   void coupling(const CouplingRecord& r) override;
+  void environment(const EnvironmentRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

@@ -162,7 +162,7 @@ void frequencySet(State& st) {
 // frequency (once only after a negative conductivity, whose dielectric
 // constant is fixed), checked against the dielectric constant of the
 // frequency, and the factor of the quasi-static image.
-void sommerfeldGround(State& st) {
+void sommerfeldGround(State& st, EnvironmentRecord& r) {
   Control& k = st.ctl;
   const Save& sv = st.save;
   const std::complex<double> epsc = st.seq.epsc;
@@ -172,35 +172,50 @@ void sommerfeldGround(State& st) {
   if (k.llneg == 0 && skipsFrequency(st)) return;
   if (k.llneg == 0 || k.llneg == 1) {
     if (k.llneg == 1) k.llneg = 2;
-    kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
+    // A stop of the table set-up goes to the console: the listing still
+    // shows the environment as far as it got.
+    try {
+      kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
+    } catch (...) {
+      st.reports.publish(&Report::environment, r);
+      throw;
+    }
   }
   st.gnd.epsratio = (epsc - 1.0) / (epsc + 1.0);
   if (!(std::norm((st.ggrid.gridepsc - epsc) / epsc) < 1.0e-6)) {
+    st.reports.publish(&Report::environment, r);
     stopWith(
         st.listing(),
         "(/,29H ERROR IN GROUND PARAMETERS -,/,41H COMPLEX DIELECTRIC CONSTANT FROM FILE IS,1P,2E12.5,/,32X,9HREQUESTED,2E12.5)",
         st.ggrid.gridepsc, epsc);
   }
-  write(st.listing(), "(40X,35HFINITE GROUND.  SOMMERFELD SOLUTION)");
+  r.sommerfeld_tables = true;
 }
 
 // Step 2, the environment: free space, perfect ground, or a finite ground
-// with its complex dielectric constant (and radial-wire screen).
+// with its complex dielectric constant (and radial-wire screen), handed to
+// the reports (before a stop, as far as it got).
 void environment(State& st) {
   Gnd& g = st.gnd;
   Save& sv = st.save;
   Sequence& q = st.seq;
   const double wl = st.data.wavlen;
-  write(st.listing(), "(///,34X,'- - - ANTENNA ENVIRONMENT - - -',/)");
+  EnvironmentRecord r;
+  r.freq_mhz = sv.freq_mhz;
+  r.complete = true;
   if (g.gndkind == 1) {
-    write(st.listing(), "(  44X,'FREE SPACE')");
+    r.ground = 0;
+    st.reports.publish(&Report::environment, r);
     return;
   }
   g.epsratio = {1.0, 0.0};
   if (g.gndmethod == 1) {
-    write(st.listing(), "(  42X,'PERFECT GROUND')");
+    r.ground = 1;
+    st.reports.publish(&Report::environment, r);
     return;
   }
+  r.ground = g.gndmethod == 2 ? 3 : 2;
+  r.complete = false;
   // A negative conductivity is minus the imaginary part of the dielectric
   // constant; it becomes a conductivity at this frequency and stays one.
   if (sv.gnd_sig < 0.0) {
@@ -212,6 +227,7 @@ void environment(State& st) {
   // (or its square) overflows: the surface impedance and every reflected
   // field would be garbage.
   if (!std::isfinite(std::norm(q.epsc))) {
+    st.reports.publish(&Report::environment, r);
     stopWith(
         st.listing(),
         "(///,10X,'ERROR - GN CARD: RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' MHOS/METER',/,10X,'GIVE A COMPLEX DIELECTRIC CONSTANT THAT IS NOT FINITE AT',E12.5,' MHZ')",
@@ -222,6 +238,7 @@ void environment(State& st) {
   // F1 = F2 = 0) has no surface impedance: every reflected field and every
   // table after it would be infinite or not a number.
   if (!std::isfinite(g.zsurf.real()) || !std::isfinite(g.zsurf.imag())) {
+    st.reports.publish(&Report::environment, r);
     stopWith(
         st.listing(),
         "(///,10X,'ERROR - GROUND OF RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' HAS NO SURFACE IMPEDANCE')",
@@ -235,21 +252,17 @@ void environment(State& st) {
     g.scrrad = sv.screen_rad / wl;
     g.scrfac = cx(0.0, kScreenFactor) / static_cast<double>(nr);
     g.scrrn = nr * g.scrrad;
-    write(
-        st.listing(),
-        "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,  'WIRE LENGTH=',F8.2,' METERS',/,40X,'WIRE RADIUS=',1P,E10.3,      ' METERS')",
-        nr, sv.screen_len, sv.screen_rad);
-    write(st.listing(), "(40X,'MEDIUM UNDER SCREEN -')");
+    r.screen = true;
+    r.nradial = nr;
+    r.screen_len = sv.screen_len;
+    r.screen_rad = sv.screen_rad;
   }
-  if (g.gndmethod == 2) {
-    sommerfeldGround(st);
-  } else {
-    write(st.listing(), "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
-  }
-  write(
-      st.listing(),
-      "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
-      sv.gnd_epsr, sv.gnd_sig, q.epsc);
+  if (g.gndmethod == 2) sommerfeldGround(st, r);
+  r.eps = sv.gnd_epsr;
+  r.sig = sv.gnd_sig;
+  r.epsc = q.epsc;
+  r.complete = true;
+  st.reports.publish(&Report::environment, r);
 }
 
 // Step 2: loading, environment, matrix fill and factorization. False when

@@ -32,6 +32,7 @@ class Report {
   virtual void pattern(const PatternRecord&) {}
   virtual void nearField(const NearFieldRecord&) {}
   virtual void coupling(const CouplingRecord&) {}
+  virtual void environment(const EnvironmentRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

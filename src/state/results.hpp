@@ -325,6 +325,30 @@ struct CouplingRecord {
   std::vector<CouplingPair> pairs;
 };
 
+// The antenna environment of one frequency, as listed.
+struct EnvironmentRecord {
+  double freq_mhz = 0.0;
+  // 0 free space, 1 perfect ground, 2 finite ground by the reflection
+  // coefficient approximation, 3 finite ground by the Sommerfeld solution.
+  int ground = 0;
+  bool screen = false;  // a radial-wire ground screen (finite ground only)
+  int nradial = 0;
+  double screen_len = 0.0, screen_rad = 0.0;  // metres
+  // Finite ground: the relative dielectric constant, the conductivity (mhos
+  // per metre; a negative GN conductivity converted at its first frequency)
+  // and the complex dielectric constant eps - j sig wavelength 59.96.
+  double eps = 0.0, sig = 0.0;
+  cx epsc;
+  // Sommerfeld solution: the tables were set up and checked for this
+  // frequency (not for a frequency a shared sweep leaves to another worker,
+  // which lists no method line).
+  bool sommerfeld_tables = false;
+  // False for an environment whose set-up stopped (ground constants with no
+  // surface impedance, tables of another dielectric constant): the heading
+  // and the screen, if reached, are listed before the message.
+  bool complete = false;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -340,6 +364,7 @@ struct RunRecords {
   std::vector<PatternRecord> patterns;
   std::vector<NearFieldRecord> near_fields;
   std::vector<CouplingRecord> couplings;
+  std::vector<EnvironmentRecord> environments;
   std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 

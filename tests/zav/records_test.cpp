@@ -376,5 +376,52 @@ TEST(Records, CouplingIsTheListedIsolationTable) {
   EXPECT_EQ(tables[1].size(), 1u);
 }
 
+TEST(Records, EnvironmentsAreTheListedBlocks) {
+  // A dipole above the ground: perfect ground, a finite ground under four
+  // radial wires, a finite ground given by a negative conductivity (minus
+  // the imaginary part of its dielectric constant), free space, then a
+  // ground of no constants, which stops the run.
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 9 0 0 0.1 0 0 0.6 0.001\nGE 1\nEX 0 1 5 0 1\nGN 1\nXQ\nGN 0 4 0 0 10 0.01 5 0.001\nXQ\n"
+      "GN 0 0 0 0 10 -5\nXQ\nGN -1\nXQ\nGN 0 0 0 0 0 0\nXQ\nEN\n");
+  ASSERT_EQ(r.result.status, 1);
+  const auto& env = r.result.records.environments;
+  ASSERT_EQ(env.size(), 5u);
+  EXPECT_EQ(env[0].ground, 1);
+  EXPECT_EQ(env[1].ground, 2);
+  EXPECT_EQ(env[2].ground, 2);
+  EXPECT_EQ(env[3].ground, 0);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(env[i].complete) << i;
+  EXPECT_FALSE(env[4].complete);
+
+  const auto blocks = rd::tables(r.listing, "- - - ANTENNA ENVIRONMENT - - -", 2);
+  ASSERT_EQ(blocks.size(), 5u);
+  EXPECT_EQ(blocks[0], std::vector<std::string>{std::string(42, ' ') + "PERFECT GROUND"});
+  EXPECT_EQ(blocks[3], std::vector<std::string>{std::string(44, ' ') + "FREE SPACE"});
+  // The stopped ground lists its heading only, then the message.
+  EXPECT_TRUE(blocks[4].empty());
+  EXPECT_NE(r.result.stop_message.find("HAS NO SURFACE IMPEDANCE"), std::string::npos);
+
+  const EnvironmentRecord& screened = env[1];
+  ASSERT_EQ(blocks[1].size(), 9u);
+  EXPECT_TRUE(screened.screen);
+  EXPECT_EQ(static_cast<int>(rd::field(blocks[1][1], 40, 5)), screened.nradial);
+  EXPECT_NEAR(rd::field(blocks[1][2], 52, 8), screened.screen_len, 0.005);
+  EXPECT_TRUE(rd::samePrinted(rd::field(blocks[1][3], 52, 10), screened.screen_rad, 4));
+  for (std::size_t i : {1u, 2u}) {
+    const std::vector<std::string>& b = blocks[i];
+    const EnvironmentRecord& e = env[i];
+    ASSERT_GE(b.size(), 3u);
+    EXPECT_NEAR(rd::field(b[b.size() - 3], 67, 7), e.eps, 0.5e-3);
+    EXPECT_TRUE(rd::samePrinted(rd::field(b[b.size() - 2], 53, 10), e.sig, 4));
+    EXPECT_TRUE(rd::samePrinted(cx(rd::field(b.back(), 68, 12), rd::field(b.back(), 80, 12)), e.epsc, 6));
+  }
+  // The negative conductivity became a conductivity: -j 5 is the imaginary
+  // part of the dielectric constant.
+  EXPECT_GT(env[2].sig, 0.0);
+  EXPECT_NEAR(env[2].epsc.imag(), -5.0, 1e-12);
+  EXPECT_FALSE(env[2].screen);
+}
+
 }  // namespace
 }  // namespace zav
