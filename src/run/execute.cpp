@@ -19,7 +19,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <ctime>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -27,9 +27,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/excitation.hpp"
-#include "matrix/fill.hpp"
 #include "ngf/ngf_file.hpp"
-#include "ngf/ngf_fill.hpp"
 #include "ngf/ngf_solve.hpp"
 #include "results/coupling.hpp"
 #include "results/currents.hpp"
@@ -39,11 +37,10 @@
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
 #include "run/segmentation_checks.hpp"
+#include "run/solution_steps.hpp"
 #include "run/storage_plan.hpp"
 #include "run/sweep_share.hpp"
 #include "solve/network.hpp"
-#include "solve/storage.hpp"
-#include "solve/symmetric.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -77,29 +74,9 @@ bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type
 // Step 1, first part: the geometry copies in metres (once per structure)
 // and the storage plan.
 void frequencySetup(State& st) {
-  Data& d = st.data;
-  Sequence& q = st.seq;
-  q.mhz = 1;
-  if (d.nseg > 0 && q.ifrtimw == 0) {
-    q.ifrtimw = 1;
-    for (int i = 1; i <= d.nseg; ++i) {
-      q.xtemp[i] = d.posx[i];
-      q.ytemp[i] = d.posy[i];
-      q.ztemp[i] = d.posz[i];
-      q.sitemp[i] = d.seglen[i];
-      q.bitemp[i] = d.segrad[i];
-    }
-  }
-  if (d.npat > 0 && q.ifrtimp == 0) {
-    q.ifrtimp = 1;
-    for (int s = d.nslots; s >= d.nslots - d.npat + 1; --s) {
-      q.xtemp[s] = d.posx[s];
-      q.ytemp[s] = d.posy[s];
-      q.ztemp[s] = d.posz[s];
-      q.bitemp[s] = d.patarea(s);
-    }
-  }
-  q.fmhz1 = st.save.freq_mhz;
+  st.seq.mhz = 1;
+  keepGeometryInMetres(st);
+  st.seq.fmhz1 = st.save.freq_mhz;
   checkSweep(st);
   planStorage(st);
 }
@@ -116,45 +93,18 @@ void frequencyStep(State& st) {
   }
 }
 
-// Step 1, second part: the frequency heading and the structure in
-// wavelengths.
+// Step 1, second part: the structure in wavelengths and the frequency
+// heading.
 void frequencySet(State& st) {
-  Data& d = st.data;
-  Sequence& q = st.seq;
-  const double f = st.save.freq_mhz;
-  // A frequency of zero or below has no wavelength: the rescaling would
-  // fill the structure with infinities and every table after it with
-  // non-finite numbers. Such a sweep is refused here, before the rescaling.
-  if (!(f > 0.0)) {
-    stopWith(st.listing(), "(///,10X,'ERROR - FREQUENCY=',1P,E12.5,' MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE')", f);
-  }
-  noteFrequency(st.tally, f);
-  q.fr = f * (1.0 / kCvel);
-  d.wavlen = kCvel / f;
+  const FrequencyScale f = scaleToFrequency(st, st.save.freq_mhz);
   write(
       st.listing(),
       "(////,33X,'- - - - - - FREQUENCY - - - - - -',//,36X,      'FREQUENCY=',1P,E11.4,' MHZ',/,36X,'WAVELENGTH=',E11.4,' METERS')",
-      f, d.wavlen);
+      f.freq_mhz, f.wavlen);
   write(st.listing(),
         "(   ////,20X,55HAPPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN,F8.3,18H WAVELENGTHS APART)",
         st.ctl.rkh);
   if (st.ctl.iexk == 1) write(st.listing(), "( /,20X,42HTHE EXTENDED THIN WIRE KERNEL WILL BE USED)");
-
-  const double fr = q.fr;
-  for (int i = 1; i <= d.nseg; ++i) {
-    d.posx[i] = q.xtemp[i] * fr;
-    d.posy[i] = q.ytemp[i] * fr;
-    d.posz[i] = q.ztemp[i] * fr;
-    d.seglen[i] = q.sitemp[i] * fr;
-    d.segrad[i] = q.bitemp[i] * fr;
-  }
-  const double fr2 = fr * fr;
-  for (int s = d.nslots; s >= d.nslots - d.npat + 1; --s) {
-    d.posx[s] = q.xtemp[s] * fr;
-    d.posy[s] = q.ytemp[s] * fr;
-    d.posz[s] = q.ztemp[s] * fr;
-    d.patarea(s) = q.bitemp[s] * fr2;
-  }
   st.ctl.igo = 2;
 }
 
@@ -270,7 +220,6 @@ void environment(State& st) {
 // loading and the environment are set up here.
 bool matrixStep(State& st) {
   Zload& z = st.zload;
-  Sequence& q = st.seq;
   // A ground card since the plan was made may keep or break the symmetry
   // the plan relies on: the plan follows (a new one only when the cells
   // change).
@@ -285,30 +234,11 @@ bool matrixStep(State& st) {
   }
   environment(st);
   if (skipsFrequency(st)) return false;
-
-  const Netcx& n = st.netcx;
-  const Data& d = st.data;
-  q.tim1 = cpuSeconds();
-  if (st.matpar.icasx == 0) {
-    std::complex<double>* cm = cmatArea(st, matrixWorkArea(st.matpar, n.npeq, n.neq));
-    cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
-    q.tim2 = cpuSeconds();
-    q.tim = q.tim2 - q.tim1;
-    factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
-  } else {
-    // An NGF file in use: its factors stand; only new unknowns need a fill.
-    if (n.neq2 == 0) return true;
-    std::complex<double>* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.ic11, q.id11, q.ix11));
-    cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
-          st.ctl.iexk);
-    q.tim2 = cpuSeconds();
-    q.tim = q.tim2 - q.tim1;
-    facgf(st, cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), cm + (q.ix11 - 1), st.save.pivots.data1(),
-          q.ix.data1(), d.nsegcell, d.nsegngf, d.npatcell, d.npatngf, n.neq, n.neq2);
+  const std::optional<MatrixTimes> t = fillAndFactor(st);
+  if (t) {
+    write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
+          t->fill_s, t->factor_s);
   }
-  q.tim1 = cpuSeconds();
-  write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
-        q.tim, q.tim1 - q.tim2);
   return true;
 }
 
@@ -361,9 +291,7 @@ void excitation(State& st) {
     st.reports.publish(&Report::networkData, networkData(st));
   }
   if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
-  // The parts of the matrix area: all at entry 1 without an NGF file.
-  std::complex<double>* cm = st.cmb.cmat.data();
-  PartitionedSolve solver(cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.save.pivots.data1());
+  PartitionedSolve solver = structureSolver(st);
   netwk(st, solver, std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
   if (k.iped != 0) storeImpedance(st);

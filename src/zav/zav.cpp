@@ -12,9 +12,13 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "output/outputs.hpp"
+#include "run/comments.hpp"
+#include "run/control_cards.hpp"
 #include "run/driver.hpp"
 #include "run/startup.hpp"
+#include "run/storage_plan.hpp"
 #include "state/state.hpp"
+#include "zav/steps.hpp"
 
 namespace zav {
 
@@ -158,6 +162,26 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   if (plotText != nullptr) r.plot = plotText->text();
   st->io.ngf_memory = nullptr;
   return r;
+}
+
+std::unique_ptr<State> openStructure(const Deck& deck, const RunOptions& options) {
+  auto st = newState(options);
+  st->io.deck = std::make_unique<std::istringstream>(deck.text);
+  st->io.listing = std::make_unique<StringSink>();
+  st->io.console = std::make_unique<StringSink>();
+  st->io.errors = std::make_unique<StringSink>();
+  startRun(*st);
+  readComments(*st);  // a deck that ends here gives an empty structure
+  geometrySection(*st);
+  controlDefaults(*st);
+  keepGeometryInMetres(*st);
+  planStorage(*st);
+  return st;
+}
+
+std::vector<std::string> listingLines(const State& st) {
+  const auto* text = dynamic_cast<const StringSink*>(st.io.listing.get());
+  return text != nullptr ? text->lines() : std::vector<std::string>{};
 }
 
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
