@@ -1,5 +1,7 @@
 #include "report/listing_report.hpp"
 
+#include <cmath>
+#include <string>
 #include <string_view>
 
 #include "listing/writer.hpp"
@@ -348,6 +350,73 @@ void listEnvironment(Sink& out, const EnvironmentRecord& r) {
       r.eps, r.sig, r.epsc);
 }
 
+namespace {
+
+// The load table leaves values of magnitude 1e-30 (single precision) or
+// less blank.
+constexpr double kLoadPrintFloor = 1.0000000031710769e-30;
+
+// Type texts of the load table, by type 0..5.
+constexpr std::string_view kLoadTypeText[6] = {
+    " SERIES ", "PARALLEL", " SERIES (PER METER) ", "PARALLEL (PER METER)", "FIXED IMPEDANCE ", "  WIRE  "};
+
+// One field written through a layout into a string of its own.
+template <class T>
+std::string fieldText(std::string_view layout, T value) {
+  StringSink s;
+  write(s, layout, value);
+  const auto lines = s.lines();
+  return lines.empty() ? std::string() : lines.front();
+}
+
+}  // namespace
+
+// One line of the load table: the location (tag, first, last; tag 0 with
+// first = last = 0 is "ALL", zero positions blank), the six values (blank
+// when negligible) and the type text.
+void prnt(Sink& out, const LoadRow& row) {
+  std::string cint[3] = {std::string(5, ' '), std::string(5, ' '), std::string(5, ' ')};
+  auto i5 = [](int v) { return fieldText("(I5)", v); };
+  if (row.tag != 0) {
+    cint[0] = i5(row.tag);
+    if (row.first != 0) cint[1] = i5(row.first);
+    if (row.last != 0) cint[2] = i5(row.last);
+  } else if (row.first == 0 && row.last == 0) {
+    cint[0] = "  ALL";
+  } else {
+    if (row.first != 0) cint[1] = i5(row.first);
+    if (row.last != 0) cint[2] = i5(row.last);
+  }
+  const double value[6] = {row.resistance,       row.inductance,       row.capacitance,
+                           row.impedance.real(), row.impedance.imag(), row.conductivity};
+  std::string cflt[6];
+  for (int k = 0; k < 6; ++k) {
+    cflt[k] = std::abs(value[k]) > kLoadPrintFloor ? fieldText("(1P,E13.4)", value[k]) : std::string(13, ' ');
+  }
+  const int type = row.type >= 0 && row.type <= 5 ? row.type : 0;
+  write(out, "(/,3X,3A,3X,6A,3X,A)", cint[0], cint[1], cint[2], cflt[0], cflt[1], cflt[2], cflt[3], cflt[4], cflt[5],
+        kLoadTypeText[type]);
+}
+
+void listLoading(Sink& out, const LoadingRecord& r) {
+  write(out, "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
+  if (r.loading == 1) {
+    write(out, "(/,35X,31H LOADING ONLY IN N.G.F. SECTION)");
+    return;
+  }
+  if (r.loading != 0) {
+    write(out, "(/ ,35X,'THIS STRUCTURE IS NOT LOADED')");
+    return;
+  }
+  write(
+      out,
+      "(//,7X,8HLOCATION,10X,10HRESISTANCE,3X,10HINDUCTANCE,2X,11HCAPACITANCE,7X,16HIMPEDANCE (OHMS),5X,12HCONDUCTIVITY,4X,4HTYPE,/,4X,4HITAG,10H FROM THRU,10X,4HOHMS,8X,6HHENRYS,7X,6HFARADS,8X,4HREAL,6X,9HIMAGINARY,4X,10HMHOS/METER)");
+  for (const LoadRow& row : r.rows) prnt(out, row);
+  if (r.complete && r.loaded_twice) {
+    write(out, "(/,10X,74HNOTE, SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED)");
+  }
+}
+
 void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
 void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
 void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
@@ -366,5 +435,6 @@ void ListingReport::pattern(const PatternRecord& r) { listPattern(*io_.listing, 
 void ListingReport::nearField(const NearFieldRecord& r) { listNearField(*io_.listing, r); }
 void ListingReport::coupling(const CouplingRecord& r) { listCoupling(*io_.listing, r); }
 void ListingReport::environment(const EnvironmentRecord& r) { listEnvironment(*io_.listing, r); }
+void ListingReport::loading(const LoadingRecord& r) { listLoading(*io_.listing, r); }
 
 }  // namespace zav

@@ -53,6 +53,11 @@ void listCoupling(Sink& out, const CouplingRecord& r);
 // The antenna environment: the kind of ground, the radial-wire screen, the
 // method and the ground constants, as far as the record got.
 void listEnvironment(Sink& out, const EnvironmentRecord& r);
+// The structure loading: the table of the LD cards (one line each, by prnt,
+// and the note on segments loaded twice), or the line saying the structure
+// is loaded only in its NGF section or not at all.
+void listLoading(Sink& out, const LoadingRecord& r);
+void prnt(Sink& out, const LoadRow& row);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -72,6 +77,7 @@ class ListingReport : public Report {
   void nearField(const NearFieldRecord& r) override;
   void coupling(const CouplingRecord& r) override;
   void environment(const EnvironmentRecord& r) override;
+  void loading(const LoadingRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

@@ -224,14 +224,15 @@ bool matrixStep(State& st) {
   // the plan relies on: the plan follows (a new one only when the cells
   // change).
   planStorage(st);
-  write(st.listing(), "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
+  LoadingRecord loading;
+  loading.freq_mhz = st.save.freq_mhz;
   if (z.load_count > 0) {
-    load(st, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
-  } else if (z.ngf_loaded != 0) {
-    write(st.listing(), "(/,35X,31H LOADING ONLY IN N.G.F. SECTION)");
+    load(st, loading, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
   } else {
-    write(st.listing(), "(/ ,35X,'THIS STRUCTURE IS NOT LOADED')");
+    loading.loading = z.ngf_loaded != 0 ? 1 : 2;
   }
+  loading.complete = true;
+  st.reports.publish(&Report::loading, loading);
   environment(st);
   if (skipsFrequency(st)) return false;
   const std::optional<MatrixTimes> t = fillAndFactor(st);

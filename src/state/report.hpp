@@ -33,6 +33,7 @@ class Report {
   virtual void nearField(const NearFieldRecord&) {}
   virtual void coupling(const CouplingRecord&) {}
   virtual void environment(const EnvironmentRecord&) {}
+  virtual void loading(const LoadingRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

@@ -349,6 +349,33 @@ struct EnvironmentRecord {
   bool complete = false;
 };
 
+// One LD card of the structure loading table, as listed.
+struct LoadRow {
+  int type = 0;  // LD type: 0 series, 1 parallel, 2 and 3 the same per metre, 4 fixed impedance, 5 wire conductivity
+  // The card's tag and its first and last position on the tag (tag 0: the
+  // first and last segment numbers; all three 0: every segment).
+  int tag = 0, first = 0, last = 0;
+  // The card's values in their columns, the others zero: types 0 to 3 the
+  // resistance (ohms), inductance (henrys) and capacitance (farads), per
+  // metre for types 2 and 3; type 4 the impedance (ohms); type 5 the
+  // conductivity (mhos per metre).
+  double resistance = 0.0, inductance = 0.0, capacitance = 0.0;
+  cx impedance;
+  double conductivity = 0.0;
+};
+
+// The structure loading of one frequency.
+struct LoadingRecord {
+  double freq_mhz = 0.0;
+  // 0 loaded by LD cards (the table), 1 loaded only in the NGF section
+  // (loads saved with it), 2 not loaded.
+  int loading = 2;
+  std::vector<LoadRow> rows;  // in the order of the cards
+  bool loaded_twice = false;  // some segment has the impedances of two cards, added
+  // False for the part of the table finished before an error stop at a card.
+  bool complete = false;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -365,6 +392,7 @@ struct RunRecords {
   std::vector<NearFieldRecord> near_fields;
   std::vector<CouplingRecord> couplings;
   std::vector<EnvironmentRecord> environments;
+  std::vector<LoadingRecord> loadings;
   std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 

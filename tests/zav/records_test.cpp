@@ -423,5 +423,50 @@ TEST(Records, EnvironmentsAreTheListedBlocks) {
   EXPECT_FALSE(env[2].screen);
 }
 
+TEST(Records, LoadingIsTheListedTable) {
+  // Three cards on a dipole, the last on a segment the first already
+  // loads; then a set with a card that finds no segment, which stops the
+  // run after the table of the card before it.
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 7 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 4 0 1\n"
+      "LD 0 1 2 3 10 1E-8 1E-11\nLD 4 0 5 5 100 -50\nLD 5 0 0 0 5.8E7\nXQ\n"
+      "LD 4 1 1 1 5\nLD 4 9 0 0 5\nXQ\nEN\n");
+  ASSERT_EQ(r.result.status, 1);
+  const auto& ld = r.result.records.loadings;
+  ASSERT_EQ(ld.size(), 2u);
+  EXPECT_TRUE(ld[0].complete);
+  EXPECT_TRUE(ld[0].loaded_twice);
+  EXPECT_FALSE(ld[1].complete);
+  ASSERT_EQ(ld[0].rows.size(), 3u);
+  ASSERT_EQ(ld[1].rows.size(), 1u);
+  EXPECT_EQ(ld[0].rows[0].inductance, 1E-8);
+  EXPECT_EQ(ld[0].rows[1].impedance, cx(100.0, -50.0));
+  EXPECT_EQ(ld[0].rows[2].conductivity, 5.8E7);
+
+  // The card lines, every other line under the table heading.
+  const auto heads = r.listing.find("ITAG FROM THRU");
+  ASSERT_EQ(heads.size(), 2u);
+  for (std::size_t t = 0; t < 2; ++t) {
+    for (std::size_t i = 0; i < ld[t].rows.size(); ++i) {
+      const std::size_t at = heads[t] + 2 + 2 * i;
+      ASSERT_LT(at, r.listing.lines.size());
+      const std::string& line = r.listing.lines[at];
+      const LoadRow& row = ld[t].rows[i];
+      const double values[6] = {row.resistance,       row.inductance,       row.capacitance,
+                                row.impedance.real(), row.impedance.imag(), row.conductivity};
+      for (std::size_t k = 0; k < 6; ++k) {
+        const std::string text = line.substr(21 + 13 * k, 13);
+        if (values[k] == 0.0) {
+          EXPECT_EQ(text, std::string(13, ' ')) << t << " " << i << " " << k;
+        } else {
+          EXPECT_TRUE(rd::samePrinted(std::stod(text), values[k], 5)) << t << " " << i << " " << k;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(r.listing.find("LOADED TWICE").size(), 1u);
+  EXPECT_NE(r.result.stop_message.find("NO SEGMENT HAS AN ITAG =     9"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zav
