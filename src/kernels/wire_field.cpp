@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "ground/interpolation.hpp"
-#include "kernels/image_pass.hpp"
+#include "ground/ground.hpp"
+#include "ground/image_pass.hpp"
 #include "kernels/integration.hpp"
 #include "kernels/kernel_constants.hpp"
 #include "state/numbers.hpp"
@@ -154,14 +154,13 @@ void ekscx(KernelWork& w, Diagnostics& diag, double b, double s, double z, doubl
   ezk = -kCon * (gzp2 - gzp1 + k * k * (1.0 - q) * cdouble(cint, -sint) - q * (gzz2 - gzz1));
 }
 
-void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag, double xi, double yi,
-          double zi, double ai, int ij) {
+void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai, int ij) {
   constexpr double tp = kTwoPi;
   Dataj& dj = w.dataj;
   const double xij = xi - dj.srcx;
   const double yij = yi - dj.srcy;
   cdouble egnd[9];  // image-pass fields: constant x y z, sine x y z, cosine x y z
-  for (int ip = 1; ip <= gnd.gndkind; ++ip) {
+  for (int ip = 1; ip <= ground.passes(); ++ip) {
     auto [zij, salpr, zp, rhox, rhoy, rhoz, rh] = passGeometry(dj, ip, xij, yij, zi, ai);
     if (rh > 1.0e-10) {
       rhox = rhox / rh;
@@ -218,12 +217,12 @@ void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diag
       egnd[6 + c] = fc[c];
     }
 
-    if (gnd.gndmethod < 1) {
+    if (ground.reflection()) {
       // Finite ground by plane-wave reflection coefficients at the specular
       // point, with the radial-screen impedance where the point falls on it.
-      const cdouble zratx = groundImpedanceRatio(gnd, dj, xi, yi, zi);
-      const auto [px, py, cth, zrsin, refs] = groundReflection(zratx, xij, yij, zij, r);
-      const cdouble refps = -(zratx * cth - zrsin) / (zratx * cth + zrsin) - refs;
+      const cdouble zratx = groundImpedanceRatio(ground, dj, xi, yi, zi);
+      const auto [px, py, cth, zrsin, refs, refv] = groundReflection(zratx, xij, yij, zij, r);
+      const cdouble refps = -refv - refs;
       for (int t = 0; t < 9; t += 3) {
         const cdouble epy = px * egnd[t] + py * egnd[t + 1];
         egnd[t] = refs * egnd[t] + refps * px * epy;
@@ -231,20 +230,23 @@ void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diag
         egnd[t + 2] = refs * egnd[t + 2];
       }
     }
+    // The image fields, times (eps - 1)/(eps + 1) over the Sommerfeld ground
+    // (its quasi-static image), 1 otherwise.
+    const cdouble epsratio = ground.parameters().epsratio;
     for (int c = 0; c < 3; ++c) {
-      dj.fa[c] = dj.fa[c] - egnd[c] * gnd.epsratio;
-      dj.fb[c] = dj.fb[c] - egnd[3 + c] * gnd.epsratio;
-      dj.fc[c] = dj.fc[c] - egnd[6 + c] * gnd.epsratio;
+      dj.fa[c] = dj.fa[c] - egnd[c] * epsratio;
+      dj.fb[c] = dj.fb[c] - egnd[3 + c] * epsratio;
+      dj.fc[c] = dj.fc[c] - egnd[6 + c] * epsratio;
     }
   }
 
   // Sommerfeld ground: the correction to the quasi-static image just
   // subtracted.
-  if (gnd.gndkind == 2 && gnd.gndmethod == 2) sommerfeldCorrection(gnd, gg, gwav, w, diag, xi, yi, zi, ai);
+  if (ground.sommerfeld()) ground.addSommerfeldCorrection(w, diag, xi, yi, zi, ai);
 }
 
 void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij) {
-  efld(st.gnd, st.ggrid, st.gwav, w, st.diagnostics, xi, yi, zi, ai, ij);
+  efld(groundOf(st), w, st.diagnostics, xi, yi, zi, ai, ij);
 }
 
 int extEndCode(const Data& data, const Angl& angl, const Dataj& dj, int j, int end) {

@@ -16,9 +16,7 @@
 namespace zav {
 
 struct State;
-struct Gnd;
-struct Gwav;
-struct Ggrid;
+class Ground;
 struct Data;
 struct Angl;
 class Diagnostics;
@@ -28,11 +26,12 @@ using cdouble = std::complex<double>;
 // Field at (xi, yi, zi) of the source in w.dataj into fa, fb, fc. ai: radius
 // of the observation segment (0 for a bare point); ij = 0 when the point is
 // the centre of the source segment itself. diag receives the
-// integrators' step-limit notes, if any. Over the Sommerfeld ground
-// (gndmethod 2) the correction interpolated in the tables gg is added, with
-// gwav's surface impedance for distant segments.
-void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag, double xi, double yi,
-          double zi, double ai, int ij);
+// integrators' step-limit notes, if any. Over ground the image pass
+// subtracts the image's field: as it stands over a perfect ground, through
+// the reflection coefficients over a reflection-coefficient ground, times
+// epsratio over the Sommerfeld ground, which then adds its correction
+// interpolated in the tables (Ground::addSommerfeldCorrection).
+void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai, int ij);
 void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij);
 
 // Thin-wire kernel: source of length s on the local axis with its ends at

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 
+#include "ground/ground.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -102,7 +103,7 @@ TEST(Hsfld, FreeSpaceVectorFieldOfATiltedSegment) {
   const R3 points[] = {{0.15, -0.1, 0.35}, {0.8, 0.4, -0.2}, {0.1, -0.25, 0.31}};
   for (const R3& p : points) {
     loadSource(st->work, 0.07, 0.001, c, u);
-    hsfld(st->gnd, st->work, st->diagnostics, p[0], p[1], p[2], 0.0);
+    hsfld(groundOf(*st), st->work, st->diagnostics, p[0], p[1], p[2], 0.0);
     const Dataj& dj = st->work.dataj;
     const V* got[3] = {&dj.fa, &dj.fb, &dj.fc};
     for (int which = 0; which < 3; ++which) {
