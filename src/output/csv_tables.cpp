@@ -1,18 +1,12 @@
 #include "output/csv_tables.hpp"
 
-#include <charconv>
 #include <initializer_list>
+
+#include "output/text_fields.hpp"
 
 namespace zav {
 
 namespace {
-
-// A number with the digits that read back the same double.
-std::string exact(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 std::string row(std::initializer_list<std::string> cells) {
   std::string line;
@@ -24,7 +18,7 @@ std::string row(std::initializer_list<std::string> cells) {
 }
 
 std::string n(int v) { return std::to_string(v); }
-std::string x(double v) { return exact(v); }
+std::string x(double v) { return exactText(v); }
 
 CsvTable currents(const RunRecords& records) {
   CsvTable t{"currents.csv",
@@ -62,10 +56,28 @@ CsvTable powerBudget(const RunRecords& records) {
   return t;
 }
 
+// Every direction of every pattern; the two polarization gains are the
+// major- and minor-axis ones, or the vertical and horizontal ones, as the
+// axes column says.
+CsvTable patterns(const RunRecords& records) {
+  CsvTable t{"patterns.csv",
+             "freq_mhz,excitation,axes,theta_deg,phi_deg,gain1_db,gain2_db,total_db,axial_ratio,tilt_deg,sense,"
+             "e_theta_mag,e_theta_phase_deg,e_phi_mag,e_phi_phase_deg\n"};
+  for (const PatternRecord& r : records.patterns) {
+    const std::string axes = r.axis_mode == 0 ? "major_minor" : "vertical_horizontal";
+    for (const PatternPoint& p : r.points) {
+      t.text += row({x(r.freq_mhz), n(r.excitation), axes, x(p.theta), x(p.phi), x(p.gain1), x(p.gain2),
+                     x(p.gain_total), x(p.axial_ratio), x(p.tilt), withoutTrailingBlanks(p.sense), x(p.eth_magnitude),
+                     x(p.eth_phase), x(p.eph_magnitude), x(p.eph_phase)});
+    }
+  }
+  return t;
+}
+
 }  // namespace
 
 std::vector<CsvTable> csvTables(const RunRecords& records) {
-  return {currents(records), impedance(records), powerBudget(records)};
+  return {currents(records), impedance(records), powerBudget(records), patterns(records)};
 }
 
 }  // namespace zav

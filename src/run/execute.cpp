@@ -19,7 +19,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <ctime>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -27,9 +27,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/excitation.hpp"
-#include "matrix/fill.hpp"
 #include "ngf/ngf_file.hpp"
-#include "ngf/ngf_fill.hpp"
 #include "ngf/ngf_solve.hpp"
 #include "results/coupling.hpp"
 #include "results/currents.hpp"
@@ -39,11 +37,10 @@
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
 #include "run/segmentation_checks.hpp"
+#include "run/solution_steps.hpp"
 #include "run/storage_plan.hpp"
 #include "run/sweep_share.hpp"
 #include "solve/network.hpp"
-#include "solve/storage.hpp"
-#include "solve/symmetric.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -77,29 +74,9 @@ bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type
 // Step 1, first part: the geometry copies in metres (once per structure)
 // and the storage plan.
 void frequencySetup(State& st) {
-  Data& d = st.data;
-  Sequence& q = st.seq;
-  q.mhz = 1;
-  if (d.nseg > 0 && q.ifrtimw == 0) {
-    q.ifrtimw = 1;
-    for (int i = 1; i <= d.nseg; ++i) {
-      q.xtemp[i] = d.posx[i];
-      q.ytemp[i] = d.posy[i];
-      q.ztemp[i] = d.posz[i];
-      q.sitemp[i] = d.seglen[i];
-      q.bitemp[i] = d.segrad[i];
-    }
-  }
-  if (d.npat > 0 && q.ifrtimp == 0) {
-    q.ifrtimp = 1;
-    for (int s = d.nslots; s >= d.nslots - d.npat + 1; --s) {
-      q.xtemp[s] = d.posx[s];
-      q.ytemp[s] = d.posy[s];
-      q.ztemp[s] = d.posz[s];
-      q.bitemp[s] = d.patarea(s);
-    }
-  }
-  q.fmhz1 = st.save.freq_mhz;
+  st.seq.mhz = 1;
+  keepGeometryInMetres(st);
+  st.seq.fmhz1 = st.save.freq_mhz;
   checkSweep(st);
   planStorage(st);
 }
@@ -116,45 +93,18 @@ void frequencyStep(State& st) {
   }
 }
 
-// Step 1, second part: the frequency heading and the structure in
-// wavelengths.
+// Step 1, second part: the structure in wavelengths and the frequency
+// heading.
 void frequencySet(State& st) {
-  Data& d = st.data;
-  Sequence& q = st.seq;
-  const double f = st.save.freq_mhz;
-  // A frequency of zero or below has no wavelength: the rescaling would
-  // fill the structure with infinities and every table after it with
-  // non-finite numbers. Such a sweep is refused here, before the rescaling.
-  if (!(f > 0.0)) {
-    stopWith(st.listing(), "(///,10X,'ERROR - FREQUENCY=',1P,E12.5,' MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE')", f);
-  }
-  noteFrequency(st.tally, f);
-  q.fr = f * (1.0 / kCvel);
-  d.wavlen = kCvel / f;
+  const FrequencyScale f = scaleToFrequency(st, st.save.freq_mhz);
   write(
       st.listing(),
       "(////,33X,'- - - - - - FREQUENCY - - - - - -',//,36X,      'FREQUENCY=',1P,E11.4,' MHZ',/,36X,'WAVELENGTH=',E11.4,' METERS')",
-      f, d.wavlen);
+      f.freq_mhz, f.wavlen);
   write(st.listing(),
         "(   ////,20X,55HAPPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN,F8.3,18H WAVELENGTHS APART)",
         st.ctl.rkh);
   if (st.ctl.iexk == 1) write(st.listing(), "( /,20X,42HTHE EXTENDED THIN WIRE KERNEL WILL BE USED)");
-
-  const double fr = q.fr;
-  for (int i = 1; i <= d.nseg; ++i) {
-    d.posx[i] = q.xtemp[i] * fr;
-    d.posy[i] = q.ytemp[i] * fr;
-    d.posz[i] = q.ztemp[i] * fr;
-    d.seglen[i] = q.sitemp[i] * fr;
-    d.segrad[i] = q.bitemp[i] * fr;
-  }
-  const double fr2 = fr * fr;
-  for (int s = d.nslots; s >= d.nslots - d.npat + 1; --s) {
-    d.posx[s] = q.xtemp[s] * fr;
-    d.posy[s] = q.ytemp[s] * fr;
-    d.posz[s] = q.ztemp[s] * fr;
-    d.patarea(s) = q.bitemp[s] * fr2;
-  }
   st.ctl.igo = 2;
 }
 
@@ -162,7 +112,7 @@ void frequencySet(State& st) {
 // frequency (once only after a negative conductivity, whose dielectric
 // constant is fixed), checked against the dielectric constant of the
 // frequency, and the factor of the quasi-static image.
-void sommerfeldGround(State& st) {
+void sommerfeldGround(State& st, EnvironmentRecord& r) {
   Control& k = st.ctl;
   const Save& sv = st.save;
   const std::complex<double> epsc = st.seq.epsc;
@@ -172,35 +122,50 @@ void sommerfeldGround(State& st) {
   if (k.llneg == 0 && skipsFrequency(st)) return;
   if (k.llneg == 0 || k.llneg == 1) {
     if (k.llneg == 1) k.llneg = 2;
-    kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
+    // A stop of the table set-up goes to the console: the listing still
+    // shows the environment as far as it got.
+    try {
+      kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
+    } catch (...) {
+      st.reports.publish(&Report::environment, r);
+      throw;
+    }
   }
   st.gnd.epsratio = (epsc - 1.0) / (epsc + 1.0);
   if (!(std::norm((st.ggrid.gridepsc - epsc) / epsc) < 1.0e-6)) {
+    st.reports.publish(&Report::environment, r);
     stopWith(
         st.listing(),
         "(/,29H ERROR IN GROUND PARAMETERS -,/,41H COMPLEX DIELECTRIC CONSTANT FROM FILE IS,1P,2E12.5,/,32X,9HREQUESTED,2E12.5)",
         st.ggrid.gridepsc, epsc);
   }
-  write(st.listing(), "(40X,35HFINITE GROUND.  SOMMERFELD SOLUTION)");
+  r.sommerfeld_tables = true;
 }
 
 // Step 2, the environment: free space, perfect ground, or a finite ground
-// with its complex dielectric constant (and radial-wire screen).
+// with its complex dielectric constant (and radial-wire screen), handed to
+// the reports (before a stop, as far as it got).
 void environment(State& st) {
   Gnd& g = st.gnd;
   Save& sv = st.save;
   Sequence& q = st.seq;
   const double wl = st.data.wavlen;
-  write(st.listing(), "(///,34X,'- - - ANTENNA ENVIRONMENT - - -',/)");
+  EnvironmentRecord r;
+  r.freq_mhz = sv.freq_mhz;
+  r.complete = true;
   if (g.gndkind == 1) {
-    write(st.listing(), "(  44X,'FREE SPACE')");
+    r.ground = 0;
+    st.reports.publish(&Report::environment, r);
     return;
   }
   g.epsratio = {1.0, 0.0};
   if (g.gndmethod == 1) {
-    write(st.listing(), "(  42X,'PERFECT GROUND')");
+    r.ground = 1;
+    st.reports.publish(&Report::environment, r);
     return;
   }
+  r.ground = g.gndmethod == 2 ? 3 : 2;
+  r.complete = false;
   // A negative conductivity is minus the imaginary part of the dielectric
   // constant; it becomes a conductivity at this frequency and stays one.
   if (sv.gnd_sig < 0.0) {
@@ -212,6 +177,7 @@ void environment(State& st) {
   // (or its square) overflows: the surface impedance and every reflected
   // field would be garbage.
   if (!std::isfinite(std::norm(q.epsc))) {
+    st.reports.publish(&Report::environment, r);
     stopWith(
         st.listing(),
         "(///,10X,'ERROR - GN CARD: RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' MHOS/METER',/,10X,'GIVE A COMPLEX DIELECTRIC CONSTANT THAT IS NOT FINITE AT',E12.5,' MHZ')",
@@ -222,6 +188,7 @@ void environment(State& st) {
   // F1 = F2 = 0) has no surface impedance: every reflected field and every
   // table after it would be infinite or not a number.
   if (!std::isfinite(g.zsurf.real()) || !std::isfinite(g.zsurf.imag())) {
+    st.reports.publish(&Report::environment, r);
     stopWith(
         st.listing(),
         "(///,10X,'ERROR - GROUND OF RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' HAS NO SURFACE IMPEDANCE')",
@@ -235,21 +202,17 @@ void environment(State& st) {
     g.scrrad = sv.screen_rad / wl;
     g.scrfac = cx(0.0, kScreenFactor) / static_cast<double>(nr);
     g.scrrn = nr * g.scrrad;
-    write(
-        st.listing(),
-        "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,  'WIRE LENGTH=',F8.2,' METERS',/,40X,'WIRE RADIUS=',1P,E10.3,      ' METERS')",
-        nr, sv.screen_len, sv.screen_rad);
-    write(st.listing(), "(40X,'MEDIUM UNDER SCREEN -')");
+    r.screen = true;
+    r.nradial = nr;
+    r.screen_len = sv.screen_len;
+    r.screen_rad = sv.screen_rad;
   }
-  if (g.gndmethod == 2) {
-    sommerfeldGround(st);
-  } else {
-    write(st.listing(), "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
-  }
-  write(
-      st.listing(),
-      "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
-      sv.gnd_epsr, sv.gnd_sig, q.epsc);
+  if (g.gndmethod == 2) sommerfeldGround(st, r);
+  r.eps = sv.gnd_epsr;
+  r.sig = sv.gnd_sig;
+  r.epsc = q.epsc;
+  r.complete = true;
+  st.reports.publish(&Report::environment, r);
 }
 
 // Step 2: loading, environment, matrix fill and factorization. False when
@@ -257,45 +220,26 @@ void environment(State& st) {
 // loading and the environment are set up here.
 bool matrixStep(State& st) {
   Zload& z = st.zload;
-  Sequence& q = st.seq;
   // A ground card since the plan was made may keep or break the symmetry
   // the plan relies on: the plan follows (a new one only when the cells
   // change).
   planStorage(st);
-  write(st.listing(), "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
+  LoadingRecord loading;
+  loading.freq_mhz = st.save.freq_mhz;
   if (z.load_count > 0) {
-    load(st, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
-  } else if (z.ngf_loaded != 0) {
-    write(st.listing(), "(/,35X,31H LOADING ONLY IN N.G.F. SECTION)");
+    load(st, loading, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
   } else {
-    write(st.listing(), "(/ ,35X,'THIS STRUCTURE IS NOT LOADED')");
+    loading.loading = z.ngf_loaded != 0 ? 1 : 2;
   }
+  loading.complete = true;
+  st.reports.publish(&Report::loading, loading);
   environment(st);
   if (skipsFrequency(st)) return false;
-
-  const Netcx& n = st.netcx;
-  const Data& d = st.data;
-  q.tim1 = cpuSeconds();
-  if (st.matpar.icasx == 0) {
-    std::complex<double>* cm = cmatArea(st, matrixWorkArea(st.matpar, n.npeq, n.neq));
-    cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
-    q.tim2 = cpuSeconds();
-    q.tim = q.tim2 - q.tim1;
-    factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
-  } else {
-    // An NGF file in use: its factors stand; only new unknowns need a fill.
-    if (n.neq2 == 0) return true;
-    std::complex<double>* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
-    cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
-          st.ctl.iexk);
-    q.tim2 = cpuSeconds();
-    q.tim = q.tim2 - q.tim1;
-    facgf(st, cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), cm + (q.ix11 - 1), st.save.pivots.data1(),
-          q.ix.data1(), d.nsegcell, d.nsegngf, d.npatcell, d.npatngf, n.neq, n.neq2);
+  const std::optional<MatrixTimes> t = fillAndFactor(st);
+  if (t) {
+    write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
+          t->fill_s, t->factor_s);
   }
-  q.tim1 = cpuSeconds();
-  write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
-        q.tim, q.tim1 - q.tim2);
   return true;
 }
 
@@ -348,9 +292,7 @@ void excitation(State& st) {
     st.reports.publish(&Report::networkData, networkData(st));
   }
   if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
-  // The parts of the matrix area: all at entry 1 without an NGF file.
-  const std::complex<double>* cm = st.cmb.cmat.data();
-  PartitionedSolve solver(cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.save.pivots.data1());
+  PartitionedSolve solver = structureSolver(st);
   netwk(st, solver, std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
   if (k.iped != 0) storeImpedance(st);
