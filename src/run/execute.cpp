@@ -235,11 +235,8 @@ bool matrixStep(State& st) {
   st.reports.publish(&Report::loading, loading);
   environment(st);
   if (skipsFrequency(st)) return false;
-  const std::optional<MatrixTimes> t = fillAndFactor(st);
-  if (t) {
-    write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
-          t->fill_s, t->factor_s);
-  }
+  const std::optional<MatrixTimingRecord> t = fillAndFactor(st);
+  if (t) st.reports.publish(&Report::matrixTiming, *t);
   return true;
 }
 

@@ -113,10 +113,11 @@ double factorMatrix(State& st) {
   return cpuSeconds() - t0;
 }
 
-std::optional<MatrixTimes> fillAndFactor(State& st) {
+std::optional<MatrixTimingRecord> fillAndFactor(State& st) {
   // An NGF file in use: its factors stand; only new unknowns need a fill.
   if (st.matpar.icasx != 0 && st.netcx.neq2 == 0) return std::nullopt;
-  MatrixTimes t;
+  MatrixTimingRecord t;
+  t.freq_mhz = st.save.freq_mhz;
   t.fill_s = fillMatrix(st);
   t.factor_s = factorMatrix(st);
   return t;
