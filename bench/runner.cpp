@@ -49,6 +49,7 @@
 
 #include "listing/stop.hpp"
 #include "parallel/cores.hpp"
+#include "state/numbers.hpp"
 #include "structures.hpp"
 #include "zav/steps.hpp"
 
@@ -69,7 +70,7 @@ char* openblas_get_config(void);
 
 namespace {
 
-using cx = std::complex<double>;
+using zav::cx;
 using Clock = std::chrono::steady_clock;
 using namespace zav::bench;
 

@@ -16,19 +16,18 @@
 namespace zav {
 
 struct State;
-struct Gnd;
+class Ground;
 class Diagnostics;
 
 // Magnetic field at (xi, yi, zi) of the wire source in w.dataj into fa, fb,
 // fc (constant, sine, cosine term; x, y, z). ai: observation radius, added
-// in quadrature to the radial distance as in efld. Over ground (gnd.gndkind
-// 2) the image segment's field is subtracted: unchanged for a perfect ground
-// (gndmethod 1), otherwise through the reflection coefficients at the
-// specular direction, with the radial-screen impedance where it applies (the
-// Sommerfeld ground, gndmethod 2, has no separate magnetic correction and is
-// treated like gndmethod 0). diag receives the integrator's step-limit
+// in quadrature to the radial distance as in efld. Over ground the image
+// segment's field is subtracted: unchanged for a perfect ground, otherwise
+// through the reflection coefficients at the specular direction, with the
+// radial-screen impedance where it applies (the Sommerfeld ground has no
+// separate magnetic correction and is treated like the reflection ground). diag receives the integrator's step-limit
 // notes, if any.
-void hsfld(const Gnd& gnd, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai);
+void hsfld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai);
 void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai);
 
 // Azimuthal magnetic field of a segment of length s centred at the origin of

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ground/ground.hpp"
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
 #include "listing/stop.hpp"
@@ -24,13 +25,12 @@
 #include "matrix/patch_elements.hpp"
 #include "parallel/thread_pool.hpp"
 #include "solve/matrix_files.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 constexpr int kColumnTile = 16;  // stored columns filled per pass over the source segments
 
@@ -260,9 +260,10 @@ void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx*
   loadWireSource(st, w, j);
   const Dataj& dj = w.dataj;
   Diagnostics& diag = w.diag != nullptr ? *w.diag : st.diagnostics;
+  const Ground ground = groundOf(st);
   for (int i = is1; i <= isf; ++i) {
     const int e = i - is1 + 1;
-    efld(st.gnd, st.ggrid, st.gwav, w, diag, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
+    efld(ground, w, diag, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
     const double tx = d.dirx[i], ty = d.diry[i], tz = a.dirz[i];
     const cx etk = tx * dj.fa[0] + ty * dj.fa[1] + tz * dj.fa[2];
     const cx ets = tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];

@@ -1,6 +1,6 @@
 #include "output/csv_tables.hpp"
 
-#include <initializer_list>
+#include <vector>
 
 #include "output/text_fields.hpp"
 
@@ -8,7 +8,7 @@ namespace zav {
 
 namespace {
 
-std::string row(std::initializer_list<std::string> cells) {
+std::string row(const std::vector<std::string>& cells) {
   std::string line;
   for (const std::string& c : cells) {
     if (!line.empty()) line += ',';
@@ -74,10 +74,35 @@ CsvTable patterns(const RunRecords& records) {
   return t;
 }
 
+// Every point of every near-field request of one kind: the electric fields
+// (volts per metre) or the magnetic ones (amperes per metre).
+CsvTable nearFields(const RunRecords& records, bool magnetic) {
+  const std::string f = magnetic ? "h" : "e";
+  const std::string unit = magnetic ? "_a_per_m" : "_v_per_m";
+  std::string header = "freq_mhz,excitation,x_m,y_m,z_m";
+  for (const char* axis : {"x", "y", "z"}) {
+    for (const char* part : {"re", "im", "mag"}) header += "," + f + axis + "_" + part + unit;
+    header += "," + f + axis + "_phase_deg";
+  }
+  CsvTable t{magnetic ? "near_magnetic_fields.csv" : "near_electric_fields.csv", header + "\n"};
+  for (const NearFieldRecord& r : records.near_fields) {
+    if (r.magnetic != magnetic) continue;
+    for (const NearFieldPoint& p : r.points) {
+      std::vector<std::string> cells = {x(r.freq_mhz), n(r.excitation), x(p.x), x(p.y), x(p.z)};
+      for (const Phasor* c : {&p.fx, &p.fy, &p.fz}) {
+        cells.insert(cells.end(), {x(c->value.real()), x(c->value.imag()), x(c->magnitude), x(c->phase)});
+      }
+      t.text += row(cells);
+    }
+  }
+  return t;
+}
+
 }  // namespace
 
 std::vector<CsvTable> csvTables(const RunRecords& records) {
-  return {currents(records), impedance(records), powerBudget(records), patterns(records)};
+  return {currents(records), impedance(records),         powerBudget(records),
+          patterns(records), nearFields(records, false), nearFields(records, true)};
 }
 
 }  // namespace zav

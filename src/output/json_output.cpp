@@ -232,6 +232,52 @@ ordered_json impedanceSummaryOf(const ImpedanceSummaryRecord& r) {
       {"segment", r.source_seg}, {"normalization_ohm", r.normalization}, {"truncated", r.truncated}, {"rows", rows}};
 }
 
+ordered_json nearFieldOf(const NearFieldRecord& r) {
+  // The components' keys carry their unit: E in volts per metre, H in
+  // amperes per metre.
+  const char* const keys[2][3] = {{"ex_v_per_m", "ey_v_per_m", "ez_v_per_m"},
+                                  {"hx_a_per_m", "hy_a_per_m", "hz_a_per_m"}};
+  const auto& key = keys[r.magnetic ? 1 : 0];
+  ordered_json points = ordered_json::array();
+  for (const NearFieldPoint& p : r.points) {
+    points.push_back({{"x_m", p.x},
+                      {"y_m", p.y},
+                      {"z_m", p.z},
+                      {key[0], phasorValue(p.fx)},
+                      {key[1], phasorValue(p.fy)},
+                      {key[2], phasorValue(p.fz)}});
+  }
+  return {{"excitation", r.excitation},
+          {"field", r.magnetic ? "magnetic" : "electric"},
+          {"spherical", r.spherical},
+          {"points", points},
+          {"complete", r.complete}};
+}
+
+ordered_json couplingOf(const CouplingRecord& r) {
+  ordered_json pairs = ordered_json::array();
+  for (const CouplingPair& p : r.pairs) {
+    ordered_json pair = {{"tag1", p.tag1},
+                         {"position1", p.pos1},
+                         {"segment1", p.seg1},
+                         {"tag2", p.tag2},
+                         {"position2", p.pos2},
+                         {"segment2", p.seg2},
+                         {"y11_s", complexValue(p.y11)},
+                         {"y22_s", complexValue(p.y22)},
+                         {"y12_s", complexValue(p.y12)},
+                         {"coupling_factor", p.factor},
+                         {"valid", p.valid}};
+    if (p.valid) {
+      pair["max_coupling_db"] = p.max_coupling_db;
+      pair["load_impedance_ohm"] = complexValue(p.load_impedance);
+      pair["input_impedance_ohm"] = complexValue(p.input_impedance);
+    }
+    pairs.push_back(std::move(pair));
+  }
+  return {{"pairs", pairs}};
+}
+
 // The entries of one frequency group, one array per record family.
 struct Group {
   double freq_mhz;
@@ -256,7 +302,8 @@ void addFamily(std::vector<Group>& groups, const char* key, const std::vector<R>
 }
 
 const char* const kFamilies[] = {"excitations", "network_data",  "connection_points",  "input_parameters",
-                                 "currents",    "power_budgets", "receiving_patterns", "patterns"};
+                                 "currents",    "power_budgets", "receiving_patterns", "patterns",
+                                 "near_fields", "couplings"};
 
 }  // namespace
 
@@ -272,6 +319,8 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
   addFamily(groups, "power_budgets", records.power_budgets, powerBudgetOf);
   addFamily(groups, "receiving_patterns", records.receiving_patterns, receivingPatternOf);
   addFamily(groups, "patterns", records.patterns, patternOf);
+  addFamily(groups, "near_fields", records.near_fields, nearFieldOf);
+  addFamily(groups, "couplings", records.couplings, couplingOf);
 
   ordered_json freqs = ordered_json::array();
   for (Group& g : groups) {

@@ -13,6 +13,7 @@
 #include <complex>
 #include <vector>
 
+#include "ground/ground.hpp"
 #include "listing/stop.hpp"
 #include "parallel/thread_pool.hpp"
 #include "results/far_field.hpp"
@@ -24,12 +25,9 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 constexpr double kDipolePower = 394.510009765625;  // 394.51 (single): eta pi / 3
-constexpr double kFourPi = 12.566370616;
-constexpr double kHorizon = 90.01000213623047;   // 90.01 (single), degrees
-constexpr double kHalfDegToRad = 0.00872664626;  // half a degree in radians
+constexpr double kHorizon = 90.01000213623047;     // 90.01 (single), degrees
+constexpr double kHalfDegToRad = 0.00872664626;    // half a degree in radians
 constexpr double kInvPi = 0.31830988614222805;
 constexpr double kSmall = 1.0e-20;
 
@@ -144,7 +142,8 @@ constexpr long kFieldChunk = 32;     // directions of one item of the pool
 void gridFields(State& st, long first, std::vector<PointField>& f) {
   const State& cs = st;
   const Fpat& p = cs.fpat;
-  const Gnd& g = cs.gnd;
+  const Ground ground = groundOf(cs);
+  const Gnd& g = ground.parameters();
   const double wavlen = cs.data.wavlen;
   const long count = static_cast<long>(f.size());
   const long chunks = (count + kFieldChunk - 1) / kFieldChunk;
@@ -157,8 +156,8 @@ void gridFields(State& st, long first, std::vector<PointField>& f) {
       PointField& pf = f[static_cast<std::size_t>(k)];
       if (g.farmode == 1) {
         if (p.pat_range == 0.0 && thet == 0.0) continue;
-        gfld(cs, p.pat_range / wavlen, pha, thet / wavlen, pf.eth, pf.eph, pf.erd, g.zsurf, g.gndkind);
-      } else if (!(g.gndkind == 2 && thet > kHorizon)) {
+        gfld(cs, p.pat_range / wavlen, pha, thet / wavlen, pf.eth, pf.eph, pf.erd, g.zsurf, ground.passes());
+      } else if (!(ground.present() && thet > kHorizon)) {
         ffld(cs, thet * kDegToRad, pha, pf.eth, pf.eph);
       }
     }
@@ -181,7 +180,7 @@ void rdpat(State& st) {
   // The screen impedance divides by the number of radials times their
   // radius, which the finite ground sets up: a screen option needs radial
   // wires of nonzero radius on a finite ground.
-  if (g.farmode >= 4 && (g.nradial == 0 || g.gndmethod == 1 || !(g.scrrn > 0.0))) {
+  if (g.farmode >= 4 && (g.nradial == 0 || groundOf(st).perfect() || !(g.scrrn > 0.0))) {
     stopWith(
         out,
         "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') WITHOUT RADIAL',' WIRES OF NONZERO RADIUS ON A FINITE GROUND')",
@@ -261,7 +260,7 @@ void rdpat(State& st) {
         gridFields(st, q, fields);
       }
       const PointField& pf = fields[static_cast<std::size_t>(q - fieldsFirst)];
-      if (g.gndkind == 2 && thet > kHorizon && g.farmode != 1) {
+      if (groundOf(st).present() && thet > kHorizon && g.farmode != 1) {
         // Below the horizon over ground: no line, no average; the table
         // keeps one entry per direction, so the direction gets a placeholder.
         if (p.norm_mode > 0 && ++stored <= kMaxGains) ps.gains[static_cast<int>(stored)] = kGainSkipped;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ground/ground.hpp"
 #include "listing/writer.hpp"
 #include "run/control_cards.hpp"
 #include "solve/storage.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -34,12 +36,13 @@ struct Pair {
 
 SymmetryBreak symmetryBreak(const State& st, int nsegcell, int npatcell, int symflag) {
   const Data& d = st.data;
-  const Gnd& g = st.gnd;
+  const Ground ground = groundOf(st);
+  const Gnd& g = ground.parameters();
   const int cellUnknowns = nsegcell + 2 * npatcell;
   if (cellUnknowns <= 0) return SymmetryBreak::none;
   const int nop = (d.nseg + 2 * d.npat) / cellUnknowns;
-  if (nop <= 1 || g.gndkind != 2) return SymmetryBreak::none;  // no symmetry, or free space
-  const bool screen = g.gndmethod == 0 && g.nradial != 0;
+  if (nop <= 1 || !ground.present()) return SymmetryBreak::none;  // no symmetry, or free space
+  const bool screen = ground.reflection() && g.nradial != 0;
 
   // Lengths are compared with a millionth of the structure's extent from
   // the origin: far below any move that matters, far above rounding.
@@ -79,7 +82,7 @@ SymmetryBreak symmetryBreak(const State& st, int nsegcell, int npatcell, int sym
 
   // Rotational symmetry: cell 2 is cell 1 turned by one cell angle about the
   // axis, as the rotation card turns it about the z axis.
-  const double phi = 6.283185308 / nop;
+  const double phi = kTwoPi / nop;
   const double c = std::cos(phi), s = std::sin(phi);
   for (int i = 1; i <= elements; ++i) {
     const Pair pr = pairOf(i, 1);

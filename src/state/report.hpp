@@ -34,6 +34,7 @@ class Report {
   virtual void coupling(const CouplingRecord&) {}
   virtual void environment(const EnvironmentRecord&) {}
   virtual void loading(const LoadingRecord&) {}
+  virtual void matrixTiming(const MatrixTimingRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

@@ -87,6 +87,7 @@ class RecordCollector : public Report {
   void coupling(const CouplingRecord& r) override { records_.couplings.push_back(r); }
   void environment(const EnvironmentRecord& r) override { records_.environments.push_back(r); }
   void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
+  void matrixTiming(const MatrixTimingRecord& r) override { records_.matrix_timings.push_back(r); }
   void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
 
  private:

@@ -9,13 +9,18 @@
 #include <array>
 #include <cmath>
 
+#include "ground/ground.hpp"
 #include "kernels/patch_junction.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using testing::C;
+// The patch kernels read no Sommerfeld tables.
+const Ggrid kNoGrid{};
+const Gwav kNoGwav{};
+
 using testing::dist;
 using testing::norm;
 using testing::R3;
@@ -31,8 +36,8 @@ V dipoleE(double m, const R3& t, const R3& r) {
   const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
   const R3 rh{r[0] / rr, r[1] / rr, r[2] / rr};
   const double rt = rh[0] * t[0] + rh[1] * t[1] + rh[2] * t[2];
-  const C pre = C(0.0, -4.771341188) * m * std::exp(C(0.0, -kK * rr));
-  const C near = 1.0 / (rr * rr * rr) + C(0.0, kK) / (rr * rr);
+  const cx pre = cx(0.0, -4.771341188) * m * std::exp(cx(0.0, -kK * rr));
+  const cx near = 1.0 / (rr * rr * rr) + cx(0.0, kK) / (rr * rr);
   V e;
   for (int c = 0; c < 3; ++c) e[c] = pre * (kK * kK * (t[c] - rt * rh[c]) / rr + (3.0 * rh[c] * rt - t[c]) * near);
   return e;
@@ -42,7 +47,7 @@ V dipoleE(double m, const R3& t, const R3& r) {
 V dipoleH(double m, const R3& t, const R3& r) {
   const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
   const R3 rh{r[0] / rr, r[1] / rr, r[2] / rr};
-  const C f = C(0.0, kK) * m / (4.0 * kPiExact) * (1.0 + 1.0 / C(0.0, kK * rr)) * std::exp(C(0.0, -kK * rr)) / rr;
+  const cx f = cx(0.0, kK) * m / (4.0 * kPiExact) * (1.0 + 1.0 / cx(0.0, kK * rr)) * std::exp(cx(0.0, -kK * rr)) / rr;
   return {f * (t[1] * rh[2] - t[2] * rh[1]), f * (t[2] * rh[0] - t[0] * rh[2]), f * (t[0] * rh[1] - t[1] * rh[0])};
 }
 
@@ -75,11 +80,11 @@ TEST(PatchKernels, FreeSpaceFieldsAreThoseOfAPointCurrentElement) {
     loadPatch(w, area, c, kT1, kT2);
     Gnd free;
     w.dataj.ppass = 1;
-    unere(free, w, p[0], p[1], p[2]);
+    unere(Ground(free, kNoGrid, kNoGwav), w, p[0], p[1], p[2]);
     const V e1 = dipoleE(area, kT1, off), e2 = dipoleE(area, kT2, off);
     EXPECT_LT(dist(fa(w.dataj), e1), 1e-9 * norm(e1));
     EXPECT_LT(dist(fb(w.dataj), e2), 1e-9 * norm(e2));
-    hintg(free, w, p[0], p[1], p[2]);
+    hintg(Ground(free, kNoGrid, kNoGwav), w, p[0], p[1], p[2]);
     const V h1 = dipoleH(area, kT1, off), h2 = dipoleH(area, kT2, off);
     EXPECT_LT(dist(fa(w.dataj), h1), 1e-8 * norm(h1));
     EXPECT_LT(dist(fb(w.dataj), h2), 1e-8 * norm(h2));
@@ -103,10 +108,10 @@ TEST(PatchKernels, PerfectGroundImageIsTheMirroredElement) {
   KernelWork w;
   loadPatch(w, area, c, kT1, kT2);
   w.dataj.ppass = 2;
-  unere(pec, w, p[0], p[1], p[2]);
+  unere(Ground(pec, kNoGrid, kNoGwav), w, p[0], p[1], p[2]);
   const V ei = dipoleE(area, t1i, offi);
   EXPECT_LT(dist(fa(w.dataj), ei), 1e-9 * norm(ei));
-  hintg(pec, w, p[0], p[1], p[2]);
+  hintg(Ground(pec, kNoGrid, kNoGwav), w, p[0], p[1], p[2]);
   const V hd = dipoleH(area, kT1, off), hi = dipoleH(area, t1i, offi);
   const V h{hd[0] + hi[0], hd[1] + hi[1], hd[2] + hi[2]};
   EXPECT_LT(dist(fa(w.dataj), h), 1e-8 * norm(h));
@@ -122,17 +127,17 @@ TEST(PatchKernels, FiniteGroundTendsToThePerfectGround) {
     pec.gndkind = fin.gndkind = 2;
     pec.gndmethod = 1;
     fin.gndmethod = 0;
-    fin.zsurf = C(1e-9, 1e-9);
+    fin.zsurf = cx(1e-9, 1e-9);
     KernelWork a, b;
     loadPatch(a, 0.002, c, kT1, kT2);
     loadPatch(b, 0.002, c, kT1, kT2);
     a.dataj.ppass = b.dataj.ppass = 2;
-    unere(pec, a, p[0], p[1], p[2]);
-    unere(fin, b, p[0], p[1], p[2]);
+    unere(Ground(pec, kNoGrid, kNoGwav), a, p[0], p[1], p[2]);
+    unere(Ground(fin, kNoGrid, kNoGwav), b, p[0], p[1], p[2]);
     EXPECT_LT(dist(fa(a.dataj), fa(b.dataj)), 1e-6 * norm(fa(a.dataj)));
     EXPECT_LT(dist(fb(a.dataj), fb(b.dataj)), 1e-6 * norm(fb(a.dataj)));
-    hintg(pec, a, p[0], p[1], p[2]);
-    hintg(fin, b, p[0], p[1], p[2]);
+    hintg(Ground(pec, kNoGrid, kNoGwav), a, p[0], p[1], p[2]);
+    hintg(Ground(fin, kNoGrid, kNoGwav), b, p[0], p[1], p[2]);
     EXPECT_LT(dist(fa(a.dataj), fa(b.dataj)), 1e-6 * norm(fa(a.dataj)));
     EXPECT_LT(dist(fb(a.dataj), fb(b.dataj)), 1e-6 * norm(fb(a.dataj)));
   }
@@ -141,17 +146,17 @@ TEST(PatchKernels, FiniteGroundTendsToThePerfectGround) {
 TEST(PatchKernels, PointOnTheCentreGivesNoField) {
   KernelWork w;
   loadPatch(w, 0.01, {0.0, 0.0, 0.0}, kT1, kT2);
-  w.dataj.fa = {C(1.0), C(1.0), C(1.0)};
+  w.dataj.fa = {cx(1.0), cx(1.0), cx(1.0)};
   Gnd free;
   w.dataj.ppass = 1;
-  unere(free, w, 0.0, 0.0, 0.0);
+  unere(Ground(free, kNoGrid, kNoGwav), w, 0.0, 0.0, 0.0);
   EXPECT_EQ(norm(fa(w.dataj)) + norm(fb(w.dataj)), 0.0);
   // Over ground the point on the patch's own centre still sees the image.
   Gnd pec;
   pec.gndkind = 2;
   pec.gndmethod = 1;
   loadPatch(w, 0.01, {0.0, 0.0, 0.1}, kT1, kT2);
-  hintg(pec, w, 0.0, 0.0, 0.1);
+  hintg(Ground(pec, kNoGrid, kNoGwav), w, 0.0, 0.0, 0.1);
   const V hi = dipoleH(0.01, {-kT1[0], -kT1[1], kT1[2]}, {0.0, 0.0, 0.2});
   EXPECT_LT(dist(fa(w.dataj), hi), 1e-8 * norm(hi));
 }
@@ -175,7 +180,7 @@ TEST(PatchKernels, JunctionIntegralAgainstFineQuadrature) {
             {c0[0] + d * kT1[0] + d * kT2[0], c0[1] + d * kT1[1] + d * kT2[1], c0[2] + d * kT1[2] + d * kT2[2]}, kT1,
             kT2);
   const Dataj before = w.dataj;
-  std::array<C, 10> e{};
+  std::array<cx, 10> e{};
   pcint(w, p[0], p[1], p[2], wdir[0], wdir[1], wdir[2], e);
   EXPECT_EQ(w.dataj.srclen, before.srclen);
   EXPECT_EQ(w.dataj.srcx, before.srcx);
@@ -184,7 +189,7 @@ TEST(PatchKernels, JunctionIntegralAgainstFineQuadrature) {
   constexpr int n = 240;
   const double h = 4.0 * d / n;
   const double sg[5][2] = {{0, 0}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-  std::array<C, 10> ref{};
+  std::array<cx, 10> ref{};
   for (int a = 0; a < n; ++a) {
     const double s1 = -2.0 * d + (a + 0.5) * h;
     for (int b = 0; b < n; ++b) {
@@ -193,8 +198,8 @@ TEST(PatchKernels, JunctionIntegralAgainstFineQuadrature) {
                  c0[2] + s1 * kT1[2] + s2 * kT2[2]};
       const R3 off{p[0] - q[0], p[1] - q[1], p[2] - q[2]};
       const V f1 = dipoleE(h * h, kT1, off), f2 = dipoleE(h * h, kT2, off);
-      const C a1 = wdir[0] * f1[0] + wdir[1] * f1[1] + wdir[2] * f1[2];
-      const C a2 = wdir[0] * f2[0] + wdir[1] * f2[1] + wdir[2] * f2[2];
+      const cx a1 = wdir[0] * f1[0] + wdir[1] * f1[1] + wdir[2] * f1[2];
+      const cx a2 = wdir[0] * f2[0] + wdir[1] * f2[1] + wdir[2] * f2[2];
       for (int k = 1; k <= 4; ++k) {
         const double wt = (1.0 + sg[k][0] * s1 / d) * (1.0 + sg[k][1] * s2 / d) / 4.0;
         ref[k] += wt * a1;

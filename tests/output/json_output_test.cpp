@@ -224,6 +224,41 @@ void compareWithListing(const json& doc, const std::string& listingText) {
     }
   }
 
+  // The near-field tables of each kind, in order within each frequency.
+  for (const bool magnetic : {false, true}) {
+    const std::string kind = magnetic ? "MAGNETIC" : "ELECTRIC";
+    const auto fieldHeads = l.find("- - - NEAR " + kind + " FIELDS - - -");
+    std::map<const json*, std::size_t> fieldsSeen;
+    const char* const keys[2][3] = {{"ex_v_per_m", "ey_v_per_m", "ez_v_per_m"},
+                                    {"hx_a_per_m", "hy_a_per_m", "hz_a_per_m"}};
+    for (std::size_t t = 0; t < fieldHeads.size(); ++t) {
+      const json* g = groupOf(doc, listedFrequency(l, fieldHeads[t]));
+      ASSERT_NE(g, nullptr) << "line " << fieldHeads[t];
+      std::vector<const json*> ofKind;
+      for (const json& f : (*g)["near_fields"]) {
+        if (f["field"] == (magnetic ? "magnetic" : "electric")) ofKind.push_back(&f);
+      }
+      const std::size_t k = fieldsSeen[g]++;
+      ASSERT_LT(k, ofKind.size()) << "line " << fieldHeads[t];
+      const json& points = (*ofKind[k])["points"];
+      // The point lines start five lines below the heading; a
+      // receiving-pattern current line (much shorter) may follow the last
+      // one without an empty line between.
+      std::size_t i = fieldHeads[t] + 5;
+      for (const json& p : points) {
+        ASSERT_LT(i, l.lines.size());
+        const std::string& row = l.lines[i++];
+        SCOPED_TRACE("near-field line " + std::to_string(i - 1));
+        EXPECT_NEAR(p["x_m"].get<double>(), field(row, 4, 9), 0.51e-4);
+        EXPECT_NEAR(p["z_m"].get<double>(), field(row, 26, 9), 0.51e-4);
+        for (std::size_t c = 0; c < 3; ++c) {
+          EXPECT_TRUE(samePrinted(p[keys[magnetic][c]]["mag"].get<double>(), field(row, 39 + 23 * c, 11), 5)) << c;
+        }
+      }
+      EXPECT_TRUE(i >= l.lines.size() || l.lines[i].size() < 100) << "more points listed than kept, line " << i;
+    }
+  }
+
   for (const auto& b : testing::reader::budgets(l)) {
     const json* g = groupOf(doc, listedFrequency(l, b.at));
     ASSERT_NE(g, nullptr) << "line " << b.at;
