@@ -417,6 +417,11 @@ void listLoading(Sink& out, const LoadingRecord& r) {
   }
 }
 
+void listMatrixTiming(Sink& out, const MatrixTimingRecord& r) {
+  write(out, "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')", r.fill_s,
+        r.factor_s);
+}
+
 void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
 void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
 void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
@@ -436,5 +441,6 @@ void ListingReport::nearField(const NearFieldRecord& r) { listNearField(*io_.lis
 void ListingReport::coupling(const CouplingRecord& r) { listCoupling(*io_.listing, r); }
 void ListingReport::environment(const EnvironmentRecord& r) { listEnvironment(*io_.listing, r); }
 void ListingReport::loading(const LoadingRecord& r) { listLoading(*io_.listing, r); }
+void ListingReport::matrixTiming(const MatrixTimingRecord& r) { listMatrixTiming(*io_.listing, r); }
 
 }  // namespace zav

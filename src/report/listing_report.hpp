@@ -58,6 +58,8 @@ void listEnvironment(Sink& out, const EnvironmentRecord& r);
 // is loaded only in its NGF section or not at all.
 void listLoading(Sink& out, const LoadingRecord& r);
 void prnt(Sink& out, const LoadRow& row);
+// The fill and factorization times of the matrix step.
+void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -78,6 +80,7 @@ class ListingReport : public Report {
   void coupling(const CouplingRecord& r) override;
   void environment(const EnvironmentRecord& r) override;
   void loading(const LoadingRecord& r) override;
+  void matrixTiming(const MatrixTimingRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "ngf/ngf_solve.hpp"
+#include "state/results.hpp"
 
 namespace zav {
 
@@ -20,13 +21,6 @@ struct State;
 struct FrequencyScale {
   double freq_mhz = 0.0;  // frequency, MHz
   double wavlen = 0.0;    // wavelength, metres
-};
-
-// Processor seconds of the matrix step (the clock of the process: the work
-// of every thread of the fill and factorization counts).
-struct MatrixTimes {
-  double fill_s = 0.0;
-  double factor_s = 0.0;
 };
 
 // Keeps the structure's geometry in metres in record seq (once per
@@ -48,13 +42,14 @@ double fillMatrix(State& st);
 // processor seconds.
 double factorMatrix(State& st);
 
-// The matrix step: fill, then factorization. Nothing to do (nullopt) when
-// an NGF file in use has no new unknowns: its factors stand.
-std::optional<MatrixTimes> fillAndFactor(State& st);
+// The matrix step: fill, then factorization, and their processor seconds.
+// Nothing to do (nullopt) when an NGF file in use has no new unknowns: its
+// factors stand.
+std::optional<MatrixTimingRecord> fillAndFactor(State& st);
 
 // The solver of the structure's currents over the factored matrix area (the
 // system, then the current coefficients), as the excitations use it.
-PartitionedSolve structureSolver(const State& st);
+PartitionedSolve structureSolver(State& st);
 
 // Solves the factored system for one right-hand side b (entries 0 to
 // neq + neq2 - 1) in place, without the current coefficients.

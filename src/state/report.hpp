@@ -36,6 +36,7 @@ class Report {
   virtual void portAdmittance(const PortAdmittanceRecord&) {}
   virtual void environment(const EnvironmentRecord&) {}
   virtual void loading(const LoadingRecord&) {}
+  virtual void matrixTiming(const MatrixTimingRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

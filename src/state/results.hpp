@@ -376,6 +376,15 @@ struct LoadingRecord {
   bool complete = false;
 };
 
+// The matrix step of one frequency: the processor seconds of the fill and
+// of the factorization (the clock of the process, so the work of every
+// thread counts). Not made when an NGF file in use has no new unknowns.
+struct MatrixTimingRecord {
+  double freq_mhz = 0.0;
+  double fill_s = 0.0;
+  double factor_s = 0.0;
+};
+
 // One voltage source seen as a port of the structure.
 struct PortId {
   int tag = 0, seg = 0;
@@ -413,6 +422,7 @@ struct RunRecords {
   std::vector<PortAdmittanceRecord> port_admittances;
   std::vector<EnvironmentRecord> environments;
   std::vector<LoadingRecord> loadings;
+  std::vector<MatrixTimingRecord> matrix_timings;
   std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 

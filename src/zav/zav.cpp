@@ -88,6 +88,7 @@ class RecordCollector : public Report {
   void portAdmittance(const PortAdmittanceRecord& r) override { records_.port_admittances.push_back(r); }
   void environment(const EnvironmentRecord& r) override { records_.environments.push_back(r); }
   void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
+  void matrixTiming(const MatrixTimingRecord& r) override { records_.matrix_timings.push_back(r); }
   void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
 
  private:

@@ -468,5 +468,23 @@ TEST(Records, LoadingIsTheListedTable) {
   EXPECT_NE(r.result.stop_message.find("NO SEGMENT HAS AN ITAG =     9"), std::string::npos);
 }
 
+TEST(Records, MatrixTimingIsTheListedLine) {
+  const LibraryRun r = runDeck(kLoadedDipole);
+  ASSERT_EQ(r.result.status, 0);
+  const auto& t = r.result.records.matrix_timings;
+  ASSERT_EQ(t.size(), 2u);  // one matrix step per frequency
+  EXPECT_EQ(t[0].freq_mhz, 280.0);
+  EXPECT_EQ(t[1].freq_mhz, 300.0);
+  const auto lines = r.listing.find("FILL=");
+  ASSERT_EQ(lines.size(), 2u);
+  for (std::size_t f = 0; f < 2; ++f) {
+    const std::string& line = r.listing.lines[lines[f]];
+    EXPECT_GE(t[f].fill_s, 0.0);
+    EXPECT_GE(t[f].factor_s, 0.0);
+    EXPECT_NEAR(rd::field(line, 29, 9), t[f].fill_s, 0.5e-3);
+    EXPECT_NEAR(rd::field(line, 53, 9), t[f].factor_s, 0.5e-3);
+  }
+}
+
 }  // namespace
 }  // namespace zav
