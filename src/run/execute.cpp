@@ -23,7 +23,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "ground/grid.hpp"
+#include "ground/environment.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/excitation.hpp"
@@ -34,6 +34,7 @@
 #include "results/load.hpp"
 #include "results/near_field_request.hpp"
 #include "results/pattern.hpp"
+#include "results/port_admittance.hpp"
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
 #include "run/segmentation_checks.hpp"
@@ -41,15 +42,12 @@
 #include "run/storage_plan.hpp"
 #include "run/sweep_share.hpp"
 #include "solve/network.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
-
-inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times the number of radials
 
 enum class At {
   setup,
@@ -108,113 +106,6 @@ void frequencySet(State& st) {
   st.ctl.igo = 2;
 }
 
-// The Sommerfeld ground of step 2: the interpolation tables for this
-// frequency (once only after a negative conductivity, whose dielectric
-// constant is fixed), checked against the dielectric constant of the
-// frequency, and the factor of the quasi-static image.
-void sommerfeldGround(State& st, EnvironmentRecord& r) {
-  Control& k = st.ctl;
-  const Save& sv = st.save;
-  const std::complex<double> epsc = st.seq.epsc;
-  // A frequency left to another worker of a shared sweep needs no tables:
-  // the next frequency builds its own. Only the tables built after a
-  // negative conductivity serve the later frequencies too.
-  if (k.llneg == 0 && skipsFrequency(st)) return;
-  if (k.llneg == 0 || k.llneg == 1) {
-    if (k.llneg == 1) k.llneg = 2;
-    // A stop of the table set-up goes to the console: the listing still
-    // shows the environment as far as it got.
-    try {
-      kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
-    } catch (...) {
-      st.reports.publish(&Report::environment, r);
-      throw;
-    }
-  }
-  st.gnd.epsratio = (epsc - 1.0) / (epsc + 1.0);
-  if (!(std::norm((st.ggrid.gridepsc - epsc) / epsc) < 1.0e-6)) {
-    st.reports.publish(&Report::environment, r);
-    stopWith(
-        st.listing(),
-        "(/,29H ERROR IN GROUND PARAMETERS -,/,41H COMPLEX DIELECTRIC CONSTANT FROM FILE IS,1P,2E12.5,/,32X,9HREQUESTED,2E12.5)",
-        st.ggrid.gridepsc, epsc);
-  }
-  r.sommerfeld_tables = true;
-}
-
-// Step 2, the environment: free space, perfect ground, or a finite ground
-// with its complex dielectric constant (and radial-wire screen), handed to
-// the reports (before a stop, as far as it got).
-void environment(State& st) {
-  Gnd& g = st.gnd;
-  Save& sv = st.save;
-  Sequence& q = st.seq;
-  const double wl = st.data.wavlen;
-  EnvironmentRecord r;
-  r.freq_mhz = sv.freq_mhz;
-  r.complete = true;
-  if (g.gndkind == 1) {
-    r.ground = 0;
-    st.reports.publish(&Report::environment, r);
-    return;
-  }
-  g.epsratio = {1.0, 0.0};
-  if (g.gndmethod == 1) {
-    r.ground = 1;
-    st.reports.publish(&Report::environment, r);
-    return;
-  }
-  r.ground = g.gndmethod == 2 ? 3 : 2;
-  r.complete = false;
-  // A negative conductivity is minus the imaginary part of the dielectric
-  // constant; it becomes a conductivity at this frequency and stays one.
-  if (sv.gnd_sig < 0.0) {
-    st.ctl.llneg = 1;
-    sv.gnd_sig = -sv.gnd_sig / (kCondFactor * wl);
-  }
-  q.epsc = cx(sv.gnd_epsr, -(sv.gnd_sig * wl * kCondFactor));
-  // A conductivity so large at this frequency that the dielectric constant
-  // (or its square) overflows: the surface impedance and every reflected
-  // field would be garbage.
-  if (!std::isfinite(std::norm(q.epsc))) {
-    st.reports.publish(&Report::environment, r);
-    stopWith(
-        st.listing(),
-        "(///,10X,'ERROR - GN CARD: RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' MHOS/METER',/,10X,'GIVE A COMPLEX DIELECTRIC CONSTANT THAT IS NOT FINITE AT',E12.5,' MHZ')",
-        sv.gnd_epsr, sv.gnd_sig, st.save.freq_mhz);
-  }
-  g.zsurf = 1.0 / std::sqrt(q.epsc);
-  // A ground with no dielectric constant and no conductivity (GN 0 with
-  // F1 = F2 = 0) has no surface impedance: every reflected field and every
-  // table after it would be infinite or not a number.
-  if (!std::isfinite(g.zsurf.real()) || !std::isfinite(g.zsurf.imag())) {
-    st.reports.publish(&Report::environment, r);
-    stopWith(
-        st.listing(),
-        "(///,10X,'ERROR - GROUND OF RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' HAS NO SURFACE IMPEDANCE')",
-        sv.gnd_epsr, sv.gnd_sig);
-  }
-  st.gwav.gw_u = g.zsurf;
-  st.gwav.gw_u2 = g.zsurf * g.zsurf;
-  if (g.nradial != 0) {
-    const int nr = g.nradial;
-    g.scrlen = sv.screen_len / wl;
-    g.scrrad = sv.screen_rad / wl;
-    g.scrfac = cx(0.0, kScreenFactor) / static_cast<double>(nr);
-    g.scrrn = nr * g.scrrad;
-    r.screen = true;
-    r.nradial = nr;
-    r.screen_len = sv.screen_len;
-    r.screen_rad = sv.screen_rad;
-  }
-  if (g.gndmethod == 2) sommerfeldGround(st, r);
-  r.eps = sv.gnd_epsr;
-  r.sig = sv.gnd_sig;
-  r.epsc = q.epsc;
-  r.complete = true;
-  st.reports.publish(&Report::environment, r);
-}
-
 // Step 2: loading, environment, matrix fill and factorization. False when
 // the frequency is solved by another worker of a shared sweep: then only the
 // loading and the environment are set up here.
@@ -233,7 +124,7 @@ bool matrixStep(State& st) {
   }
   loading.complete = true;
   st.reports.publish(&Report::loading, loading);
-  environment(st);
+  setUpEnvironment(st, !skipsFrequency(st));
   if (skipsFrequency(st)) return false;
   const std::optional<MatrixTimingRecord> t = fillAndFactor(st);
   if (t) st.reports.publish(&Report::matrixTiming, *t);
@@ -302,6 +193,7 @@ void excitation(State& st) {
   }
   k.igo = 4;
   if (st.yparm.cp_count > 0) couple(st, std::span<const cx>(st.crnt.cvec), st.data.wavlen);
+  portAdmittances(st, solver);
 }
 
 // The incidence-direction loop of a plane wave: true while another
