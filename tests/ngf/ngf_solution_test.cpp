@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "ngf/ngf_fixture.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
-
-using testing::cd;
 
 class NgfSolution : public testing::NgfDir {};
 
@@ -44,7 +43,7 @@ Decks decks(const Case& c) {
 
 // The largest difference of two current vectors, relative to the largest
 // current.
-double relativeDifference(const std::vector<cd>& a, const std::vector<cd>& b) {
+double relativeDifference(const std::vector<cx>& a, const std::vector<cx>& b) {
   double top = 0.0, diff = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     top = std::max(top, std::abs(b[i]));
@@ -55,7 +54,7 @@ double relativeDifference(const std::vector<cd>& a, const std::vector<cd>& b) {
 
 // The segment-centre currents and, with patches, the patch currents, as
 // cabc leaves them.
-std::vector<cd> currents(const State& st, bool withPatches = true) {
+std::vector<cx> currents(const State& st, bool withPatches = true) {
   const int n = st.data.nseg + (withPatches ? 3 * st.data.npat : 0);
   return {st.crnt.cvec.begin() + 1, st.crnt.cvec.begin() + 1 + n};
 }
@@ -221,6 +220,16 @@ TEST_F(NgfSolution, FileStorageCasesEqualTheWholeStructureSolvedDirectly) {
     for (const auto& e : std::filesystem::directory_iterator(dir_)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"A.NGF"});
   }
+}
+
+// A matrix area with no room for one row of the new sections beside the
+// saved matrix stops the run with the sizes involved.
+TEST_F(NgfSolution, NoRoomForTheNewSectionsStops) {
+  ASSERT_EQ(runText("CE\nGW 1 20 0 0 -0.5 0 0 0.5 0.001\nGE 0\nWG 0 A.NGF\nEN\n").status, 0);
+  testing::DeckRun n = runText("CE\nGF 0 A.NGF\nGW 2 10 0 0 0.5 0 0 0.8 0.001\nGE 0\nEX 0 1 10 0 1\nXQ\nEN\n", 450);
+  EXPECT_EQ(n.status, 1);
+  EXPECT_EQ(n.last(),
+            " ERROR - INSUFFICIENT STORAGE FOR INTERACTION MATRICIES  IRESRV,IMAT,NEQ,NEQ2 =  450  400   20   11");
 }
 
 // A run from the file that adds nothing solves the saved system alone: no
