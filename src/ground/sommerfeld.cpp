@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "ground/romberg.hpp"
-#include "kernels/integration.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 
