@@ -10,6 +10,7 @@
 
 #include "ground/interpolation.hpp"
 #include "kernels/kernel_constants.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {

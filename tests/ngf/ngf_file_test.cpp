@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,13 +18,13 @@
 #include <vector>
 
 #include "ngf/ngf_fixture.hpp"
+#include "state/numbers.hpp"
 #include "zav/zav.hpp"
 
 namespace zav {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::cd;
 using testing::item;
 using testing::readFile;
 using testing::splitRecords;
@@ -78,7 +79,7 @@ TEST_F(NgfFile, RecordsOfAWireStructureAndTheirReadBack) {
     EXPECT_EQ(item<int>(r.payload[4], 4 * k), a.data.conn1[i]);
     EXPECT_EQ(item<int>(r.payload[4], 4 * (n + k)), a.data.conn2[i]);
     EXPECT_EQ(item<int>(r.payload[5], 4 * k), a.data.itag[i]);
-    EXPECT_EQ(item<cd>(r.payload[6], 16 * k), a.zload.seg_load_z[i]);
+    EXPECT_EQ(item<cx>(r.payload[6], 16 * k), a.zload.seg_load_z[i]);
   }
   EXPECT_EQ(item<int>(r.payload[4], 4 * (n + 3)), 5);  // end 2 of segment 4 meets segment 5
   const std::string& r13 = r.payload[7];
@@ -93,7 +94,7 @@ TEST_F(NgfFile, RecordsOfAWireStructureAndTheirReadBack) {
   EXPECT_EQ(r16.substr(4 * n, 16), " sav    ed s    ");
   const std::string& m = r.payload[9];
   ASSERT_EQ(m.size(), 16u * n * n);
-  for (std::size_t e = 0; e < static_cast<std::size_t>(n * n); ++e) EXPECT_EQ(item<cd>(m, 16 * e), a.cmb.cmat[e]);
+  for (std::size_t e = 0; e < static_cast<std::size_t>(n * n); ++e) EXPECT_EQ(item<cx>(m, 16 * e), a.cmb.cmat[e]);
 
   // Read back: the structure in metres as it was entered, the loads, the
   // plan, the pivots, the matrix and the frequency.
@@ -154,7 +155,7 @@ TEST_F(NgfFile, SymmetryAndGroundTravelWithTheFile) {
   EXPECT_EQ(item<int>(r.payload[0], 40), 0);  // reflection-coefficient approximation
   const std::string& r15 = r.payload[7];
   ASSERT_EQ(r15.size(), 16u * 16u);
-  EXPECT_EQ(item<cd>(r15, 16 * (1 * 4 + 2)), w.st().smat.symtab[3][2]);  // (k = 3, l = 2), column by column
+  EXPECT_EQ(item<cx>(r15, 16 * (1 * 4 + 2)), w.st().smat.symtab[3][2]);  // (k = 3, l = 2), column by column
 
   testing::DeckRun g = runText("CE\nGF 0 RING.NGF\nGE 1\nEN\n");
   ASSERT_EQ(g.status, 0) << g.last();
@@ -175,6 +176,72 @@ TEST_F(NgfFile, SymmetryAndGroundTravelWithTheFile) {
   }
 }
 
+// A matrix kept on matrix files travels as its blocks: those of the forward
+// pass, then those of the backward pass, one record each. Reading it needs a
+// matrix area for one block in the reading run (--core), and a plan whose
+// blocks do not split the matrix is refused.
+TEST_F(NgfFile, AMatrixOnMatrixFilesTravelsAsItsBlocks) {
+  const std::string wire = "CE\nGW 1 20 0 0 -0.5 0 0 0.5 0.001\nGE 0\nFR 0 1 0 0 299.8\n";
+  // Half of the area is reserved while a file is asked for: blocks of 7
+  // stored columns of 20 entries.
+  ASSERT_EQ(runText(wire + "WG 0 BLOCKS.NGF\nEN\n", 300).status, 0);
+  ASSERT_EQ(runText(wire + "WG 0 CORE.NGF\nEN\n").status, 0);
+  const std::string blocks = readFile("BLOCKS.NGF");
+  const testing::Records r = splitRecords(blocks);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.payload.size(), 14u);  // records 1 to 6, 13, 16 and 2 x 3 blocks
+  const std::vector<int> plan = {3, 3, 7, 6, 3, 7, 6, 140};
+  for (std::size_t k = 0; k < plan.size(); ++k) EXPECT_EQ(item<int>(r.payload[6], 4 * k), plan[k]) << k;
+  for (std::size_t k = 8; k < 14; ++k) EXPECT_EQ(r.payload[k].size(), 140u * 16u) << k;
+
+  testing::DeckRun g = runText("CE\nGF 0 BLOCKS.NGF\nGE 0\nEN\n", 140);
+  ASSERT_EQ(g.status, 0) << g.last();
+  EXPECT_EQ(g.st().matpar.matcase, 3);
+  EXPECT_EQ(g.st().matpar.imat, 140);
+  int sizeLines = 0;
+  for (const auto& x : g.lines()) {
+    sizeLines += x == "     **                   MATRIX SIZE =    400 COMPLEX NUMBERS                         **";
+  }
+  EXPECT_EQ(sizeLines, 1);
+
+  // The offset of record k's payload (k counted from 0).
+  auto payloadAt = [&](std::size_t k) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < k; ++i) at += 8 + r.payload[i].size();
+    return at + 4;
+  };
+  std::string badPlan = blocks;
+  const std::int32_t four = 4;
+  std::memcpy(badPlan.data() + payloadAt(6) + 4, &four, 4);  // nblocks
+  struct Case {
+    const char* what;
+    std::string image;
+    int core;
+    std::string last;
+  };
+  const std::vector<Case> cases = {
+      {"a matrix in core larger than this run's area", readFile("CORE.NGF"), 399,
+       "RECORD  13 NEEDS A MATRIX AREA OF 400 ENTRIES, MORE THAN THE 399 OF THIS RUN (--core)"},
+      {"a block larger than this run's area", blocks, 139,
+       "RECORD  13 NEEDS A MATRIX AREA OF 140 ENTRIES, MORE THAN THE 139 OF THIS RUN (--core)"},
+      {"blocks that do not split the matrix", badPlan, kIresrv,
+       "RECORD  13 HOLDS A STORAGE PLAN (CASE 3, 140 ENTRIES) THAT DOES NOT FIT A MATRIX OF 20 BY 20"},
+      {"the last block missing", blocks.substr(0, payloadAt(13) - 4), kIresrv,
+       "RECORD  22 IS MISSING OR CUT SHORT (THE FILE ENDS BEFORE ITS LENGTH)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("BAD.NGF", c.image);
+    testing::DeckRun b = runText("CE\nGF 0 BAD.NGF\nGE 0\nEN\n", c.core);
+    EXPECT_EQ(b.status, 1);
+    const auto l = b.lines();
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2], " ERROR - N.G.F. FILE BAD.NGF");
+    EXPECT_EQ(l.back(), "          " + c.last);
+    EXPECT_EQ(b.st().data.nsegngf, 0);
+  }
+}
+
 // A file from a run over the Sommerfeld ground carries the interpolation
 // tables (record 14), whole, and they come back as they were.
 TEST_F(NgfFile, TheSommerfeldGroundTravelsWithItsGrid) {
@@ -186,9 +253,9 @@ TEST_F(NgfFile, TheSommerfeldGroundTravelsWithItsGrid) {
   const std::string& r14 = r.payload[7];
   ASSERT_EQ(r14.size(), (440u + 340u + 288u + 1u) * 16u + 12u * 8u + 6u * 4u);
   const Ggrid& grid = w.st().ggrid;
-  EXPECT_EQ(item<cd>(r14, 16 * 7), grid.gtab1[7]);
-  EXPECT_EQ(item<cd>(r14, 16 * (440 + 5)), grid.gtab2[5]);
-  EXPECT_EQ(item<cd>(r14, 16 * 1068), grid.gridepsc);
+  EXPECT_EQ(item<cx>(r14, 16 * 7), grid.gtab1[7]);
+  EXPECT_EQ(item<cx>(r14, 16 * (440 + 5)), grid.gtab2[5]);
+  EXPECT_EQ(item<cx>(r14, 16 * 1068), grid.gridepsc);
   EXPECT_EQ(item<int>(r14, 1069 * 16 + 12 * 8), 11);  // the radial points of grid 1
 
   testing::DeckRun g = runText("CE\nGF 0 SOMM.NGF\nGE 1\nEN\n");
