@@ -93,7 +93,7 @@ struct ConnectionPointsRecord {
 struct InputParametersRecord {
   double freq_mhz = 0.0;
   int excitation = 1;
-  int structure = 1;  // the number of the structure solved (StructureRecord)
+  int structure = 1;          // the number of the structure solved (StructureRecord)
   std::vector<PortRow> rows;  // applied-field sources, then slope sources
 };
 
