@@ -22,14 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "geometry/datagn.hpp"
 #include "ground/grid.hpp"
 #include "listing/sink.hpp"
-#include "matrix/fill.hpp"
-#include "solve/storage.hpp"
 #include "state/numbers.hpp"
-#include "state/state.hpp"
 #include "structures.hpp"
+#include "zav/steps.hpp"
 
 namespace {
 
@@ -75,24 +72,14 @@ double kgridSeconds(const Soil& g) {
 
 // Fill time of one structure at one thread count, free space or Sommerfeld.
 double fillSeconds(Kind kind, int nseg, int threads, bool ground) {
-  auto st = std::make_unique<zav::State>();
-  st->options.threads = threads;
+  zav::RunOptions options;
+  options.threads = threads;
   const double z0 = kind == Kind::grid ? 0.1 : 0.35;
-  st->io.deck = std::make_unique<std::istringstream>(structureDeck(kind, nseg, z0));
-  st->io.listing = std::make_unique<zav::StringSink>();
-  st->io.console = std::make_unique<zav::StringSink>();
-  st->io.errors = std::make_unique<zav::StringSink>();
-  zav::datagn(*st);
-  const zav::Data& d = st->data;
-  const int neq = d.nseg + 2 * d.npat;
-  const int npeq = d.nsegcell + 2 * d.npatcell;
-  rescale(*st, kFreqMhz);
-  st->matpar.imat = 0;
-  zav::fblock(*st, npeq, neq, zav::kIresrv, 0, d.symflag);
+  const auto st = zav::openStructure(zav::deckFromString("CE\n" + structureDeck(kind, nseg, z0)), options);
+  zav::scaleToFrequency(*st, kFreqMhz);
   if (ground) sommerfeldGround(*st, kAverage);
-  std::complex<double>* cm = zav::cmatArea(st->cmb, st->matpar.imat);
   const auto t0 = Clock::now();
-  zav::cmset(*st, neq, cm, st->ctl.rkh, st->ctl.iexk);
+  zav::fillMatrix(*st);
   return seconds(t0, Clock::now());
 }
 

@@ -6,7 +6,7 @@
 // its storage with the capacity of --core (default 56,250,000 entries, so a
 // structure of more than 7500 unknowns goes to the matrix files, storage case
 // 3), fills, factors and solves one right-hand side exactly as the solver
-// does (cmset, factrs, solves), then, in a second process, the same with a
+// does (fillMatrix, factorMatrix, solveMatrix of zav/steps.hpp), then, in a second process, the same with a
 // capacity that holds the whole matrix in memory. Each configuration runs in
 // a process of its own so that its peak memory is its own. Prints per
 // configuration: the plan, fill, factor and solve wall-clock seconds, the
@@ -27,13 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/datagn.hpp"
-#include "listing/sink.hpp"
-#include "matrix/fill.hpp"
-#include "solve/storage.hpp"
-#include "solve/symmetric.hpp"
-#include "state/state.hpp"
 #include "structures.hpp"
+#include "zav/steps.hpp"
 
 namespace {
 
@@ -65,39 +60,27 @@ struct Config {
 
 // One configuration: prints its row and writes the solution to `out`.
 int runOne(const Config& c, const char* out) {
-  auto st = std::make_unique<zav::State>();
-  st->options.threads = c.threads;
-  st->options.core = c.core;
-  st->io.deck = std::make_unique<std::istringstream>(zav::bench::structureDeck(c.kind, c.nseg));
-  auto listing = std::make_unique<zav::StringSink>();
-  zav::StringSink* lst = listing.get();
-  st->io.listing = std::move(listing);
-  st->io.console = std::make_unique<zav::StringSink>();
-  st->io.errors = std::make_unique<zav::StringSink>();
-  zav::datagn(*st);
-  const zav::Data& d = st->data;
-  const int neq = d.nseg + 2 * d.npat;
-  const int npeq = d.nsegcell + 2 * d.npatcell;
-  zav::bench::rescale(*st, zav::bench::kFreqMhz);
-  st->matpar.imat = 0;
-  zav::fblock(*st, npeq, neq, c.core, 0, d.symflag);
+  zav::RunOptions options;
+  options.threads = c.threads;
+  options.core = c.core;
+  const auto st = zav::openStructure(zav::deckFromString("CE\n" + zav::bench::structureDeck(c.kind, c.nseg)), options);
+  const int neq = st->netcx.neq;
   const zav::Matpar& mp = st->matpar;
-  cx* cm = zav::cmatArea(*st, zav::matrixWorkArea(mp, npeq, neq));
+  zav::scaleToFrequency(*st, zav::bench::kFreqMhz);
 
   const auto t0 = Clock::now();
-  zav::cmset(*st, neq, cm, st->ctl.rkh, st->ctl.iexk);
+  zav::fillMatrix(*st);
   const auto t1 = Clock::now();
-  std::vector<int> ip(static_cast<std::size_t>(neq)), ix(static_cast<std::size_t>(neq));
-  zav::factrs(*st, npeq, neq, cm, ip.data(), ix.data(), 11, 12, 13, 14);
+  zav::factorMatrix(*st);
   const auto t2 = Clock::now();
   // A unit field on the middle segment of every tenth dipole.
   std::vector<cx> b(static_cast<std::size_t>(neq), cx(0.0, 0.0));
   for (int i = 5; i <= neq; i += 10) b[static_cast<std::size_t>(i - 1)] = cx(1.0, 0.0);
-  zav::solves(*st, cm, ip.data(), b.data(), neq, 1, d.nsegcell, d.nseg, d.npatcell, d.npat, 13, 14);
+  zav::solveMatrix(*st, b);
   const auto t3 = Clock::now();
 
   double cp = 0.0;
-  for (const std::string& l : lst->lines()) {
+  for (const std::string& l : zav::listingLines(*st)) {
     if (l.rfind(" CP TIME TAKEN FOR FACTORIZATION = ", 0) == 0) cp = std::atof(l.c_str() + 35);
   }
   std::printf("%6d %11d %5d %7d %7d %9.2f %9.2f %8.2f %9.2f %10.1f %10.1f %9.1f\n", neq, c.core, mp.matcase, mp.nblocks,

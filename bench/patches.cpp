@@ -6,7 +6,7 @@
 // A quarter-wave monopole of 5 segments joined to a plate of 20 x 20
 // patches, 2 wavelengths on a side (0.1-wavelength patches); the patch under
 // the wire is divided into four at the junction, so the structure has 403
-// patches and 811 unknowns. Its fill with cmset (wire, wire-patch,
+// patches and 811 unknowns. Its fill (fillMatrix: cmset; wire, wire-patch,
 // patch-wire with the junction integral, and patch-patch blocks), the
 // median of three, wall-clock seconds, with each thread count.
 #include <algorithm>
@@ -20,12 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "geometry/datagn.hpp"
-#include "listing/sink.hpp"
-#include "matrix/fill.hpp"
-#include "solve/storage.hpp"
-#include "state/state.hpp"
 #include "structures.hpp"
+#include "zav/steps.hpp"
 
 namespace {
 
@@ -44,22 +40,13 @@ struct Fill {
 };
 
 Fill fillOnce(int threads) {
-  auto st = std::make_unique<zav::State>();
-  st->options.threads = threads;
-  st->io.deck = std::make_unique<std::istringstream>(kPlateMonopole);
-  st->io.listing = std::make_unique<zav::StringSink>();
-  st->io.console = std::make_unique<zav::StringSink>();
-  st->io.errors = std::make_unique<zav::StringSink>();
-  zav::datagn(*st);
-  const zav::Data& d = st->data;
-  const int neq = d.nseg + 2 * d.npat;
-  rescale(*st, kFreqMhz);
-  st->matpar.imat = 0;
-  zav::fblock(*st, d.nsegcell + 2 * d.npatcell, neq, zav::kIresrv, 0, d.symflag);
-  std::complex<double>* cm = zav::cmatArea(st->cmb, st->matpar.imat);
+  zav::RunOptions options;
+  options.threads = threads;
+  const auto st = zav::openStructure(zav::deckFromString(std::string("CE\n") + kPlateMonopole), options);
+  zav::scaleToFrequency(*st, kFreqMhz);
   const auto t0 = Clock::now();
-  zav::cmset(*st, neq, cm, st->ctl.rkh, st->ctl.iexk);
-  return {std::chrono::duration<double>(Clock::now() - t0).count(), neq, d.npat};
+  zav::fillMatrix(*st);
+  return {std::chrono::duration<double>(Clock::now() - t0).count(), st->netcx.neq, st->data.npat};
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 // Each size runs in a child process of its own, so that its peak resident
 // memory (VmHWM) is its own. A child:
 //   1. writes the structure (a wire grid or a dipole array) as a deck of GW
-//      cards in memory and reads it through datagn (connection, centre form,
-//      listings), as a deck is read;
-//   2. rescales the structure to wavelengths as the frequency step does
-//      (metres times frequency / 299.8) and plans the storage with fblock;
-//   3. fills the matrix with cmset and factors it with factrs (the solver's
-//      own path), keeping a copy of the filled matrix in a temporary file so
-//      that the peak memory of this part is that of the solver alone;
+//      cards in memory and opens it through the library (zav/steps.hpp:
+//      geometry section, storage plan), as a deck is read;
+//   2. scales the structure to wavelengths at 299.8 MHz (scaleToFrequency);
+//   3. fills the matrix and factors it (fillMatrix, factorMatrix: the
+//      solver's own path), keeping a copy of the filled matrix in a
+//      temporary file so that the peak memory of this part is that of the
+//      solver alone;
 //   4. reads the copy back, transposes it to the untransposed system Z and
 //      factors it with zgetrf;
 //   5. checks that both did the same work: the pivot sequences (and, where
@@ -40,15 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/datagn.hpp"
-#include "listing/sink.hpp"
 #include "listing/stop.hpp"
-#include "matrix/fill.hpp"
-#include "solve/storage.hpp"
-#include "solve/symmetric.hpp"
-#include "state/numbers.hpp"
-#include "state/state.hpp"
 #include "structures.hpp"
+#include "zav/steps.hpp"
 
 extern "C" {
 void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
@@ -166,31 +160,21 @@ double factorResidual(const std::vector<cx>& s, int neq, const cx* lu, const std
 void runOne(Kind kind, int nseg, int threads, Result& r) {
   r.nseg = nseg;
   r.threads = threads;
-  auto st = std::make_unique<zav::State>();
-  st->options.threads = threads;
-  const std::string deck = structureDeck(kind, nseg);
-  st->io.deck = std::make_unique<std::istringstream>(deck);
-  st->io.listing = std::make_unique<zav::StringSink>();
-  st->io.console = std::make_unique<zav::StringSink>();
-  st->io.errors = std::make_unique<zav::StringSink>();
-
-  zav::datagn(*st);
-  const zav::Data& d = st->data;
-  const int neq = d.nseg + 2 * d.npat;
-  const int npeq = d.nsegcell + 2 * d.npatcell;
+  zav::RunOptions options;
+  options.threads = threads;
+  const auto st = zav::openStructure(zav::deckFromString("CE\n" + structureDeck(kind, nseg)), options);
+  const int neq = st->netcx.neq;
   r.neq = neq;
-  rescale(*st, kFreqMhz);
-  st->matpar.imat = 0;
-  zav::fblock(*st, npeq, neq, zav::kIresrv, 0, d.symflag);
   if (st->matpar.matcase != 1) return fail(r, "storage plan is not a whole matrix in core");
-  cx* cm = zav::cmatArea(*st, zav::matrixWorkArea(st->matpar, npeq, neq));
+  zav::scaleToFrequency(*st, kFreqMhz);
   const std::size_t n = static_cast<std::size_t>(neq);
   const std::size_t nn = n * n;
 
   const auto t0 = Clock::now();
-  zav::cmset(*st, neq, cm, st->ctl.rkh, st->ctl.iexk);
+  zav::fillMatrix(*st);
   const auto t1 = Clock::now();
   r.fill_s = seconds(t0, t1);
+  cx* cm = st->cmb.cmat.data();
 
   // The filled matrix goes to a temporary file: held in memory, the copy
   // would count in the solver's own peak.
@@ -199,12 +183,12 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
   if (std::fwrite(cm, sizeof(cx), nn, copy) != nn) return fail(r, "cannot write the matrix copy");
   std::fflush(copy);
 
-  std::vector<int> ip(n), ix(n);
   const auto t2 = Clock::now();
-  zav::factrs(*st, npeq, neq, cm, ip.data(), ix.data(), 11, 12, 13, 14);
+  zav::factorMatrix(*st);
   const auto t3 = Clock::now();
   r.factor_s = seconds(t2, t3);
   r.peak_ours_kib = peakKib();
+  const int* ip = st->save.pivots.data1();
 
   // The same matrix for zgetrf, untransposed: Z(i, j) = stored(j, i).
   std::vector<cx> stored(nn);
@@ -246,7 +230,7 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
     b[i] = acc;
   }
   std::vector<cx> xo = b, xl = b;
-  zav::solves(*st, cm, ip.data(), xo.data(), neq, 1, d.nsegcell, d.nseg, d.npatcell, d.npat, 13, 14);
+  zav::solveMatrix(*st, xo);
   const int one = 1;
   int info = 0;
   zgetrs_("N", &neq, &one, z.data(), &neq, ipiv.data(), xl.data(), &neq, &info, 1);
@@ -301,7 +285,7 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
     cx* c = cm + j * n;
     for (std::size_t t = j + 2; t <= n; ++t) std::swap(c[t - 1], c[static_cast<std::size_t>(ip[t - 1]) - 1]);
   }
-  r.lu_resid_ours = factorResidual(stored, neq, cm, ip);
+  r.lu_resid_ours = factorResidual(stored, neq, cm, std::vector<int>(ip, ip + n));
   r.lu_resid_lapack = factorResidual(stored, neq, z.data(), ipiv);
   r.ok = 1;
 }

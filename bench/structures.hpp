@@ -1,14 +1,11 @@
-// The benchmark structures, each a deck of GW cards (no symmetry cards), and
-// the rescaling to wavelengths, shared by the benchmark runners.
+// The benchmark structures, each a deck of geometry cards (no symmetry
+// cards, no comment cards), shared by the benchmark runners.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
-
-#include "state/numbers.hpp"
-#include "state/state.hpp"
 
 namespace zav::bench {
 
@@ -71,28 +68,6 @@ inline std::string dipoleDeck(int nseg, double z0 = 0.0) {
 
 inline std::string structureDeck(Kind kind, int nseg, double z0 = 0.0) {
   return kind == Kind::grid ? gridDeck(nseg, z0) : dipoleDeck(nseg, z0);
-}
-
-// Scales segments and patches from metres to wavelengths, as the frequency
-// step does from its copies in metres.
-inline void rescale(State& st, double freqMhz) {
-  Data& d = st.data;
-  const double fr = freqMhz * (1.0 / kCvel);
-  d.wavlen = kCvel / freqMhz;
-  for (int i = 1; i <= d.nseg; ++i) {
-    d.posx[i] = d.posx[i] * fr;
-    d.posy[i] = d.posy[i] * fr;
-    d.posz[i] = d.posz[i] * fr;
-    d.seglen[i] = d.seglen[i] * fr;
-    d.segrad[i] = d.segrad[i] * fr;
-  }
-  for (int k = 1; k <= d.npat; ++k) {
-    const int s = d.patchSlot(k);
-    d.posx[s] = d.posx[s] * fr;
-    d.posy[s] = d.posy[s] * fr;
-    d.posz[s] = d.posz[s] * fr;
-    d.patarea(s) = d.patarea(s) * (fr * fr);
-  }
 }
 
 }  // namespace zav::bench

@@ -199,172 +199,166 @@ double patchTolerance(const Data& d, int s) {
          (std::fabs(d.seglen[s] - d.posx[s]) + std::fabs(d.dirx[s] - d.posy[s]) + std::fabs(d.diry[s] - d.posz[s]));
 }
 
-}  // namespace
-
-void conect(State& st, int iflg) {
+// The ground flag of GE: the ground lines, and the symmetry checked against
+// the ground (a symmetry the ground breaks is dropped).
+void groundAndSymmetry(State& st, int iflg) {
   Data& d = st.data;
-  Segj& sj = st.segj;
-  sj.nconseg = 0;
-  sj.nconpat = 0;
-
-  // 1. Ground and symmetry.
-  if (iflg != 0) {
-    write(st.listing(), "(/,3X,23HGROUND PLANE SPECIFIED.)");
-    if (iflg > 0) {
-      write(st.listing(),
-            "(/,3X,46HWHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE ,38HINTERPOLATED TO IMAGE IN "
-            "GROUND PLANE.,/)");
-    }
-    if (d.symflag < -2 || d.symflag > 2) {
-      d.nsegcell = d.nseg;
-      d.npatcell = d.npat;
-      d.symflag = 0;
-    } else {
-      if (d.symflag == 2) {
-        d.nsegcell = 2 * d.nsegcell;
-        d.npatcell = 2 * d.npatcell;
-      }
-      if (d.nseg < d.nsegcell) symmetryError(st);
-      if (d.nsegcell == d.nseg && d.npatcell == d.npat) d.symflag = 0;
-    }
+  write(st.listing(), "(/,3X,23HGROUND PLANE SPECIFIED.)");
+  if (iflg > 0) {
+    write(st.listing(),
+          "(/,3X,46HWHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE ,38HINTERPOLATED TO IMAGE IN "
+          "GROUND PLANE.,/)");
   }
+  if (d.symflag < -2 || d.symflag > 2) {
+    d.nsegcell = d.nseg;
+    d.npatcell = d.npat;
+    d.symflag = 0;
+    return;
+  }
+  if (d.symflag == 2) {
+    d.nsegcell = 2 * d.nsegcell;
+    d.npatcell = 2 * d.npatcell;
+  }
+  if (d.nseg < d.nsegcell) symmetryError(st);
+  if (d.nsegcell == d.nseg && d.npatcell == d.npat) d.symflag = 0;
+}
 
-  // 2. Segment ends: ground contact, then the partner search.
+// The touch tolerance of segment j: 0.001 of its length.
+double endTolerance(const Data& d, int j) {
+  const double xd = d.seglen[j] - d.posx[j];
+  const double yd = d.dirx[j] - d.posy[j];
+  const double zd = d.diry[j] - d.posz[j];
+  return 0.001 * std::sqrt(xd * xd + yd * yd + zd * zd);
+}
+
+// The cell size of the end grid: the median of the finite, positive
+// tolerances (0 when there is none).
+double medianTolerance(const Data& d) {
   std::vector<double> tols;
   tols.reserve(static_cast<std::size_t>(d.nseg));
   for (int j = 1; j <= d.nseg; ++j) {
-    const double xd = d.seglen[j] - d.posx[j];
-    const double yd = d.dirx[j] - d.posy[j];
-    const double zd = d.diry[j] - d.posz[j];
-    const double tol = 0.001 * std::sqrt(xd * xd + yd * yd + zd * zd);
+    const double tol = endTolerance(d, j);
     if (std::isfinite(tol) && tol > 0.0) tols.push_back(tol);
   }
-  double cellTol = 0.0;
-  if (!tols.empty()) {
-    auto mid = tols.begin() + static_cast<std::ptrdiff_t>(tols.size() / 2);
-    std::nth_element(tols.begin(), mid, tols.end());
-    cellTol = *mid;
+  if (tols.empty()) return 0.0;
+  auto mid = tols.begin() + static_cast<std::ptrdiff_t>(tols.size() / 2);
+  std::nth_element(tols.begin(), mid, tols.end());
+  return *mid;
+}
+
+// End e of segment j on the ground (with iflg > 0): an end below the ground
+// stops the run; an end within the tolerance of z = 0 is snapped to it and
+// joined to its image. True when the end was grounded.
+bool groundEnd(State& st, EndGrid& grid, int j, int e, double tol) {
+  Data& d = st.data;
+  double& z = e == 1 ? d.posz[j] : d.diry[j];
+  if (z <= -tol) belowGround(st, j);
+  if (!(z <= tol)) return false;  // an end not a number is not grounded
+  if (e == 2 && d.conn1[j] == j) {
+    stopWith(st.listing(), "(29H GEOMETRY DATA ERROR--SEGMENT,I5,16H LIES IN GROUND ,6HPLANE.)", j);
   }
-  EndGrid grid(d, cellTol);
+  (e == 1 ? d.conn1[j] : d.conn2[j]) = j;
+  (e == 1 ? d.connpat1[j] : d.connpat2[j]) = 0;
+  z = 0.0;
+  grid.moved(j, e);
+  return true;
+}
+
+// End e of segment j joined to the end that touches it, or left free (0).
+void joinEnd(Data& d, const EndGrid& grid, int j, int e, double tol) {
+  int c = d.nseg >= 2 ? partner(d, grid, j, endPoint(d, j, e), tol) : 0;
+  // End 2 meeting end 1 of i is the forward sense: the sign flips.
+  if (e == 2) c = -c;
+  (e == 1 ? d.conn1[j] : d.conn2[j]) = c;
+  // An NGF segment keeps its attachment to an NGF patch.
+  if (c != 0 || j >= d.isegnew) (e == 1 ? d.connpat1[j] : d.connpat2[j]) = 0;
+}
+
+// Every segment end: ground contact, then the partner search.
+void connectSegmentEnds(State& st, EndGrid& grid, int iflg) {
+  Data& d = st.data;
   for (int j = 1; j <= d.nseg; ++j) {
     d.ngfpos[j] = 0;
-    const double xd = d.seglen[j] - d.posx[j];
-    const double yd = d.dirx[j] - d.posy[j];
-    const double zd = d.diry[j] - d.posz[j];
-    const double tol = 0.001 * std::sqrt(xd * xd + yd * yd + zd * zd);
-
-    // End 1.
-    bool grounded = false;
-    if (iflg > 0) {
-      if (d.posz[j] <= -tol) {
-        belowGround(st, j);
-      }
-      if (d.posz[j] <= tol) {
-        d.conn1[j] = j;
-        d.connpat1[j] = 0;
-        d.posz[j] = 0.0;
-        grid.moved(j, 1);
-        grounded = true;
-      }
-    }
-    if (!grounded) {
-      const int c = d.nseg >= 2 ? partner(d, grid, j, endPoint(d, j, 1), tol) : 0;
-      d.conn1[j] = c;
-      // An NGF segment keeps its attachment to an NGF patch.
-      if (c != 0 || j >= d.isegnew) d.connpat1[j] = 0;
-    }
-
-    // End 2.
-    grounded = false;
-    if (iflg > 0) {
-      if (d.diry[j] <= -tol) {
-        belowGround(st, j);
-      }
-      if (d.diry[j] <= tol) {
-        if (d.conn1[j] == j) {
-          stopWith(st.listing(), "(29H GEOMETRY DATA ERROR--SEGMENT,I5,16H LIES IN GROUND ,6HPLANE.)", j);
-        }
-        d.conn2[j] = j;
-        d.connpat2[j] = 0;
-        d.diry[j] = 0.0;
-        grid.moved(j, 2);
-        grounded = true;
-      }
-    }
-    if (!grounded) {
-      // End 2 meeting end 1 of i is the forward sense: the sign flips.
-      const int c = d.nseg >= 2 ? -partner(d, grid, j, endPoint(d, j, 2), tol) : 0;
-      d.conn2[j] = c;
-      if (c != 0 || j >= d.isegnew) d.connpat2[j] = 0;
+    const double tol = endTolerance(d, j);
+    for (int e = 1; e <= 2; ++e) {
+      if (iflg > 0 && groundEnd(st, grid, j, e, tol)) continue;
+      joinEnd(d, grid, j, e, tol);
     }
   }
+}
 
-  // 3. Wires on new patches: the first segment with an end at the centre is
-  // attached and the patch divided into four.
-  if (d.npat > 0 && d.nseg > 0) {
-    std::vector<double> ptol(static_cast<std::size_t>(d.nseg) + 1, 0.0);
-    double maxPtol = 0.0;
-    bool finite = true;
-    for (int s = 1; s <= d.nseg; ++s) {
-      ptol[static_cast<std::size_t>(s)] = patchTolerance(d, s);
-      const double t = ptol[static_cast<std::size_t>(s)];
-      if (!std::isfinite(t)) finite = false;
-      if (t > maxPtol) maxPtol = t;
-    }
-    if (!finite) maxPtol = INFINITY;  // the grid cannot bound such a reach: scan all
-    for (int p = d.ipatnew; p <= d.npat; ++p) {
-      const int slot = d.patchSlot(p);
-      const P3 c{d.posx[slot], d.posy[slot], d.posz[slot]};
-      int best = 0;
-      auto consider = [&](int s, int e) {
-        if (best != 0 && s >= best) return;
-        if (touches(endPoint(d, s, e), c, ptol[static_cast<std::size_t>(s)])) best = s;
-      };
-      if (!grid.near(c, maxPtol, consider)) {
-        for (int s = 1; s <= d.nseg && best == 0; ++s) {
-          consider(s, 1);
-          consider(s, 2);
-        }
+// Wires on new patches: the first segment with an end at a patch's centre
+// is attached and the patch divided into four.
+void attachWiresToPatches(State& st, const EndGrid& grid) {
+  Data& d = st.data;
+  std::vector<double> ptol(static_cast<std::size_t>(d.nseg) + 1, 0.0);
+  double maxPtol = 0.0;
+  bool finite = true;
+  for (int s = 1; s <= d.nseg; ++s) {
+    ptol[static_cast<std::size_t>(s)] = patchTolerance(d, s);
+    const double t = ptol[static_cast<std::size_t>(s)];
+    if (!std::isfinite(t)) finite = false;
+    if (t > maxPtol) maxPtol = t;
+  }
+  if (!finite) maxPtol = INFINITY;  // the grid cannot bound such a reach: scan all
+  for (int p = d.ipatnew; p <= d.npat; ++p) {
+    const int slot = d.patchSlot(p);
+    const P3 c{d.posx[slot], d.posy[slot], d.posz[slot]};
+    int best = 0;
+    auto consider = [&](int s, int e) {
+      if (best != 0 && s >= best) return;
+      if (touches(endPoint(d, s, e), c, ptol[static_cast<std::size_t>(s)])) best = s;
+    };
+    if (!grid.near(c, maxPtol, consider)) {
+      for (int s = 1; s <= d.nseg && best == 0; ++s) {
+        consider(s, 1);
+        consider(s, 2);
       }
-      if (best == 0) continue;
-      if (touches(endPoint(d, best, 1), c, ptol[static_cast<std::size_t>(best)])) {
-        d.conn1[best] = 0;
-        d.connpat1[best] = p;
+    }
+    if (best == 0) continue;
+    if (touches(endPoint(d, best, 1), c, ptol[static_cast<std::size_t>(best)])) {
+      d.conn1[best] = 0;
+      d.connpat1[best] = p;
+    } else {
+      d.conn2[best] = 0;
+      d.connpat2[best] = p;
+    }
+    subph(st, p, 0);
+  }
+}
+
+// New wires on NGF patches: the NGF patch is replaced by four new ones at
+// the end of the list.
+void attachWiresToNgfPatches(State& st) {
+  Data& d = st.data;
+  Segj& sj = st.segj;
+  for (int m = 1; m <= d.npatngf; ++m) {
+    const int slot = d.patchSlot(m);
+    const P3 c{d.posx[slot], d.posy[slot], d.posz[slot]};
+    for (int s = d.isegnew; s <= d.nseg; ++s) {
+      const double tol = patchTolerance(d, s);
+      const bool at1 = touches(endPoint(d, s, 1), c, tol);
+      if (!at1 && !touches(endPoint(d, s, 2), c, tol)) continue;
+      if (sj.nconpat >= 10) ngfLimit(st, 10);
+      if (at1) {
+        d.conn1[s] = 0;
+        d.connpat1[s] = d.npat + 1;
       } else {
-        d.conn2[best] = 0;
-        d.connpat2[best] = p;
+        d.conn2[s] = 0;
+        d.connpat2[s] = d.npat + 1;
       }
-      subph(st, p, 0);
+      sj.nconpat += 1;
+      sj.conpat[sj.nconpat] = m;
+      subph(st, m, 1);
+      break;
     }
   }
+}
 
-  // 4. New wires on NGF patches: the NGF patch is replaced by four new ones
-  // at the end of the list.
-  if (d.npatngf > 0 && d.nseg >= d.isegnew) {
-    for (int m = 1; m <= d.npatngf; ++m) {
-      const int slot = d.patchSlot(m);
-      const P3 c{d.posx[slot], d.posy[slot], d.posz[slot]};
-      for (int s = d.isegnew; s <= d.nseg; ++s) {
-        const double tol = patchTolerance(d, s);
-        const bool at1 = touches(endPoint(d, s, 1), c, tol);
-        if (!at1 && !touches(endPoint(d, s, 2), c, tol)) continue;
-        if (sj.nconpat >= 10) ngfLimit(st, 10);
-        if (at1) {
-          d.conn1[s] = 0;
-          d.connpat1[s] = d.npat + 1;
-        } else {
-          d.conn2[s] = 0;
-          d.connpat2[s] = d.npat + 1;
-        }
-        sj.nconpat += 1;
-        sj.conpat[sj.nconpat] = m;
-        subph(st, m, 1);
-        break;
-      }
-    }
-  }
-
-  // 5. Totals and symmetry.
+// The totals and the symmetry the cell counts give; counts that do not
+// make whole cells of a known kind stop the run.
+void totalsAndSymmetry(State& st) {
+  const Data& d = st.data;
   write(st.listing(),
         "(/,3X,20HTOTAL SEGMENTS USED=,I5,5X,12HNO. SEG. IN ,17HA SYMMETRIC CELL=,I5,5X,"
         "14HSYMMETRY FLAG=,I3)",
@@ -375,105 +369,151 @@ void conect(State& st, int iflg) {
   // An empty structure is one cell.
   const int cellSize = d.nsegcell + d.npatcell;
   const int cells = cellSize != 0 ? (d.nseg + d.npat) / cellSize : 1;
-  if (cells != 1) {
-    if (d.symflag > 0) {
-      write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)", cells == 8 ? 3 : cells / 2);
-    } else if (d.symflag < 0) {
-      write(st.listing(), "(14H STRUCTURE HAS,I4,25H FOLD ROTATIONAL SYMMETRY,/)", cells);
+  if (cells == 1) return;
+  if (d.symflag > 0) {
+    write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)", cells == 8 ? 3 : cells / 2);
+  } else if (d.symflag < 0) {
+    write(st.listing(), "(14H STRUCTURE HAS,I4,25H FOLD ROTATIONAL SYMMETRY,/)", cells);
+  } else {
+    symmetryError(st);
+  }
+}
+
+// Segment s as an NGF segment joined to new structure: its place in the
+// list of such segments (once).
+void addNgfConnection(State& st, int s) {
+  Data& d = st.data;
+  Segj& sj = st.segj;
+  if (sj.nconseg >= 256) ngfLimit(st, 256);
+  sj.nconseg += 1;
+  sj.conseg[sj.nconseg] = s;
+  d.ngfpos[s] = sj.nconseg;
+}
+
+// A ring of connection codes being walked.
+struct Ring {
+  int n = 0;            // ends in the ring
+  P3 sum{};             // sum of their points
+  bool newSeg = false;  // a segment beyond the NGF segments takes part
+};
+
+// The ring of connection codes through end `end` of segment j, collected in
+// segj.bfseg (signed: - end 1, + end 2) with the sum of its end points.
+// False when the ring leads to a lower segment, which has walked it already.
+bool walkRing(State& st, int j, int end, Ring& ring) {
+  const Data& d = st.data;
+  Segj& sj = st.segj;
+  int e = end == 1 ? -1 : 1;
+  int c = end == 1 ? d.conn1[j] : d.conn2[j];
+  ring.n = 1;
+  sj.bfseg[1] = e * j;
+  ring.sum = endPoint(d, j, end);
+  ring.newSeg = false;
+  for (;;) {
+    if (c > 0) {
+      e = -e;
     } else {
-      symmetryError(st);
+      c = -c;
+    }
+    if (c == j) return true;
+    if (c < j) return false;  // handled from a lower segment
+    if (c > d.nseg) connectionError(st, c);
+    if (ring.n >= kMaxJunction) connectionError(st, c);
+    ring.n += 1;
+    sj.bfseg[ring.n] = e * c;
+    const P3 q = endPoint(d, c, e > 0 ? 2 : 1);
+    ring.sum.x = ring.sum.x + q.x;
+    ring.sum.y = ring.sum.y + q.y;
+    ring.sum.z = ring.sum.z + q.z;
+    if (c > d.nsegngf) ring.newSeg = true;
+    const int cur = c;
+    c = e > 0 ? d.conn2[cur] : d.conn1[cur];
+    if (c == 0) connectionError(st, cur);  // the ring is broken at this segment
+  }
+}
+
+// The ends of a closed ring moved to their mean point; the NGF segments of
+// a ring with new segments join the list of connected NGF segments.
+void joinRing(State& st, const Ring& ring) {
+  Data& d = st.data;
+  const Segj& sj = st.segj;
+  const int n = ring.n;
+  const double xa = ring.sum.x / n;
+  const double ya = ring.sum.y / n;
+  const double za = ring.sum.z / n;
+  for (int k = 1; k <= n; ++k) {
+    const int m = sj.bfseg[k];
+    if (m > 0) {
+      d.seglen[m] = xa;
+      d.dirx[m] = ya;
+      d.diry[m] = za;
+    } else {
+      d.posx[-m] = xa;
+      d.posy[-m] = ya;
+      d.posz[-m] = za;
     }
   }
+  if (d.nsegngf == 0 || !ring.newSeg) return;
+  for (int k = 1; k <= n; ++k) {
+    const int s = sj.bfseg[k] > 0 ? sj.bfseg[k] : -sj.bfseg[k];
+    if (s > d.nsegngf || d.ngfpos[s] != 0) continue;
+    addNgfConnection(st, s);
+  }
+}
 
-  // 6. Multiple junctions: walk each ring of connection codes once, from its
-  // lowest segment, and move its ends to their mean point.
-  if (d.nseg == 0) return;
+// Multiple junctions: each ring of connection codes walked once, from its
+// lowest segment, its ends moved to their mean point; the junctions of three
+// or more ends listed.
+void multipleJunctions(State& st) {
+  const Data& d = st.data;
   write(st.listing(),
         "(//,9X,27H- MULTIPLE WIRE JUNCTIONS -,/,1X,8HJUNCTION,4X,36HSEGMENTS  (- FOR END 1, + FOR "
         "END 2))");
   int iseg = 0;
   std::vector<int> members;
+  Ring ring;
   for (int j = 1; j <= d.nseg; ++j) {
     for (int end = 1; end <= 2; ++end) {
-      int e = end == 1 ? -1 : 1;
-      int c = end == 1 ? d.conn1[j] : d.conn2[j];
+      const int c = end == 1 ? d.conn1[j] : d.conn2[j];
       if (c == 0 || c == j) continue;  // free, on a patch (code 0 here), or on the ground
-      int n = 1;
-      sj.bfseg[1] = e * j;
-      P3 sum = endPoint(d, j, end);
-      bool newSeg = false;
-      bool closed = false;
-      for (;;) {
-        if (c > 0) {
-          e = -e;
-        } else {
-          c = -c;
-        }
-        if (c == j) {
-          closed = true;
-          break;
-        }
-        if (c < j) break;  // handled from a lower segment
-        if (c > d.nseg) connectionError(st, c);
-        if (n >= kMaxJunction) connectionError(st, c);
-        n += 1;
-        sj.bfseg[n] = e * c;
-        const P3 q = endPoint(d, c, e > 0 ? 2 : 1);
-        sum.x = sum.x + q.x;
-        sum.y = sum.y + q.y;
-        sum.z = sum.z + q.z;
-        if (c > d.nsegngf) newSeg = true;
-        const int cur = c;
-        c = e > 0 ? d.conn2[cur] : d.conn1[cur];
-        if (c == 0) connectionError(st, cur);  // the ring is broken at this segment
-      }
-      if (!closed) continue;
-
-      const double xa = sum.x / n;
-      const double ya = sum.y / n;
-      const double za = sum.z / n;
-      for (int k = 1; k <= n; ++k) {
-        const int m = sj.bfseg[k];
-        if (m > 0) {
-          d.seglen[m] = xa;
-          d.dirx[m] = ya;
-          d.diry[m] = za;
-        } else {
-          d.posx[-m] = xa;
-          d.posy[-m] = ya;
-          d.posz[-m] = za;
-        }
-      }
-      if (d.nsegngf != 0 && newSeg) {
-        for (int k = 1; k <= n; ++k) {
-          const int s = sj.bfseg[k] > 0 ? sj.bfseg[k] : -sj.bfseg[k];
-          if (s > d.nsegngf || d.ngfpos[s] != 0) continue;
-          if (sj.nconseg >= 256) ngfLimit(st, 256);
-          sj.nconseg += 1;
-          sj.conseg[sj.nconseg] = s;
-          d.ngfpos[s] = sj.nconseg;
-        }
-      }
-      if (n >= 3) {
+      if (!walkRing(st, j, end, ring)) continue;
+      joinRing(st, ring);
+      if (ring.n >= 3) {
         iseg += 1;
-        members.assign(sj.bfseg.data1(), sj.bfseg.data1() + n);
+        members.assign(st.segj.bfseg.data1(), st.segj.bfseg.data1() + ring.n);
         write(st.listing(), "(1X,I5,5X,20I5,/,(11X,20I5))", iseg, members);
       }
     }
   }
   if (iseg == 0) write(st.listing(), "(2X,4HNONE)");
+}
 
-  // 7. NGF segments attached to new patches.
-  if (d.nsegngf != 0 && d.npatngf != d.npat) {
-    for (int k = 1; k <= d.nsegngf; ++k) {
-      const bool onNew = d.connpat1[k] > d.npatngf || d.connpat2[k] > d.npatngf;
-      if (!onNew || d.ngfpos[k] != 0) continue;
-      if (sj.nconseg >= 256) ngfLimit(st, 256);
-      sj.nconseg += 1;
-      sj.conseg[sj.nconseg] = k;
-      d.ngfpos[k] = sj.nconseg;
-    }
+// NGF segments attached to new patches join the list of connected NGF
+// segments.
+void ngfSegmentsOnNewPatches(State& st) {
+  const Data& d = st.data;
+  for (int k = 1; k <= d.nsegngf; ++k) {
+    const bool onNew = d.connpat1[k] > d.npatngf || d.connpat2[k] > d.npatngf;
+    if (!onNew || d.ngfpos[k] != 0) continue;
+    addNgfConnection(st, k);
   }
+}
+
+}  // namespace
+
+void conect(State& st, int iflg) {
+  Data& d = st.data;
+  st.segj.nconseg = 0;
+  st.segj.nconpat = 0;
+  if (iflg != 0) groundAndSymmetry(st, iflg);
+  EndGrid grid(d, medianTolerance(d));
+  connectSegmentEnds(st, grid, iflg);
+  if (d.npat > 0 && d.nseg > 0) attachWiresToPatches(st, grid);
+  if (d.npatngf > 0 && d.nseg >= d.isegnew) attachWiresToNgfPatches(st);
+  totalsAndSymmetry(st);
+  if (d.nseg == 0) return;
+  multipleJunctions(st);
+  if (d.nsegngf != 0 && d.npatngf != d.npat) ngfSegmentsOnNewPatches(st);
 }
 
 }  // namespace zav

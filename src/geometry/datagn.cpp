@@ -23,6 +23,15 @@ namespace {
 
 using Pt = Corner;
 
+// What the geometry section carries from one card to the next.
+struct GeometryInput {
+  int nwire = 0;                        // wires listed so far (GW, GA, GH)
+  bool isct = false;                    // a patch card may be continued by SC cards
+  bool iphd = false;                    // the header has been printed
+  int npsav = 0, mpsav = 0, ipsav = 0;  // symmetry as read from an NGF file
+  Pt c1, c2, c3, c4;                    // corners of the last patch card
+};
+
 [[noreturn]] void cardError(State& st) { stopWith(st.listing(), "(25H GEOMETRY DATA CARD ERROR)"); }
 [[noreturn]] void patchError(State& st) { stopWith(st.listing(), "(17H PATCH DATA ERROR)"); }
 
@@ -41,96 +50,6 @@ void callPatch(State& st, int nx, int ny, const Pt& c1, const Pt& c2, const Pt& 
 // The connection code as listed: 10000 + p for an end on patch p.
 int listedCode(int conn, int connpat) { return connpat != 0 ? 10000 + connpat : conn; }
 
-// The end sequence of the GE card: connection, conversion of every segment
-// to centre, length and direction, and the segment and patch tables.
-void geometryEnd(State& st, const GeometryCard& c, int npsav, int mpsav, int ipsav) {
-  Data& d = st.data;
-  if (c.i2 != 0) {
-    st.plot.plot_kind = 1;
-    st.plot.plot_opt1 = 1;
-    // A user who asks for the segment table on the plot file gets it: the
-    // file is opened here when no PL card has opened it yet (in the first
-    // geometry section of a run it cannot have been). It then stays open,
-    // and a later PL card keeps it and appends to it rather than replacing
-    // it, so the segment records come first in the file.
-    openPlotFile(st);
-  }
-  const bool fromNgf = d.nsegngf + d.npatngf != 0;
-  if (fromNgf) {
-    d.nsegcell = d.nseg;
-    d.npatcell = d.npat;
-    d.symflag = 0;
-  }
-  conect(st, c.i1);
-  if (fromNgf) {
-    d.nsegcell = npsav;
-    d.npatcell = mpsav;
-    d.symflag = ipsav;
-  }
-  checkSlots(st, 0);
-
-  if (d.nseg > 0) {
-    write(st.listing(),
-          "(////33X,33H- - - - SEGMENTATION DATA - - - -,//,40X,21HCOORDINATES IN METERS,//,25X,"
-          "50HI+ AND I- INDICATE THE SEGMENTS BEFORE AND AFTER I,//)");
-    write(st.listing(),
-          "(2X,4HSEG.,3X,26HCOORDINATES OF SEG. CENTER,5X,4HSEG.,5X,18HORIENTATION ANGLES,4X,"
-          "4HWIRE,4X,15HCONNECTION DATA,3X,3HTAG,/,2X,3HNO.,7X,1HX,9X,1HY,9X,1HZ,7X,6HLENGTH,5X,"
-          "5HALPHA,5X,4HBETA,6X,6HRADIUS,4X,2HI-,3X,1HI,4X,2HI+,4X,3HNO.)");
-    for (int i = 1; i <= d.nseg; ++i) {
-      const double x1 = d.posx[i], y1 = d.posy[i], z1 = d.posz[i];
-      const double x2 = d.seglen[i], y2 = d.dirx[i], z2 = d.diry[i];
-      const double xd = x2 - x1;
-      const double yd = y2 - y1;
-      const double zd = z2 - z1;
-      d.posx[i] = (x1 + x2) * 0.5;
-      d.posy[i] = (y1 + y2) * 0.5;
-      d.posz[i] = (z1 + z2) * 0.5;
-      const double q = xd * xd + yd * yd + zd * zd;
-      const double r = std::sqrt(q);
-      const double len = (r + q / r) * 0.5;  // one Newton step on the square root
-      d.seglen[i] = len;
-      d.dirx[i] = xd / len;
-      d.diry[i] = yd / len;
-      double cz = zd / len;
-      if (cz > 1.0) cz = 1.0;
-      if (cz < -1.0) cz = -1.0;
-      st.angl.dirz[i] = cz;
-      const double alpha = std::asin(cz) * kRadToDeg;
-      const double beta = atgn2(yd, xd) * kRadToDeg;
-      const int c1 = listedCode(d.conn1[i], d.connpat1[i]);
-      const int c2 = listedCode(d.conn2[i], d.connpat2[i]);
-      write(st.listing(), "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta,
-            d.segrad[i], c1, i, c2, d.itag[i]);
-      segmentPlotRecord(plotFile(st), d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2);
-      // A length that is not a number (from a degenerate generator card) is
-      // refused like a zero length.
-      if (!(len > 1.0e-20) || d.segrad[i] <= 0.0) {
-        stopWith(st.listing(), "(19H SEGMENT DATA ERROR)");
-      }
-    }
-  }
-
-  if (d.npat > 0) {
-    write(st.listing(),
-          "(////,44X,30H- - - SURFACE PATCH DATA - - -,//,49X,21HCOORDINATES IN METERS,//,1X,"
-          "5HPATCH,5X,22HCOORD. OF PATCH CENTER,7X,18HUNIT NORMAL VECTOR,6X,5HPATCH,12X,34HCOMPONENTS "
-          "OF UNIT TANGENT VECTORS,/,2X,3HNO.,6X,1HX,9X,1HY,9X,1HZ,9X,1HX,7X,1HY,7X,1HZ,7X,4HAREA,7X,"
-          "2HX1,6X,2HY1,6X,2HZ1,7X,2HX2,6X,2HY2,6X,2HZ2)");
-    for (int j = 1; j <= d.npat; ++j) {
-      const int s = d.patchSlot(j);
-      const double t1x = d.tan1x(s), t1y = d.tan1y(s), t1z = d.tan1z(s);
-      const double t2x = d.tan2x[s], t2y = d.tan2y[s], t2z = d.tan2z[s];
-      const double sg = st.angl.normsign(s);
-      const double xnv = sg * (t1y * t2z - t1z * t2y);
-      const double ynv = sg * (t1z * t2x - t1x * t2z);
-      const double znv = sg * (t1x * t2y - t1y * t2x);
-      write(st.listing(), "(1X,I4,3F10.5,1X,3F8.4,F10.5,1X,3F8.4,1X,3F8.4)", j, d.posx[s], d.posy[s], d.posz[s], xnv,
-            ynv, znv, d.patarea(s), t1x, t1y, t1z, t2x, t2y, t2z);
-    }
-  }
-}
-
 // The last segment number a card of ns segments will take, as listed.
 int lastSegment(const Data& d, int ns) {
   const long long last = static_cast<long long>(d.nseg) + ns;
@@ -145,10 +64,310 @@ int roundedTag(double f) {
   return static_cast<int>(t);
 }
 
-}  // namespace
+// The heading of the structure table, before the first card after GF.
+void structureHeading(State& st) {
+  write(st.listing(),
+        "(////,33X,35H- - - STRUCTURE SPECIFI"
+        "CATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
+        "IN,/,37X,29HMETERS OR BE SCALED TO METERS,/,37X,31HBEFORE STRUCTURE INPUT IS ENDED,//)");
+  write(st.listing(),
+        "(2X,4HWIRE,79X,6HNO. OF,4X,5HFIRST,2X,4HLAST,5X,3HTAG,/,2X,3HNO.,8X,2HX1,9X,2HY1,9X,"
+        "2HZ1,10X,2HX2,9X,2HY2,9X,2HZ2,6X,6HRADIUS,3X,4HSEG.,5X,4HSEG.,3X,4HSEG.,5X,3HNO.)");
+}
 
-void datagn(State& st) {
+// GF: the structure of an NGF file; only as the first geometry card.
+void cardGF(State& st, const GeometryCard& c, GeometryInput& in) {
   Data& d = st.data;
+  if (d.nseg + d.npat != 0) {
+    stopWith(st.listing(), "(44H ERROR - GF MUST BE FIRST GEOMETRY DATA CARD)");
+  }
+  gfil(st, c.i1);
+  in.npsav = d.nsegcell;
+  in.mpsav = d.npatcell;
+  in.ipsav = d.symflag;
+}
+
+// SC after SP or SC: a chain continuation, the new patch starting at the
+// last side of the previous one.
+void cardSC(State& st, const GeometryCard& c, GeometryInput& in) {
+  if (!in.isct || c.i1 != 0 || (c.i2 != 1 && c.i2 != 3)) patchError(st);
+  const int ny = c.i2 + 1;
+  const Pt n1 = in.c4;
+  const Pt n2 = in.c3;
+  in.c1 = n1;
+  in.c2 = n2;
+  in.c3 = {c.f1, c.f2, c.f3};
+  in.c4 = ny == 4 ? Pt{c.f4, c.f5, c.f6} : parallelCorner(in.c1, in.c2, in.c3);
+  writePatchLine(st, st.data.npat + 1, patchLetter(ny), in.c1, in.c2);
+  writeCornerLine(st, in.c3, in.c4);
+  callPatch(st, 0, ny, in.c1, in.c2, in.c3, in.c4);
+}
+
+// GW: a straight wire; radius 0 takes the taper of the GC card after it.
+void cardGW(State& st, const GeometryCard& c, GeometryInput& in) {
+  Data& d = st.data;
+  in.nwire += 1;
+  write(st.listing(), "(1X,I5,3F11.5,1X,4F11.5,2X,I5,4X,I5,1X,I5,3X,I5)", in.nwire, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6,
+        c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
+  double rad = c.f7;
+  double lenratio = 1.0;
+  double radratio = 1.0;
+  if (rad == 0.0) {
+    const GeometryCard gc = readgm(st);
+    if (gc.mnemonic != "GC") cardError(st);
+    write(st.listing(),
+          "(9X,43HABOVE WIRE IS TAPERED.  SEG. LENGTH RATIO =,F9.5,/,33X,11HRADIUS FROM,F9.5,"
+          "3H TO,F9.5)",
+          gc.f1, gc.f2, gc.f3);
+    if (gc.f2 == 0.0 || gc.f3 == 0.0) cardError(st);
+    lenratio = gc.f1;
+    rad = gc.f2;
+    // The exponent 1/(ns - 1) is a single-precision quotient.
+    const float e = 1.0f / (static_cast<float>(c.i2) - 1.0f);
+    radratio = std::pow(gc.f3 / gc.f2, static_cast<double>(e));
+  }
+  wire(st, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, rad, lenratio, radratio, c.i2, c.i1);
+}
+
+// GX: reflection in the coordinate planes the digits of I2 name.
+void cardGX(State& st, const GeometryCard& c) {
+  int ix = c.i2 / 100;
+  int iy = (c.i2 / 10) % 10;
+  int iz = c.i2 % 10;
+  ix = ix != 0 ? 1 : 0;
+  iy = iy != 0 ? 1 : 0;
+  iz = iz != 0 ? 1 : 0;
+  write(st.listing(), "(6X,34HSTRUCTURE REFLECTED ALONG THE AXES,3(1X,A1),22H.  TAGS INCREMENTED BY,I5)",
+        ix ? "X" : " ", iy ? "Y" : " ", iz ? "Z" : " ", c.i1);
+  reflc(st, ix, iy, iz, c.i1, c.i2);
+}
+
+// GR: I2 copies rotated about the z axis.
+void cardGR(State& st, const GeometryCard& c) {
+  write(st.listing(), "(6X,30HSTRUCTURE ROTATED ABOUT Z-AXIS,I3,30H TIMES.  LABELS INCREMENTED BY,I5)", c.i2, c.i1);
+  reflc(st, -1, 0, 0, c.i1, c.i2);
+}
+
+// GS: the segments and patches of this section scaled by F1.
+void cardGS(State& st, const GeometryCard& c) {
+  Data& d = st.data;
+  const double f = c.f1;
+  for (int i = d.isegnew; i <= d.nseg; ++i) {
+    d.posx[i] = d.posx[i] * f;
+    d.posy[i] = d.posy[i] * f;
+    d.posz[i] = d.posz[i] * f;
+    d.seglen[i] = d.seglen[i] * f;
+    d.dirx[i] = d.dirx[i] * f;
+    d.diry[i] = d.diry[i] * f;
+    d.segrad[i] = d.segrad[i] * f;
+  }
+  for (int j = d.ipatnew; j <= d.npat; ++j) {
+    const int s = d.patchSlot(j);
+    d.posx[s] = d.posx[s] * f;
+    d.posy[s] = d.posy[s] * f;
+    d.posz[s] = d.posz[s] * f;
+    d.patarea(s) = d.patarea(s) * (f * f);
+  }
+  write(st.listing(), "(6X,26HSTRUCTURE SCALED BY FACTOR,F10.5)", f);
+}
+
+// SP: one patch; every shape but the arbitrary one takes its corners 3 and
+// 4 from the SC card after it.
+void cardSP(State& st, const GeometryCard& c, GeometryInput& in) {
+  if (c.i1 != 0) patchError(st);
+  // Every code above 4 is the triangle; 5 stands for them all, so that
+  // I2 + 1 cannot overflow.
+  const int ny = c.i2 >= 4 ? 5 : c.i2 + 1;
+  writePatchLine(st, st.data.npat + 1, patchLetter(ny), {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6});
+  in.c1 = {c.f1, c.f2, c.f3};
+  in.c2 = {c.f4, c.f5, c.f6};
+  if (ny <= 1) {
+    patch(st, 0, 1, c.f1, c.f2, c.f3, c.f4 * kDegToRad, c.f5 * kDegToRad, c.f6, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    return;
+  }
+  const GeometryCard sc = readgm(st);
+  in.c3 = {sc.f1, sc.f2, sc.f3};
+  in.c4 = ny == 2 ? parallelCorner(in.c1, in.c2, in.c3) : Pt{sc.f4, sc.f5, sc.f6};
+  writeCornerLine(st, in.c3, in.c4);
+  if (sc.mnemonic != "SC") patchError(st);
+  callPatch(st, 0, ny, in.c1, in.c2, in.c3, in.c4);
+  in.isct = ny == 2 || ny == 4;
+}
+
+// SM: a rectangular surface of I1 by I2 patches, corner 3 from the SC card.
+void cardSM(State& st, const GeometryCard& c, GeometryInput& in) {
+  write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5,5X,9HSURFACE -,I4,3H BY,I3,8H PATCHES)", st.data.npat + 1, "R",
+        c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.i1, c.i2);
+  if (c.i1 <= 0 || c.i2 <= 0) patchError(st);
+  in.c1 = {c.f1, c.f2, c.f3};
+  in.c2 = {c.f4, c.f5, c.f6};
+  const GeometryCard sc = readgm(st);
+  in.c3 = {sc.f1, sc.f2, sc.f3};
+  in.c4 = parallelCorner(in.c1, in.c2, in.c3);
+  writeCornerLine(st, in.c3, in.c4);
+  if (sc.mnemonic != "SC") patchError(st);
+  callPatch(st, c.i1, c.i2, in.c1, in.c2, in.c3, in.c4);
+}
+
+// GM: the structure (from the segment of tag F7 on) rotated and moved,
+// with I2 copies.
+void cardGM(State& st, const GeometryCard& c) {
+  write(st.listing(), "(6X,49HTHE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -/6X,I3,I5,7F10.5)", c.i1, c.i2, c.f1,
+        c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
+  const double rox = c.f1 * kDegToRad;
+  const double roy = c.f2 * kDegToRad;
+  const double roz = c.f3 * kDegToRad;
+  const int its = roundedTag(c.f7);
+  move(st, rox, roy, roz, c.f4, c.f5, c.f6, its, c.i2, c.i1);
+}
+
+// GA: a wire arc in the x-z plane.
+void cardGA(State& st, const GeometryCard& c, GeometryInput& in) {
+  in.nwire += 1;
+  write(st.listing(),
+        "(1X,I5,2X,12HARC RADIUS =,F9.5,2X,4HFROM,F8.3,3H TO,F8.3,8H DEGREES,11X,F11.5,2X,I5,4X,"
+        "I5,1X,I5,3X,I5)",
+        in.nwire, c.f1, c.f2, c.f3, c.f4, c.i2, st.data.nseg + 1, lastSegment(st.data, c.i2), c.i1);
+  arc(st, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4);
+}
+
+// GH: a helix or spiral.
+void cardGH(State& st, const GeometryCard& c, GeometryInput& in) {
+  in.nwire += 1;
+  write(st.listing(),
+        "(5X,'HELIX STRUCTURE-   AXIAL SPACING BETWEEN TURNS =',F8.3,' TOTAL AXIAL LENGTH =',"
+        "F8.3/1X,I5,2X,'RADIUS OF HELIX =',4(2X,   F8.3),7X,F11.5,I8,4X,I5,1X,I5,3X,I5)",
+        c.f1, c.f2, in.nwire, c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, st.data.nseg + 1, lastSegment(st.data, c.i2), c.i1);
+  double yrad1 = c.f4;
+  double yrad2 = c.f6;
+  helix(st, c.f1, c.f2, c.f3, yrad1, c.f5, yrad2, c.f7, c.i2, c.i1);
+}
+
+// A mnemonic no geometry card has: the message and the card as read.
+[[noreturn]] void unknownCard(State& st, const GeometryCard& c) {
+  write(st.listing(), "(25H GEOMETRY DATA CARD ERROR)");
+  std::string m = c.mnemonic;
+  m.resize(2, ' ');
+  stopWith(st.listing(), "(1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
+}
+
+// The connection of a section that began with GF: the structure counted as
+// one cell while it is connected, the symmetry of the file restored after.
+void connectSection(State& st, int iflg, const GeometryInput& in) {
+  Data& d = st.data;
+  const bool fromNgf = d.nsegngf + d.npatngf != 0;
+  if (fromNgf) {
+    d.nsegcell = d.nseg;
+    d.npatcell = d.npat;
+    d.symflag = 0;
+  }
+  conect(st, iflg);
+  if (fromNgf) {
+    d.nsegcell = in.npsav;
+    d.npatcell = in.mpsav;
+    d.symflag = in.ipsav;
+  }
+}
+
+// The orientation angles of a segment in degrees: elevation and azimuth.
+struct Orientation {
+  double alpha, beta;
+};
+
+// Segment i from its two ends to its centre, length and direction cosines
+// (the z cosine clamped into [-1, 1]); returns its orientation angles.
+Orientation toCentreForm(State& st, int i) {
+  Data& d = st.data;
+  const double x1 = d.posx[i], y1 = d.posy[i], z1 = d.posz[i];
+  const double x2 = d.seglen[i], y2 = d.dirx[i], z2 = d.diry[i];
+  const double xd = x2 - x1;
+  const double yd = y2 - y1;
+  const double zd = z2 - z1;
+  d.posx[i] = (x1 + x2) * 0.5;
+  d.posy[i] = (y1 + y2) * 0.5;
+  d.posz[i] = (z1 + z2) * 0.5;
+  const double q = xd * xd + yd * yd + zd * zd;
+  const double r = std::sqrt(q);
+  const double len = (r + q / r) * 0.5;  // one Newton step on the square root
+  d.seglen[i] = len;
+  d.dirx[i] = xd / len;
+  d.diry[i] = yd / len;
+  double cz = zd / len;
+  if (cz > 1.0) cz = 1.0;
+  if (cz < -1.0) cz = -1.0;
+  st.angl.dirz[i] = cz;
+  return {std::asin(cz) * kRadToDeg, atgn2(yd, xd) * kRadToDeg};
+}
+
+// The segment table, each segment converted to centre form as it is listed;
+// a segment of no length or radius stops the run after its line.
+void segmentTable(State& st) {
+  Data& d = st.data;
+  write(st.listing(),
+        "(////33X,33H- - - - SEGMENTATION DATA - - - -,//,40X,21HCOORDINATES IN METERS,//,25X,"
+        "50HI+ AND I- INDICATE THE SEGMENTS BEFORE AND AFTER I,//)");
+  write(st.listing(),
+        "(2X,4HSEG.,3X,26HCOORDINATES OF SEG. CENTER,5X,4HSEG.,5X,18HORIENTATION ANGLES,4X,"
+        "4HWIRE,4X,15HCONNECTION DATA,3X,3HTAG,/,2X,3HNO.,7X,1HX,9X,1HY,9X,1HZ,7X,6HLENGTH,5X,"
+        "5HALPHA,5X,4HBETA,6X,6HRADIUS,4X,2HI-,3X,1HI,4X,2HI+,4X,3HNO.)");
+  for (int i = 1; i <= d.nseg; ++i) {
+    const auto [alpha, beta] = toCentreForm(st, i);
+    const double len = d.seglen[i];
+    const int c1 = listedCode(d.conn1[i], d.connpat1[i]);
+    const int c2 = listedCode(d.conn2[i], d.connpat2[i]);
+    write(st.listing(), "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta,
+          d.segrad[i], c1, i, c2, d.itag[i]);
+    segmentPlotRecord(plotFile(st), d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2);
+    // A length that is not a number (from a degenerate generator card) is
+    // refused like a zero length.
+    if (!(len > 1.0e-20) || d.segrad[i] <= 0.0) {
+      stopWith(st.listing(), "(19H SEGMENT DATA ERROR)");
+    }
+  }
+}
+
+// The patch table: centre, unit normal, area and the two unit tangents.
+void patchTable(State& st) {
+  const Data& d = st.data;
+  write(st.listing(),
+        "(////,44X,30H- - - SURFACE PATCH DATA - - -,//,49X,21HCOORDINATES IN METERS,//,1X,"
+        "5HPATCH,5X,22HCOORD. OF PATCH CENTER,7X,18HUNIT NORMAL VECTOR,6X,5HPATCH,12X,34HCOMPONENTS "
+        "OF UNIT TANGENT VECTORS,/,2X,3HNO.,6X,1HX,9X,1HY,9X,1HZ,9X,1HX,7X,1HY,7X,1HZ,7X,4HAREA,7X,"
+        "2HX1,6X,2HY1,6X,2HZ1,7X,2HX2,6X,2HY2,6X,2HZ2)");
+  for (int j = 1; j <= d.npat; ++j) {
+    const int s = d.patchSlot(j);
+    const double t1x = d.tan1x(s), t1y = d.tan1y(s), t1z = d.tan1z(s);
+    const double t2x = d.tan2x[s], t2y = d.tan2y[s], t2z = d.tan2z[s];
+    const double sg = st.angl.normsign(s);
+    const double xnv = sg * (t1y * t2z - t1z * t2y);
+    const double ynv = sg * (t1z * t2x - t1x * t2z);
+    const double znv = sg * (t1x * t2y - t1y * t2x);
+    write(st.listing(), "(1X,I4,3F10.5,1X,3F8.4,F10.5,1X,3F8.4,1X,3F8.4)", j, d.posx[s], d.posy[s], d.posz[s], xnv, ynv,
+          znv, d.patarea(s), t1x, t1y, t1z, t2x, t2y, t2z);
+  }
+}
+
+// GE: the end of the section: connection, conversion of every segment to
+// centre, length and direction, and the segment and patch tables.
+void cardGE(State& st, const GeometryCard& c, const GeometryInput& in) {
+  if (c.i2 != 0) {
+    st.plot.plot_kind = 1;
+    st.plot.plot_opt1 = 1;
+    // A user who asks for the segment table on the plot file gets it: the
+    // file is opened here when no PL card has opened it yet (in the first
+    // geometry section of a run it cannot have been). It then stays open,
+    // and a later PL card keeps it and appends to it rather than replacing
+    // it, so the segment records come first in the file.
+    openPlotFile(st);
+  }
+  connectSection(st, c.i1, in);
+  checkSlots(st, 0);
+  if (st.data.nseg > 0) segmentTable(st);
+  if (st.data.npat > 0) patchTable(st);
+}
+
+// The counts of a new geometry section: nothing read yet.
+void startSection(Data& d) {
   d.symflag = 0;
   d.nseg = d.nsegcell = 0;
   d.npat = d.npatcell = 0;
@@ -156,173 +375,53 @@ void datagn(State& st) {
   d.isegnew = 1;
   d.npatngf = 0;
   d.ipatnew = 1;
-  int nwire = 0;
-  bool isct = false;                    // a patch card may be continued by SC cards
-  bool iphd = false;                    // the header has been printed
-  int npsav = 0, mpsav = 0, ipsav = 0;  // symmetry as read from an NGF file
-  Pt c1, c2, c3, c4;                    // corners of the last patch card
+}
 
+}  // namespace
+
+void datagn(State& st) {
+  startSection(st.data);
+  GeometryInput in;
   for (;;) {
     const GeometryCard c = readgm(st);
     const std::string& gm = c.mnemonic;
     checkSlots(st, 0);
-
     if (gm == "GF") {
-      if (d.nseg + d.npat != 0) {
-        stopWith(st.listing(), "(44H ERROR - GF MUST BE FIRST GEOMETRY DATA CARD)");
-      }
-      gfil(st, c.i1);
-      npsav = d.nsegcell;
-      mpsav = d.npatcell;
-      ipsav = d.symflag;
+      cardGF(st, c, in);
       continue;
     }
-
-    if (!iphd) {
-      write(st.listing(),
-            "(////,33X,35H- - - STRUCTURE SPECIFI"
-            "CATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
-            "IN,/,37X,29HMETERS OR BE SCALED TO METERS,/,37X,31HBEFORE STRUCTURE INPUT IS ENDED,//)");
-      write(st.listing(),
-            "(2X,4HWIRE,79X,6HNO. OF,4X,5HFIRST,2X,4HLAST,5X,3HTAG,/,2X,3HNO.,8X,2HX1,9X,2HY1,9X,"
-            "2HZ1,10X,2HX2,9X,2HY2,9X,2HZ2,6X,6HRADIUS,3X,4HSEG.,5X,4HSEG.,3X,4HSEG.,5X,3HNO.)");
-      iphd = true;
+    if (!in.iphd) {
+      structureHeading(st);
+      in.iphd = true;
     }
-
     if (gm == "SC") {
-      // A chain continuation: the new patch starts at the last side of the previous one.
-      if (!isct || c.i1 != 0 || (c.i2 != 1 && c.i2 != 3)) patchError(st);
-      const int ny = c.i2 + 1;
-      const Pt n1 = c4;
-      const Pt n2 = c3;
-      c1 = n1;
-      c2 = n2;
-      c3 = {c.f1, c.f2, c.f3};
-      c4 = ny == 4 ? Pt{c.f4, c.f5, c.f6} : parallelCorner(c1, c2, c3);
-      writePatchLine(st, d.npat + 1, patchLetter(ny), c1, c2);
-      writeCornerLine(st, c3, c4);
-      callPatch(st, 0, ny, c1, c2, c3, c4);
+      cardSC(st, c, in);
       continue;
     }
-    isct = false;
-
+    in.isct = false;
     if (gm == "GW") {
-      nwire += 1;
-      write(st.listing(), "(1X,I5,3F11.5,1X,4F11.5,2X,I5,4X,I5,1X,I5,3X,I5)", nwire, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6,
-            c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
-      double rad = c.f7;
-      double lenratio = 1.0;
-      double radratio = 1.0;
-      if (rad == 0.0) {
-        const GeometryCard gc = readgm(st);
-        if (gc.mnemonic != "GC") cardError(st);
-        write(st.listing(),
-              "(9X,43HABOVE WIRE IS TAPERED.  SEG. LENGTH RATIO =,F9.5,/,33X,11HRADIUS FROM,F9.5,"
-              "3H TO,F9.5)",
-              gc.f1, gc.f2, gc.f3);
-        if (gc.f2 == 0.0 || gc.f3 == 0.0) cardError(st);
-        lenratio = gc.f1;
-        rad = gc.f2;
-        // The exponent 1/(ns - 1) is a single-precision quotient.
-        const float e = 1.0f / (static_cast<float>(c.i2) - 1.0f);
-        radratio = std::pow(gc.f3 / gc.f2, static_cast<double>(e));
-      }
-      wire(st, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, rad, lenratio, radratio, c.i2, c.i1);
+      cardGW(st, c, in);
     } else if (gm == "GX") {
-      int ix = c.i2 / 100;
-      int iy = (c.i2 / 10) % 10;
-      int iz = c.i2 % 10;
-      ix = ix != 0 ? 1 : 0;
-      iy = iy != 0 ? 1 : 0;
-      iz = iz != 0 ? 1 : 0;
-      write(st.listing(), "(6X,34HSTRUCTURE REFLECTED ALONG THE AXES,3(1X,A1),22H.  TAGS INCREMENTED BY,I5)",
-            ix ? "X" : " ", iy ? "Y" : " ", iz ? "Z" : " ", c.i1);
-      reflc(st, ix, iy, iz, c.i1, c.i2);
+      cardGX(st, c);
     } else if (gm == "GR") {
-      write(st.listing(), "(6X,30HSTRUCTURE ROTATED ABOUT Z-AXIS,I3,30H TIMES.  LABELS INCREMENTED BY,I5)", c.i2, c.i1);
-      reflc(st, -1, 0, 0, c.i1, c.i2);
+      cardGR(st, c);
     } else if (gm == "GS") {
-      const double f = c.f1;
-      for (int i = d.isegnew; i <= d.nseg; ++i) {
-        d.posx[i] = d.posx[i] * f;
-        d.posy[i] = d.posy[i] * f;
-        d.posz[i] = d.posz[i] * f;
-        d.seglen[i] = d.seglen[i] * f;
-        d.dirx[i] = d.dirx[i] * f;
-        d.diry[i] = d.diry[i] * f;
-        d.segrad[i] = d.segrad[i] * f;
-      }
-      for (int j = d.ipatnew; j <= d.npat; ++j) {
-        const int s = d.patchSlot(j);
-        d.posx[s] = d.posx[s] * f;
-        d.posy[s] = d.posy[s] * f;
-        d.posz[s] = d.posz[s] * f;
-        d.patarea(s) = d.patarea(s) * (f * f);
-      }
-      write(st.listing(), "(6X,26HSTRUCTURE SCALED BY FACTOR,F10.5)", f);
+      cardGS(st, c);
     } else if (gm == "SP") {
-      if (c.i1 != 0) patchError(st);
-      // Every code above 4 is the triangle; 5 stands for them all, so that
-      // I2 + 1 cannot overflow.
-      const int ny = c.i2 >= 4 ? 5 : c.i2 + 1;
-      writePatchLine(st, d.npat + 1, patchLetter(ny), {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6});
-      c1 = {c.f1, c.f2, c.f3};
-      c2 = {c.f4, c.f5, c.f6};
-      if (ny <= 1) {
-        patch(st, 0, 1, c.f1, c.f2, c.f3, c.f4 * kDegToRad, c.f5 * kDegToRad, c.f6, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
-      } else {
-        const GeometryCard sc = readgm(st);
-        c3 = {sc.f1, sc.f2, sc.f3};
-        c4 = ny == 2 ? parallelCorner(c1, c2, c3) : Pt{sc.f4, sc.f5, sc.f6};
-        writeCornerLine(st, c3, c4);
-        if (sc.mnemonic != "SC") patchError(st);
-        callPatch(st, 0, ny, c1, c2, c3, c4);
-        isct = ny == 2 || ny == 4;
-      }
+      cardSP(st, c, in);
     } else if (gm == "SM") {
-      write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5,5X,9HSURFACE -,I4,3H BY,I3,8H PATCHES)", d.npat + 1, "R",
-            c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.i1, c.i2);
-      if (c.i1 <= 0 || c.i2 <= 0) patchError(st);
-      c1 = {c.f1, c.f2, c.f3};
-      c2 = {c.f4, c.f5, c.f6};
-      const GeometryCard sc = readgm(st);
-      c3 = {sc.f1, sc.f2, sc.f3};
-      c4 = parallelCorner(c1, c2, c3);
-      writeCornerLine(st, c3, c4);
-      if (sc.mnemonic != "SC") patchError(st);
-      callPatch(st, c.i1, c.i2, c1, c2, c3, c4);
+      cardSM(st, c, in);
     } else if (gm == "GE") {
-      geometryEnd(st, c, npsav, mpsav, ipsav);
+      cardGE(st, c, in);
       return;
     } else if (gm == "GM") {
-      write(st.listing(), "(6X,49HTHE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -/6X,I3,I5,7F10.5)", c.i1, c.i2, c.f1,
-            c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
-      const double rox = c.f1 * kDegToRad;
-      const double roy = c.f2 * kDegToRad;
-      const double roz = c.f3 * kDegToRad;
-      const int its = roundedTag(c.f7);
-      move(st, rox, roy, roz, c.f4, c.f5, c.f6, its, c.i2, c.i1);
+      cardGM(st, c);
     } else if (gm == "GA") {
-      nwire += 1;
-      write(st.listing(),
-            "(1X,I5,2X,12HARC RADIUS =,F9.5,2X,4HFROM,F8.3,3H TO,F8.3,8H DEGREES,11X,F11.5,2X,I5,4X,"
-            "I5,1X,I5,3X,I5)",
-            nwire, c.f1, c.f2, c.f3, c.f4, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
-      arc(st, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4);
+      cardGA(st, c, in);
     } else if (gm == "GH") {
-      nwire += 1;
-      write(st.listing(),
-            "(5X,'HELIX STRUCTURE-   AXIAL SPACING BETWEEN TURNS =',F8.3,' TOTAL AXIAL LENGTH =',"
-            "F8.3/1X,I5,2X,'RADIUS OF HELIX =',4(2X,   F8.3),7X,F11.5,I8,4X,I5,1X,I5,3X,I5)",
-            c.f1, c.f2, nwire, c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
-      double yrad1 = c.f4;
-      double yrad2 = c.f6;
-      helix(st, c.f1, c.f2, c.f3, yrad1, c.f5, yrad2, c.f7, c.i2, c.i1);
+      cardGH(st, c, in);
     } else {
-      write(st.listing(), "(25H GEOMETRY DATA CARD ERROR)");
-      std::string m = gm;
-      m.resize(2, ' ');
-      stopWith(st.listing(), "(1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
+      unknownCard(st, c);
     }
   }
 }

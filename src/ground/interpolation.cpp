@@ -204,9 +204,14 @@ void sflds(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, dou
   }
 }
 
-void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double a, double b,
+void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag, double a, double b,
           FieldVec9& sum, double dmin) {
-  if (b - a < 0.0) stopWith(listing, "(30H ERROR - B LESS THAN A IN ROM2)");
+  // The error's message is a note like the others, so that a parallel fill
+  // lists it in the serial order; then the run stops.
+  if (b - a < 0.0) {
+    diag.note(Rom2ReversedNote{});
+    throw RunStop{1, {}, "ERROR - B LESS THAN A IN ROM2"};
+  }
   const RombergRule rule{1, kMaxRom2Steps, 1.52587890625e-9, true};
   auto f = [&](double t, FieldVec9& g) { sflds(gnd, gg, gwav, w, t, g); };
   // The error is measured on the magnitude of the constant-term field.
@@ -218,12 +223,12 @@ void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink
     return tr <= 1.0e-4;
   };
   auto limit = [&](double z, double, const FieldVec9&, const FieldVec9&, const FieldVec9&, const FieldVec9&,
-                   const FieldVec9&) { write(listing, "(33H ROM2 -- STEP SIZE LIMITED AT Z =,1P,E12.5)", z); };
+                   const FieldVec9&) { diag.note(Rom2StepLimitNote{z}); };
   romberg<9>(f, passes, limit, rule, a, b, sum);
 }
 
-void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double xi,
-                          double yi, double zi, double ai) {
+void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag,
+                          double xi, double yi, double zi, double ai) {
   Dataj& dj = w.dataj;
   Incom& ic = w.incom;
   ic.srchor = std::sqrt(dj.srcdx * dj.srcdx + dj.srcdy * dj.srcdy);
@@ -274,7 +279,7 @@ void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, Ker
       fm = fm + dj.fa[c].imag() * dj.fa[c].imag();
     }
     const double dmin = kSommerfeldDminFactor * std::sqrt(fm);
-    rom2(gnd, gg, gwav, w, listing, -dj.srclen / 2.0, dj.srclen / 2.0, e, dmin);
+    rom2(gnd, gg, gwav, w, diag, -dj.srclen / 2.0, dj.srclen / 2.0, e, dmin);
     // Inside the observation wire the correction is blended towards its
     // component along the image source axis.
     const double sill = dj.srcdx * xij + dj.srcdy * yij - dj.srcdz * zij;

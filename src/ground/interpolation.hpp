@@ -23,7 +23,7 @@ namespace zav {
 
 struct Gnd;
 struct Gwav;
-class Sink;
+class Diagnostics;
 
 using FieldVec9 = std::array<std::complex<double>, 10>;  // entries 1..9: x y z of the constant, sine, cosine terms
 
@@ -37,8 +37,10 @@ void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, std::complex<dou
 void sflds(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, double t, FieldVec9& e);
 
 // sum = integral of sflds over t from a to b; dmin is the floor of the
-// relative error test on the constant-term field. b < a stops the run.
-void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double a, double b,
+// relative error test on the constant-term field; a step that cannot be
+// refined further is noted (Rom2StepLimitNote). b < a is noted
+// (Rom2ReversedNote) and stops the run.
+void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag, double a, double b,
           FieldVec9& sum, double dmin);
 
 // Adds to w.dataj.fa, fb, fc the Sommerfeld correction of the source segment
@@ -47,7 +49,7 @@ void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink
 // the segment beyond a squared distance of 0.95 from the image centre and
 // otherwise integrates along it, blending towards the source axis inside the
 // wire.
-void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double xi,
-                          double yi, double zi, double ai);
+void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag,
+                          double xi, double yi, double zi, double ai);
 
 }  // namespace zav

@@ -187,8 +187,7 @@ void tbf(State& st, Segj& sj, int i, int endcap) {
 
 void tbf(State& st, int i, int endcap) { tbf(st, st.segj, i, endcap); }
 
-void sbf(State& st, int i, int is, double& a, double& b, double& c) {
-  const Data& d = st.data;
+bool sbfParts(const Data& d, int i, int is, double& a, double& b, double& c) {
   checkSegment(d, i, "sbf");
   a = 0.0;
   b = 0.0;
@@ -209,7 +208,7 @@ void sbf(State& st, int i, int is, double& a, double& b, double& c) {
     const bool ok = walkJunction(
         d, i, e, true, total, [&](int m, int mend) { keep(neighbourPart(d, m, mend, psum[e])); },
         [&]() { keep(imagePart(d, i, e, psum[e])); });
-    if (!ok) stopWith(st.listing(), "(43H SBF - SEGMENT CONNECTION ERROR FOR SEGMENT,I5)", i);
+    if (!ok) return false;
   }
   const Centre cp = centrePart(d, i, true, njun[1], njun[2], psum[1], psum[2]);
   if (side != 0) {
@@ -223,10 +222,16 @@ void sbf(State& st, int i, int is, double& a, double& b, double& c) {
     b = b + cp.b;
     c = c + cp.c;
   }
+  return true;
 }
 
-void trio(State& st, Segj& sj, int j) {
-  const Data& d = st.data;
+void sbf(State& st, int i, int is, double& a, double& b, double& c) {
+  if (!sbfParts(st.data, i, is, a, b, c)) {
+    stopWith(st.listing(), "(43H SBF - SEGMENT CONNECTION ERROR FOR SEGMENT,I5)", i);
+  }
+}
+
+bool trioParts(const Data& d, Segj& sj, int j, ConnectionFault& fault) {
   checkSegment(d, j, "trio");
   // Collect the members of both junctions first, so that a broken or
   // over-long ring at j's ends is reported as trio's own error.
@@ -234,13 +239,34 @@ void trio(State& st, Segj& sj, int j) {
   for (int e = 1; e <= 2; ++e) {
     const bool ok = walkJunction(
         d, j, e, false, total, [&](int m, int) { sj.bfseg[total] = m; }, []() {});
-    if (!ok) stopWith(st.listing(), "(44H TRIO - SEGMENT CONNENTION ERROR FOR SEGMENT,I5)", j);
+    if (!ok) {
+      fault = {ConnectionFault::in_trio, j};
+      return false;
+    }
   }
-  for (int p = 1; p <= total; ++p) sbf(st, sj.bfseg[p], j, sj.bfa[p], sj.bfb[p], sj.bfc[p]);
+  for (int p = 1; p <= total; ++p) {
+    if (!sbfParts(d, sj.bfseg[p], j, sj.bfa[p], sj.bfb[p], sj.bfc[p])) {
+      fault = {ConnectionFault::in_sbf, sj.bfseg[p]};
+      return false;
+    }
+  }
   const int n = total + 1;
   sj.bfseg[n] = j;
-  sbf(st, j, j, sj.bfa[n], sj.bfb[n], sj.bfc[n]);
+  if (!sbfParts(d, j, j, sj.bfa[n], sj.bfb[n], sj.bfc[n])) {
+    fault = {ConnectionFault::in_sbf, j};
+    return false;
+  }
   sj.nbf = n;
+  return true;
+}
+
+void trio(State& st, Segj& sj, int j) {
+  ConnectionFault fault;
+  if (trioParts(st.data, sj, j, fault)) return;
+  if (fault.where == ConnectionFault::in_trio) {
+    stopWith(st.listing(), "(44H TRIO - SEGMENT CONNENTION ERROR FOR SEGMENT,I5)", fault.segment);
+  }
+  stopWith(st.listing(), "(43H SBF - SEGMENT CONNECTION ERROR FOR SEGMENT,I5)", fault.segment);
 }
 
 void trio(State& st, int j) { trio(st, st.segj, j); }

@@ -16,6 +16,7 @@ namespace zav {
 
 struct State;
 struct Segj;
+struct Data;
 
 // Basis function centred on segment i into sj: bfseg(p) is the segment the
 // part lies on, (bfa, bfb, bfc)(p) its coefficients for a unit amplitude.
@@ -29,6 +30,16 @@ void tbf(State& st, int i, int endcap);  // into st.segj
 // is (i itself, or a segment the walks from i's ends reach). For is = i the
 // centre part plus the last image/patch part found on i. End cap always on.
 void sbf(State& st, int i, int is, double& a, double& b, double& c);
+// The same without the stop: false when a walk from i's ends meets a broken
+// junction (sbf's connection error).
+bool sbfParts(const Data& d, int i, int is, double& a, double& b, double& c);
+
+// The junction walk of trio or of one of its sbf calls that met a broken
+// junction, and the segment the error names.
+struct ConnectionFault {
+  enum Where { in_trio, in_sbf } where = in_trio;
+  int segment = 0;
+};
 
 // Every basis-function part lying on segment j into sj: bfseg(p) is the
 // segment the basis function is centred on (the index of its amplitude),
@@ -36,6 +47,10 @@ void sbf(State& st, int i, int is, double& a, double& b, double& c);
 // from end 2, then j itself.
 void trio(State& st, Segj& sj, int j);
 void trio(State& st, int j);  // into st.segj
+// trio without the stop, reading only d: false on a connection error, which
+// fault then describes (trio stops with its message). Threads may call it
+// side by side, each with its own sj.
+bool trioParts(const Data& d, Segj& sj, int j, ConnectionFault& fault);
 
 // Solved amplitudes to coefficients: fills crnt.ca_re .. cc_im, adds the
 // slope-discontinuity sources of the last excitation (vsorc.actseg,

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "kernels/kernel_constants.hpp"
-#include "listing/writer.hpp"
 
 namespace zav {
 
@@ -48,27 +47,25 @@ void gh(const Tmh& tmh, double zk, double& hr, double& hi) {
   hi = cr / rs - sr / rr;
 }
 
-void reportStepLimit(Sink& listing, double z) { write(listing, "(24H STEP SIZE LIMITED AT Z=,F10.5)", z); }
-
-void intx(KernelWork& w, Sink& listing, double el1, double el2, double b, int ij, double& sgr, double& sgi) {
+void intx(KernelWork& w, Diagnostics& diag, double el1, double el2, double b, int ij, double& sgr, double& sgi) {
   const Tmi& tmi = w.tmi;
   auto integrand = [&tmi](double zk, double& re, double& im) { gf(tmi, zk, re, im); };
   // At the source centre the integrand is symmetric about the observation
   // point: integrate one half and double it, adding back the removed 1/R.
   const double upper = ij == 0 ? 0.0 : el2;
-  integrateAdaptive(integrand, listing, el1, upper, sgr, sgi);
+  integrateAdaptive(integrand, diag, el1, upper, sgr, sgi);
   if (ij != 0) return;
   const double s = 0.0 - el1;
   sgr = 2.0 * (sgr + std::log((std::sqrt(s * s + b * b) + s) / b));
   sgi = 2.0 * sgi;
 }
 
-void hfk(KernelWork& w, Sink& listing, double el1, double el2, double rhk, double zpkx, double& sgr, double& sgi) {
+void hfk(KernelWork& w, Diagnostics& diag, double el1, double el2, double rhk, double zpkx, double& sgr, double& sgi) {
   w.tmh.hzobs = zpkx;
   w.tmh.hrho2 = rhk * rhk;
   const Tmh& tmh = w.tmh;
   auto integrand = [&tmh](double zk, double& re, double& im) { gh(tmh, zk, re, im); };
-  integrateAdaptive(integrand, listing, el1, el2, sgr, sgi);
+  integrateAdaptive(integrand, diag, el1, el2, sgr, sgi);
   sgr = 0.5 * rhk * sgr;
   sgi = 0.5 * rhk * sgi;
 }

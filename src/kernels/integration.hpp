@@ -9,11 +9,10 @@
 
 #include <cmath>
 
+#include "state/diagnostics.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
-
-class Sink;
 
 // Relative difference of two complex estimates (f2 the more refined):
 // den = max(|f2r|, |f2i|, dmin); tr = |(f1r - f2r) / den|, ti likewise;
@@ -29,16 +28,14 @@ void gf(const Tmi& tmi, double zk, double& co, double& si);
 // R^2 = (zk - hzobs)^2 + hrho2.
 void gh(const Tmh& tmh, double zk, double& hr, double& hi);
 
-// Writes the step-size line when a step fails even at 65536 subdivisions.
-void reportStepLimit(Sink& listing, double z);
-
 // The step-doubling scheme: integrates f(z, re, im) from start to end and
 // returns the real and imaginary sums. The interval is cut into ns equal
 // steps (ns from 1 to 65536); a step is accepted when two Romberg levels
 // agree to 1e-4, refined by halving otherwise, and the step doubles again
-// after four easy steps. Integrand values are reused on halving.
+// after four easy steps. Integrand values are reused on halving. A step that
+// fails even at 65536 subdivisions is taken as it is, and noted (StepLimitNote).
 template <class F>
-void integrateAdaptive(F&& f, Sink& listing, double start, double end, double& sumr, double& sumi) {
+void integrateAdaptive(F&& f, Diagnostics& diag, double start, double end, double& sumr, double& sumi) {
   constexpr int kMaxSteps = 65536;
   constexpr double kTol = 1.0e-4;
   sumr = 0.0;
@@ -109,7 +106,7 @@ void integrateAdaptive(F&& f, Sink& listing, double start, double end, double& s
         g3i = g2i;
         continue;
       }
-      reportStepLimit(listing, z);
+      diag.note(StepLimitNote{z});
       sumr = sumr + t20r;
       sumi = sumi + t20i;
       nt += 1;
@@ -130,10 +127,10 @@ void integrateAdaptive(F&& f, Sink& listing, double start, double end, double& s
 // sgi = int si. With ij = 0 (observation at the source centre, b = k times
 // the radius) only el1..0 is integrated and doubled, with the analytic
 // integral of the removed 1/R added.
-void intx(KernelWork& w, Sink& listing, double el1, double el2, double b, int ij, double& sgr, double& sgi);
+void intx(KernelWork& w, Diagnostics& diag, double el1, double el2, double b, int ij, double& sgr, double& sgi);
 
 // Sets tmh (hzobs = zpkx, hrho2 = rhk^2), integrates gh from el1 to el2 and
 // returns 0.5 rhk times the two sums.
-void hfk(KernelWork& w, Sink& listing, double el1, double el2, double rhk, double zpkx, double& sgr, double& sgi);
+void hfk(KernelWork& w, Diagnostics& diag, double el1, double el2, double rhk, double zpkx, double& sgr, double& sgi);
 
 }  // namespace zav

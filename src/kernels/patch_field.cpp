@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "kernels/image_pass.hpp"
+#include "ground/ground.hpp"
+#include "ground/image_pass.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -55,13 +56,14 @@ void loadPatchSource(const State& st, KernelWork& w, int p) {
   dj.pt2z = d.tan2z[s];
 }
 
-void hintg(const Gnd& gnd, KernelWork& w, double xi, double yi, double zi) {
+void hintg(const Ground& ground, KernelWork& w, double xi, double yi, double zi) {
   constexpr double tp = kTwoPi;
   Dataj& dj = w.dataj;
   dj.fa = {};
   dj.fb = {};
-  for (int ip = 1; ip <= gnd.gndkind; ++ip) {
-    const double sig = ip == 1 ? 1.0 : -1.0;
+  const cx zsurf = ground.parameters().zsurf;
+  for (int ip = 1; ip <= ground.passes(); ++ip) {
+    const double sig = imageSign(ip);
     const V3 r{xi - dj.srcx, yi - dj.srcy, zi - sig * dj.srcz};
     const double rsq = r.x * r.x + r.y * r.y + r.z * r.z;
     if (rsq < 1.0e-20) continue;
@@ -74,12 +76,11 @@ void hintg(const Gnd& gnd, KernelWork& w, double xi, double yi, double zi) {
     C3 f1{g * c1.x, g * c1.y, g * c1.z};
     C3 f2{g * c2.x, g * c2.y, g * c2.z};
     if (ip == 2) {
-      if (gnd.gndmethod == 1) {
+      if (ground.perfect()) {
         f1 = {-f1.x, -f1.y, -f1.z};
         f2 = {-f2.x, -f2.y, -f2.z};
       } else {
-        const auto [px, py, cth, zrsin, refs] = groundReflection(gnd.zsurf, r.x, r.y, r.z, rr);
-        const cx refv = (cth * gnd.zsurf - zrsin) / (cth * gnd.zsurf + zrsin);
+        const auto [px, py, cth, zrsin, refs, refv] = groundReflection(zsurf, r.x, r.y, r.z, rr);
         f1 = reflectAlongP(f1, px, py, refv, -refs - refv);
         f2 = reflectAlongP(f2, px, py, refv, -refs - refv);
       }
@@ -127,7 +128,7 @@ void unereDirect(Dataj& dj, double xob, double yob, double zob) {
   patchElectric(dj, 1.0, xob, yob, zob, r, rr);
 }
 
-void unere(const Gnd& gnd, KernelWork& w, double xob, double yob, double zob) {
+void unere(const Ground& ground, KernelWork& w, double xob, double yob, double zob) {
   Dataj& dj = w.dataj;
   if (dj.ppass != 2) {
     unereDirect(dj, xob, yob, zob);
@@ -136,15 +137,14 @@ void unere(const Gnd& gnd, KernelWork& w, double xob, double yob, double zob) {
   V3 r;
   double rr;
   if (!patchElectric(dj, -1.0, xob, yob, zob, r, rr)) return;
-  if (gnd.gndmethod == 1) {
+  if (ground.perfect()) {
     for (int c = 0; c < 3; ++c) {
       dj.fa[c] = -dj.fa[c];
       dj.fb[c] = -dj.fb[c];
     }
     return;
   }
-  const auto [px, py, cth, zrsin, refs] = groundReflection(gnd.zsurf, r.x, r.y, r.z, rr);
-  const cx refv = (cth * gnd.zsurf - zrsin) / (cth * gnd.zsurf + zrsin);
+  const auto [px, py, cth, zrsin, refs, refv] = groundReflection(ground.parameters().zsurf, r.x, r.y, r.z, rr);
   const C3 e1 = reflectAlongP({dj.fa[0], dj.fa[1], dj.fa[2]}, px, py, -refs, refs + refv);
   const C3 e2 = reflectAlongP({dj.fb[0], dj.fb[1], dj.fb[2]}, px, py, -refs, refs + refv);
   dj.fa = {e1.x, e1.y, e1.z};

@@ -15,18 +15,18 @@
 namespace zav {
 
 struct State;
-struct Gnd;
+class Ground;
 
 // Loads patch p (1-based) of the structure into w.dataj as a patch source.
 void loadPatchSource(const State& st, KernelWork& w, int p);
 
 // Magnetic field at (xi, yi, zi) of the patch in w.dataj into fa, fb, with
-// the image pass over ground (gnd.gndkind 2): the image field subtracted for
-// a perfect ground (gndmethod 1), otherwise reflected with the plane-wave
-// coefficients of gnd.zsurf at the specular direction. A pass whose point
+// the image pass over ground: the image field subtracted for a perfect
+// ground, otherwise reflected with the plane-wave coefficients of the
+// ground's zsurf at the specular direction. A pass whose point
 // coincides with the (image) centre (|r|^2 < 1e-20) adds nothing.
 //   H = -A (1 + jkr) e^(-jkr) / (4 pi r^3) (r x t),  4 pi = 12.56637062.
-void hintg(const Gnd& gnd, KernelWork& w, double xi, double yi, double zi);
+void hintg(const Ground& ground, KernelWork& w, double xi, double yi, double zi);
 
 // Electric field at (xob, yob, zob) of the patch in w.dataj for the pass in
 // dataj.ppass (1 the patch itself, 2 its image over ground) into fa, fb;
@@ -34,8 +34,8 @@ void hintg(const Gnd& gnd, KernelWork& w, double xi, double yi, double zi);
 //   E = C [(k^2 r^2 - 1 - jkr) / r^3] t + C [((3 - k^2 r^2) + 3jkr) / r^5] (r . t) r,
 //   C = -j 4.771341188 A e^(-jkr).
 // The image pass mirrors the source in z = 0 and then negates the field
-// (perfect ground) or reflects it with the coefficients of gnd.zsurf.
-void unere(const Gnd& gnd, KernelWork& w, double xob, double yob, double zob);
+// (perfect ground) or reflects it with the coefficients of the ground's zsurf.
+void unere(const Ground& ground, KernelWork& w, double xob, double yob, double zob);
 
 // The direct pass of unere (the patch's own field, as in free space)
 // whatever dataj.ppass holds.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "ground/interpolation.hpp"
-#include "kernels/image_pass.hpp"
+#include "ground/ground.hpp"
+#include "ground/image_pass.hpp"
 #include "kernels/integration.hpp"
 #include "kernels/kernel_constants.hpp"
 #include "state/numbers.hpp"
@@ -63,8 +63,8 @@ void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble&
   gzp = -zz * c1 * gr;
 }
 
-void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k, int ij, cdouble& ezs, cdouble& ers,
-          cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
+void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, double k, int ij, cdouble& ezs,
+          cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
   const double sh = 0.5 * s;
   const double ss = std::sin(k * sh);
   const double cs = std::cos(k * sh);
@@ -83,7 +83,7 @@ void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k
   ezc = -kCon * ((gzp2 - gzp1) * cs + (gz2 + gz1) * ss * k);
   erk = kCon * (gp2 - gp1) * rho;
   double cint, sint;
-  intx(w, listing, -k * sh, k * sh, k * rho, ij, cint, sint);
+  intx(w, diag, -k * sh, k * sh, k * rho, ij, cint, sint);
   ezk = -kCon * (gzp2 - gzp1 + k * k * cdouble(cint, -sint));
   gzp1 = z1 * gzp1;
   gzp2 = z2 * gzp2;
@@ -116,8 +116,8 @@ void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2
 
 }  // namespace
 
-void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rho, double k, int ij, int inx1, int inx2,
-           cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
+void ekscx(KernelWork& w, Diagnostics& diag, double b, double s, double z, double rho, double k, int ij, int inx1,
+           int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
   // Inside the source radius the roles of the two radii swap.
   double rh, bp;
   int ira;
@@ -149,19 +149,18 @@ void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rh
   erc = -kCon * ((z2 * grp2 - gr1 + gr2 - z1 * grp1) * cs + (z1 * gr1 + z2 * gr2) * ss * k);
   erk = kCon * (grk2 - grk1);
   double cint, sint;
-  intx(w, listing, -k * sh, k * sh, k * rh, ij, cint, sint);
+  intx(w, diag, -k * sh, k * sh, k * rh, ij, cint, sint);
   const double q = (k * bp) * (k * bp) / 4.0;
   ezk = -kCon * (gzp2 - gzp1 + k * k * (1.0 - q) * cdouble(cint, -sint) - q * (gzz2 - gzz1));
 }
 
-void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double xi, double yi,
-          double zi, double ai, int ij) {
+void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai, int ij) {
   constexpr double tp = kTwoPi;
   Dataj& dj = w.dataj;
   const double xij = xi - dj.srcx;
   const double yij = yi - dj.srcy;
   cdouble egnd[9];  // image-pass fields: constant x y z, sine x y z, cosine x y z
-  for (int ip = 1; ip <= gnd.gndkind; ++ip) {
+  for (int ip = 1; ip <= ground.passes(); ++ip) {
     auto [zij, salpr, zp, rhox, rhoy, rhoz, rh] = passGeometry(dj, ip, xij, yij, zi, ai);
     if (rh > 1.0e-10) {
       rhox = rhox / rh;
@@ -194,10 +193,10 @@ void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink
       tezs = 0.0;
       ters = 0.0;
     } else if (dj.extk == 1) {
-      ekscx(w, listing, dj.srcrad, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, dj.kend1, dj.kend2, tezs, ters, tezc, terc,
+      ekscx(w, diag, dj.srcrad, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, dj.kend1, dj.kend2, tezs, ters, tezc, terc,
             tezk, terk);
     } else {
-      eksc(w, listing, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, tezs, ters, tezc, terc, tezk, terk);
+      eksc(w, diag, dj.srclen, zp, rh, tp, ip == 1 ? ij : 1, tezs, ters, tezc, terc, tezk, terk);
     }
 
     // Axial field along the source direction, radial field along rho.
@@ -218,12 +217,12 @@ void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink
       egnd[6 + c] = fc[c];
     }
 
-    if (gnd.gndmethod < 1) {
+    if (ground.reflection()) {
       // Finite ground by plane-wave reflection coefficients at the specular
       // point, with the radial-screen impedance where the point falls on it.
-      const cdouble zratx = groundImpedanceRatio(gnd, dj, xi, yi, zi);
-      const auto [px, py, cth, zrsin, refs] = groundReflection(zratx, xij, yij, zij, r);
-      const cdouble refps = -(zratx * cth - zrsin) / (zratx * cth + zrsin) - refs;
+      const cdouble zratx = groundImpedanceRatio(ground, dj, xi, yi, zi);
+      const auto [px, py, cth, zrsin, refs, refv] = groundReflection(zratx, xij, yij, zij, r);
+      const cdouble refps = -refv - refs;
       for (int t = 0; t < 9; t += 3) {
         const cdouble epy = px * egnd[t] + py * egnd[t + 1];
         egnd[t] = refs * egnd[t] + refps * px * epy;
@@ -231,20 +230,23 @@ void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink
         egnd[t + 2] = refs * egnd[t + 2];
       }
     }
+    // The image fields, times (eps - 1)/(eps + 1) over the Sommerfeld ground
+    // (its quasi-static image), 1 otherwise.
+    const cdouble epsratio = ground.parameters().epsratio;
     for (int c = 0; c < 3; ++c) {
-      dj.fa[c] = dj.fa[c] - egnd[c] * gnd.epsratio;
-      dj.fb[c] = dj.fb[c] - egnd[3 + c] * gnd.epsratio;
-      dj.fc[c] = dj.fc[c] - egnd[6 + c] * gnd.epsratio;
+      dj.fa[c] = dj.fa[c] - egnd[c] * epsratio;
+      dj.fb[c] = dj.fb[c] - egnd[3 + c] * epsratio;
+      dj.fc[c] = dj.fc[c] - egnd[6 + c] * epsratio;
     }
   }
 
   // Sommerfeld ground: the correction to the quasi-static image just
   // subtracted.
-  if (gnd.gndkind == 2 && gnd.gndmethod == 2) sommerfeldCorrection(gnd, gg, gwav, w, listing, xi, yi, zi, ai);
+  if (ground.sommerfeld()) ground.addSommerfeldCorrection(w, diag, xi, yi, zi, ai);
 }
 
 void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij) {
-  efld(st.gnd, st.ggrid, st.gwav, w, st.listing(), xi, yi, zi, ai, ij);
+  efld(groundOf(st), w, st.diagnostics, xi, yi, zi, ai, ij);
 }
 
 int extEndCode(const Data& data, const Angl& angl, const Dataj& dj, int j, int end) {

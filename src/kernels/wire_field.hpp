@@ -16,23 +16,22 @@
 namespace zav {
 
 struct State;
-struct Gnd;
-struct Gwav;
-struct Ggrid;
+class Ground;
 struct Data;
 struct Angl;
-class Sink;
+class Diagnostics;
 
 using cdouble = std::complex<double>;
 
 // Field at (xi, yi, zi) of the source in w.dataj into fa, fb, fc. ai: radius
 // of the observation segment (0 for a bare point); ij = 0 when the point is
-// the centre of the source segment itself. The listing receives the
-// integrators' step-size lines, if any. Over the Sommerfeld ground
-// (gndmethod 2) the correction interpolated in the tables gg is added, with
-// gwav's surface impedance for distant segments.
-void efld(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Sink& listing, double xi, double yi,
-          double zi, double ai, int ij);
+// the centre of the source segment itself. diag receives the
+// integrators' step-limit notes, if any. Over ground the image pass
+// subtracts the image's field: as it stands over a perfect ground, through
+// the reflection coefficients over a reflection-coefficient ground, times
+// epsratio over the Sommerfeld ground, which then adds its correction
+// interpolated in the tables (Ground::addSommerfeldCorrection).
+void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai, int ij);
 void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij);
 
 // Thin-wire kernel: source of length s on the local axis with its ends at
@@ -42,15 +41,15 @@ void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, 
 // end values of e^(-jkr)/r (gx), the constant term adds k^2 times the
 // integral of e^(-jkr)/r along the source (intx; ij = 0 at the source
 // centre, where the singular part is integrated analytically). Sets w.tmi.
-void eksc(KernelWork& w, Sink& listing, double s, double z, double rho, double k, int ij, cdouble& ezs, cdouble& ers,
-          cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk);
+void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, double k, int ij, cdouble& ezs,
+          cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk);
 
 // Extended thin-wire kernel: the source current lies on a tube of radius b
 // (for rho < b the two radii swap roles), with the radius corrections of
 // gxx at each end whose code (inx1, inx2) is 0 (smooth continuation) or 1
 // (free end), and the plain thin-wire end terms at code 2 (other junction).
-void ekscx(KernelWork& w, Sink& listing, double b, double s, double z, double rho, double k, int ij, int inx1, int inx2,
-           cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk);
+void ekscx(KernelWork& w, Diagnostics& diag, double b, double s, double z, double rho, double k, int ij, int inx1,
+           int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk);
 
 // gz = e^(-j xk r) / r, gzp = -(1 + j xk r) e^(-j xk r) / r^3, r^2 = zz^2 + rh^2.
 void gx(double zz, double rh, double xk, cdouble& gz, cdouble& gzp);

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "kernels/image_pass.hpp"
+#include "ground/ground.hpp"
+#include "ground/image_pass.hpp"
 #include "kernels/integration.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -19,7 +20,8 @@ constexpr double kInvEightPi = 0.03978873577094479;
 
 }  // namespace
 
-void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdouble& hpk, cdouble& hps, cdouble& hpc) {
+void hsflx(KernelWork& w, Diagnostics& diag, double s, double rh, double zpx, cdouble& hpk, cdouble& hps,
+           cdouble& hpc) {
   constexpr double tp = kTwoPi;
   if (rh < 1.0e-10) {
     hpk = 0.0;
@@ -44,7 +46,7 @@ void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdoubl
   const double sdk = std::sin(dk);
 
   double sgr, sgi;
-  hfk(w, listing, -dk, dk, tp * rh, tp * zp, sgr, sgi);
+  hfk(w, diag, -dk, dk, tp * rh, tp * zp, sgr, sgi);
   hpk = cdouble(sgr, sgi);
 
   if (rhz < 1.0e-3) {
@@ -72,11 +74,11 @@ void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, cdoubl
   hpc = -q * ((e1 + e2) * sdk + j * cdk * (t2 - t1));
 }
 
-void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi, double ai) {
+void hsfld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai) {
   Dataj& dj = w.dataj;
   const double xij = xi - dj.srcx;
   const double yij = yi - dj.srcy;
-  for (int ip = 1; ip <= gnd.gndkind; ++ip) {
+  for (int ip = 1; ip <= ground.passes(); ++ip) {
     auto [zij, salpr, zp, rhox, rhoy, rhoz, rh] = passGeometry(dj, ip, xij, yij, zi, ai);
     if (rh <= 1.0e-10) {
       // On the axis of the segment (or of its image) the azimuthal field
@@ -99,7 +101,7 @@ void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, d
     const double phy = salpr * rhox - dj.srcdx * rhoz;
     const double phz = dj.srcdx * rhoy - dj.srcdy * rhox;
     cdouble hpk, hps, hpc;
-    hsflx(w, listing, dj.srclen, rh, zp, hpk, hps, hpc);
+    hsflx(w, diag, dj.srclen, rh, zp, hpk, hps, hpc);
 
     if (ip == 1) {
       dj.fa = {phx * hpk, phy * hpk, phz * hpk};
@@ -108,7 +110,7 @@ void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, d
       continue;
     }
 
-    if (gnd.gndmethod == 1) {
+    if (ground.perfect()) {
       // Perfect ground: the image current's field is subtracted as it stands.
       dj.fa = {dj.fa[0] - phx * hpk, dj.fa[1] - phy * hpk, dj.fa[2] - phz * hpk};
       dj.fb = {dj.fb[0] - phx * hps, dj.fb[1] - phy * hps, dj.fb[2] - phz * hps};
@@ -118,10 +120,9 @@ void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, d
 
     // Finite ground: reflection coefficients at the specular direction, with
     // the radial-screen impedance where the specular point falls on it.
-    const cdouble zratx = groundImpedanceRatio(gnd, dj, xi, yi, zi);
+    const cdouble zratx = groundImpedanceRatio(ground, dj, xi, yi, zi);
     const double r = std::sqrt(rh * rh + zp * zp);
-    const auto [px, py, cth, zrsin, refs] = groundReflection(zratx, xij, yij, zij, r);
-    const cdouble refv = (cth * zratx - zrsin) / (cth * zratx + zrsin);
+    const auto [px, py, cth, zrsin, refs, refv] = groundReflection(zratx, xij, yij, zij, r);
     // v = -refv phi + (refv + refs) (phi . p) p.
     const cdouble dp = (refv + refs) * (phx * px + phy * py);
     const cdouble vx = -refv * phx + dp * px;
@@ -134,7 +135,7 @@ void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, d
 }
 
 void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai) {
-  hsfld(st.gnd, w, st.listing(), xi, yi, zi, ai);
+  hsfld(groundOf(st), w, st.diagnostics, xi, yi, zi, ai);
 }
 
 }  // namespace zav

@@ -16,19 +16,18 @@
 namespace zav {
 
 struct State;
-struct Gnd;
-class Sink;
+class Ground;
+class Diagnostics;
 
 // Magnetic field at (xi, yi, zi) of the wire source in w.dataj into fa, fb,
 // fc (constant, sine, cosine term; x, y, z). ai: observation radius, added
-// in quadrature to the radial distance as in efld. Over ground (gnd.gndkind
-// 2) the image segment's field is subtracted: unchanged for a perfect ground
-// (gndmethod 1), otherwise through the reflection coefficients at the
-// specular direction, with the radial-screen impedance where it applies (the
-// Sommerfeld ground, gndmethod 2, has no separate magnetic correction and is
-// treated like gndmethod 0). The listing receives the integrator's
-// step-size line, if any.
-void hsfld(const Gnd& gnd, KernelWork& w, Sink& listing, double xi, double yi, double zi, double ai);
+// in quadrature to the radial distance as in efld. Over ground the image
+// segment's field is subtracted: unchanged for a perfect ground, otherwise
+// through the reflection coefficients at the specular direction, with the
+// radial-screen impedance where it applies (the Sommerfeld ground has no
+// separate magnetic correction and is treated like the reflection ground). diag receives the integrator's step-limit
+// notes, if any.
+void hsfld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai);
 void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai);
 
 // Azimuthal magnetic field of a segment of length s centred at the origin of
@@ -37,7 +36,7 @@ void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai)
 // and hpc for cos(k s) (closed forms in the end values of e^(-jkr); near the
 // axis beyond an end, rh / (axial distance to the nearer end) < 0.001, their
 // small-rh limits). All three are zero when rh < 1e-10. Sets w.tmh.
-void hsflx(KernelWork& w, Sink& listing, double s, double rh, double zpx, std::complex<double>& hpk,
+void hsflx(KernelWork& w, Diagnostics& diag, double s, double rh, double zpx, std::complex<double>& hpk,
            std::complex<double>& hps, std::complex<double>& hpc);
 
 }  // namespace zav

@@ -19,7 +19,9 @@ constexpr const char* kDeck = "input deck";
 FileIdentity identify(const std::string& name) {
   FileIdentity id;
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(name, ec);
+  // Made absolute first: a relative name none of whose parts exists yet
+  // would stay relative, and so differ from the same file named otherwise.
+  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(name, ec), ec);
   if (ec) p = std::filesystem::absolute(name, ec).lexically_normal();
   id.path = p.string();
   struct stat s {};
@@ -67,14 +69,14 @@ std::unique_ptr<std::istream> OpenFiles::openInput(const std::string& name, std:
   return f;
 }
 
-std::unique_ptr<FileSink> OpenFiles::createOutput(const std::string& name, const std::string& what,
-                                                  std::string& reason) {
+std::unique_ptr<FileSink> OpenFiles::createOutput(const std::string& name, const std::string& what, std::string& reason,
+                                                  FileCommit commit) {
   const FileIdentity id = identify(name);
   if (const Entry* e = clash(id)) {
     reason = "it is the " + e->what + " " + e->name;
     return nullptr;
   }
-  auto f = FileSink::create(name, reason);
+  auto f = FileSink::create(name, reason, commit);
   if (f) open_.push_back({what, name, identify(name)});
   return f;
 }

@@ -32,10 +32,12 @@ class OpenFiles {
   // directory), `reason` then saying why.
   std::unique_ptr<std::istream> openInput(const std::string& name, std::string& reason);
 
-  // Creates or replaces the output `name`. Refused, touching nothing, when
-  // it is the deck or an output already open (`reason` names which), and
-  // null when the system refuses it (`reason` is the system's).
-  std::unique_ptr<FileSink> createOutput(const std::string& name, const std::string& what, std::string& reason);
+  // Creates or replaces the output `name`, made as `commit` says. Refused,
+  // touching nothing, when it is the deck or an output already open
+  // (`reason` names which), and null when the system refuses it (`reason`
+  // is the system's).
+  std::unique_ptr<FileSink> createOutput(const std::string& name, const std::string& what, std::string& reason,
+                                         FileCommit commit = FileCommit::inPlace);
 
  private:
   struct Entry {

@@ -1,6 +1,11 @@
 #include "listing/sink.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <system_error>
@@ -41,18 +46,77 @@ void StreamSink::flush() { std::fflush(f_); }
 
 std::string systemReason(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-std::unique_ptr<FileSink> FileSink::create(const std::string& path, std::string& reason) {
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+namespace {
+
+// Opens a new file beside `path` under a hidden name unique to this
+// process; its name in `temp`. Null with errno set when it cannot be made.
+std::FILE* openTemporary(const std::string& path, std::string& temp) {
+  const std::filesystem::path target(path);
+  const std::string stem = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = (target.parent_path() / (stem + std::to_string(attempt))).string();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      std::FILE* f = ::fdopen(fd, "wb");
+      if (f == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = err;
+      }
+      return f;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<FileSink> FileSink::create(const std::string& path, std::string& reason, FileCommit commit) {
+  struct stat s {};
+  const bool exists = ::stat(path.c_str(), &s) == 0;
+  // A folder of the target's name would only refuse the rename, after the
+  // whole file has been written.
+  if (commit == FileCommit::renamed && exists && S_ISDIR(s.st_mode)) {
+    reason = systemReason(EISDIR);
+    return nullptr;
+  }
+  // A device or a pipe (/dev/null, /dev/stdout) is written in place: a
+  // rename would replace the device's entry by a plain file.
+  if (commit == FileCommit::inPlace || (exists && !S_ISREG(s.st_mode))) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+      reason = systemReason(errno);
+      return nullptr;
+    }
+    return std::unique_ptr<FileSink>(new FileSink(f, path, {}, {}));
+  }
+  // A symbolic link keeps pointing where it did: the file it leads to is
+  // the one replaced.
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+  if (ec || !std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) target = path;
+  std::string temp;
+  std::FILE* f = openTemporary(target.string(), temp);
   if (f == nullptr) {
     reason = systemReason(errno);
     return nullptr;
   }
-  return std::unique_ptr<FileSink>(new FileSink(f, path));
+  return std::unique_ptr<FileSink>(new FileSink(f, path, temp, target.string()));
 }
 
 FileSink::~FileSink() {
   if (f_ != nullptr) std::fclose(f_);
+  discardTemporary();
+}
+
+void FileSink::discardTemporary() {
+  if (temp_.empty()) return;
+  ::unlink(temp_.c_str());
+  temp_.clear();
 }
 
 // The C library reports a failed write of buffered text when the buffer
@@ -62,6 +126,7 @@ void FileSink::fail(int err) {
   std::FILE* f = f_;
   f_ = nullptr;
   if (f != nullptr) std::fclose(f);
+  discardTemporary();
   throw FileFailure{this, name_, systemReason(err != 0 ? err : EIO)};
 }
 
@@ -81,13 +146,25 @@ void FileSink::close() {
   if (f_ == nullptr) return;
   std::FILE* f = f_;
   f_ = nullptr;
+  const auto lastError = [] { return errno != 0 ? errno : EIO; };
+  int err = 0;  // the first failure's error number
   errno = 0;
-  const bool flushed = std::fflush(f) == 0;
-  const int flushError = errno;
+  if (std::fflush(f) != 0) err = lastError();
+  // A renamed file is on disk before it takes the target's name.
   errno = 0;
-  const bool closed = std::fclose(f) == 0;
-  if (!flushed || !closed)
-    throw FileFailure{this, name_, systemReason(!flushed ? flushError : errno != 0 ? errno : EIO)};
+  if (err == 0 && !temp_.empty() && ::fsync(::fileno(f)) != 0) err = lastError();
+  errno = 0;
+  if (std::fclose(f) != 0 && err == 0) err = lastError();
+  errno = 0;
+  if (err == 0 && !temp_.empty()) {
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0)
+      err = lastError();
+    else
+      temp_.clear();
+  }
+  if (err == 0) return;
+  discardTemporary();
+  throw FileFailure{this, name_, systemReason(err)};
 }
 
 std::vector<std::string> StringSink::lines() const {

@@ -54,27 +54,47 @@ struct FileFailure {
   std::string reason;
 };
 
-// A sink owning the file it writes; created or replaced on open. Every
-// write, flush and close is checked: a failure throws FileFailure, and
-// nothing more is written to the file after it.
+// How a file sink makes its file.
+enum class FileCommit {
+  // Created or replaced on open and written in place: the listing, which a
+  // user may follow while the run goes on.
+  inPlace,
+  // Written under a temporary name in the target's folder (so the rename
+  // stays on one file system), synced to disk and renamed over the target
+  // on close: a reader never sees half a file, and a failed write leaves an
+  // older file of that name intact and no temporary file behind.
+  renamed,
+};
+
+// A sink owning the file it writes. Every write, flush and close is
+// checked: a failure throws FileFailure, and nothing more is written to the
+// file after it.
 class FileSink : public Sink {
  public:
   // Returns null when the file cannot be created, `reason` then holding the
   // system's reason.
-  static std::unique_ptr<FileSink> create(const std::string& path, std::string& reason);
-  ~FileSink() override;  // closes the file if close() has not (unchecked: the run has ended already)
+  static std::unique_ptr<FileSink> create(const std::string& path, std::string& reason,
+                                          FileCommit commit = FileCommit::inPlace);
+  // Closes the file if close() has not (unchecked: the run has ended
+  // already); a renamed file not closed is removed, its target untouched.
+  ~FileSink() override;
   void put(std::string_view text) override;
   void flush() override;
-  // Flushes and closes the file. A later put is a fault; a later flush or
-  // close does nothing.
+  // Flushes and closes the file (a renamed one also synced and renamed over
+  // its target). A later put is a fault; a later flush or close does
+  // nothing.
   void close() override;
   const std::string& name() const { return name_; }
 
  private:
-  FileSink(std::FILE* f, std::string name) : f_(f), name_(std::move(name)) {}
+  FileSink(std::FILE* f, std::string name, std::string temp, std::string target)
+      : f_(f), name_(std::move(name)), temp_(std::move(temp)), target_(std::move(target)) {}
   [[noreturn]] void fail(int err);
+  void discardTemporary();
   std::FILE* f_;
   std::string name_;
+  std::string temp_;    // the temporary name of a renamed file until its rename; else empty
+  std::string target_;  // what a renamed file replaces: its name, or the file its symbolic link leads to
 };
 
 // The system's text for an error number ("No such file or directory").

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ground/ground.hpp"
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
 #include "kernels/wire_magnetic.hpp"
@@ -72,7 +73,8 @@ void voltageSources(State& st, std::vector<cx>& e) {
 // from the ground plane when there is one.
 void planeWave(State& st, double theta, double phi, double gamma, double axial, int kind, std::vector<cx>& e) {
   const Data& d = st.data;
-  const Gnd& g = st.gnd;
+  const Ground ground = groundOf(st);
+  const Gnd& g = ground.parameters();
   const double cth = std::cos(theta), sth = std::sin(theta);
   const double cph = std::cos(phi), sph = std::sin(phi);
   const double cet = std::cos(gamma), set = std::sin(gamma);
@@ -106,11 +108,11 @@ void planeWave(State& st, double theta, double phi, double gamma, double axial, 
     e[m] = s * dotc(dm.tan1x(k), dm.tan1y(k), dm.tan1z(k), ht) * ph * kInvEta;
   }
 
-  if (g.gndkind != 2) return;
+  if (!ground.present()) return;
 
   // Reflected wave.
   cx rv, rh;
-  if (g.gndmethod == 1) {
+  if (ground.perfect()) {
     rv = cx(-1.0, 0.0);
     rh = cx(-1.0, 0.0);
   } else {

@@ -14,13 +14,12 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <memory>
 #include <utility>
 #include <vector>
 
+#include "ground/ground.hpp"
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
-#include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "matrix/element_store.hpp"
 #include "matrix/patch_elements.hpp"
@@ -76,22 +75,26 @@ void symmetryTransform(const State& st, cx* cm, int nrow, int npeq, int nop, int
 // kChunk segments are built side by side on the pool.
 class PartTable {
  public:
-  // Builds the table, with the listing set aside so that no thread of the
-  // pool ever writes into it; false when trio stops for some segment. The
-  // fill then calls trio itself and stops exactly where it always does.
+  // Builds the table from the data alone; false when trio meets a connection
+  // error for some segment. The fill then calls trio itself and stops
+  // exactly where it always does.
   bool build(State& st) {
     const int nseg = st.data.nseg;
     chunks_.assign(static_cast<std::size_t>((nseg + kChunk - 1) / kChunk), Chunk{});
-    std::unique_ptr<Sink> aside = std::make_unique<StringSink>();
-    std::swap(st.io.listing, aside);
     std::vector<Segj> work(static_cast<std::size_t>(st.pool().threads()));
     std::vector<char> failed(chunks_.size(), 0);
     st.pool().forEach(static_cast<int>(chunks_.size()), [&](int c, int worker) {
       Segj& sj = work[static_cast<std::size_t>(worker)];
       Chunk& ch = chunks_[static_cast<std::size_t>(c)];
+      // A fault of the walk (an index out of its table) must not leave a
+      // worker thread either: it fails the table too.
       try {
+        ConnectionFault fault;
         for (int j = c * kChunk + 1; j <= std::min((c + 1) * kChunk, nseg); ++j) {
-          trio(st, sj, j);
+          if (!trioParts(st.data, sj, j, fault)) {
+            failed[static_cast<std::size_t>(c)] = 1;
+            return;
+          }
           toUnknowns(st.data, sj);
           ch.first.push_back(static_cast<int>(ch.bfseg.size()));
           for (int k = 1; k <= sj.nbf; ++k) {
@@ -106,7 +109,6 @@ class PartTable {
         failed[static_cast<std::size_t>(c)] = 1;
       }
     });
-    std::swap(st.io.listing, aside);
     return std::find(failed.begin(), failed.end(), 1) == failed.end();
   }
 
@@ -192,11 +194,12 @@ void fillColumns(State& st, KernelWork& w, const PartTable* parts, int nrow, cx*
 
 // One block of stored columns filled tile by tile on the pool, the tiles
 // handed out one at a time to whichever thread is free. Each thread has its
-// own workspace, each tile its own sink for the kernels' diagnostic lines;
-// tiles write disjoint columns of cm and only read st. The lines go to the
-// listing afterwards in tile order, which is the serial order; a tile that
-// failed adds the lines it wrote before its fault, and the first fault in
-// tile order is raised then, as the serial fill would have raised it.
+// own workspace, each tile its own list of the kernels' diagnostic notes;
+// tiles write disjoint columns of cm and only read st. The notes go to the
+// run's diagnostics afterwards in tile order, which is the serial order; a
+// tile that failed hands on the notes it made before its fault, and the
+// first fault in tile order is raised then, as the serial fill would have
+// raised it.
 void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int isv, int it) {
   ThreadPool& pool = st.pool();
   const int tiles = (it + kColumnTile - 1) / kColumnTile;
@@ -206,7 +209,7 @@ void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int 
     w.dataj.extk = st.work.dataj.extk;
   }
   struct Tile {
-    StringSink diag;
+    DiagnosticList diag;
     std::exception_ptr fault;
   };
   std::vector<Tile> out(static_cast<std::size_t>(tiles));
@@ -223,9 +226,8 @@ void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int 
     }
     if (t == tiles - 1) lastWorker = worker;
   });
-  Sink& listing = st.listing();
   for (const Tile& tile : out) {
-    if (!tile.diag.text().empty()) listing.put(tile.diag.text());
+    tile.diag.passTo(st.diagnostics);
     if (tile.fault) std::rethrow_exception(tile.fault);
   }
   // The serial workspace is left as the serial fill leaves it, after the
@@ -258,10 +260,11 @@ void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx*
   const Segj& sj = w.segj;
   loadWireSource(st, w, j);
   const Dataj& dj = w.dataj;
-  Sink& diag = w.diag != nullptr ? *w.diag : st.listing();
+  Diagnostics& diag = w.diag != nullptr ? *w.diag : st.diagnostics;
+  const Ground ground = groundOf(st);
   for (int i = is1; i <= isf; ++i) {
     const int e = i - is1 + 1;
-    efld(st.gnd, st.ggrid, st.gwav, w, diag, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
+    efld(ground, w, diag, d.posx[i], d.posy[i], d.posz[i], d.segrad[i], i - j);
     const double tx = d.dirx[i], ty = d.diry[i], tz = a.dirz[i];
     const cx etk = tx * dj.fa[0] + ty * dj.fa[1] + tz * dj.fa[2];
     const cx ets = tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ground/ground.hpp"
 #include "kernels/patch_field.hpp"
 #include "kernels/wire_field.hpp"
 #include "kernels/wire_magnetic.hpp"
@@ -103,24 +104,25 @@ void sumPatchSources(const State& st, KernelWork& w, int passes, Kernel kernel, 
 
 }  // namespace
 
-void nefld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& ex, cdouble& ey,
-           cdouble& ez) {
+void nefld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& ex,
+           cdouble& ey, cdouble& ez) {
+  const Ground ground = groundOf(st);
   sumWireSources(
-      st, w, xob, yob, zob,
-      [&](KernelWork& kw, double ax) { efld(st.gnd, st.ggrid, st.gwav, kw, diag, xob, yob, zob, ax, 1); }, ex, ey, ez);
+      st, w, xob, yob, zob, [&](KernelWork& kw, double ax) { efld(ground, kw, diag, xob, yob, zob, ax, 1); }, ex, ey,
+      ez);
   // Patch sources: the field of each patch current element, one unere per
   // ground pass.
   sumPatchSources(
-      st, w, st.gnd.gndkind,
+      st, w, ground.passes(),
       [&](KernelWork& kw, int ip) {
         kw.dataj.ppass = ip;
-        unere(st.gnd, kw, xob, yob, zob);
+        unere(ground, kw, xob, yob, zob);
       },
       ex, ey, ez);
 }
 
-void nhfldCurl(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
-               cdouble& hz) {
+void nhfldCurl(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& hx,
+               cdouble& hy, cdouble& hz) {
   const double delt = kCurlStep;
   cdouble exp_, eyp, ezp, exm, eym, ezm;
   // d/dy of Ez and Ex.
@@ -144,18 +146,19 @@ void nhfldCurl(const State& st, KernelWork& w, Sink& diag, double xob, double yo
   hz = c * (deydx - dexdy) / (2.0 * delt);
 }
 
-void nhfld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, cdouble& hx, cdouble& hy,
-           cdouble& hz) {
-  if (st.gnd.gndkind == 2 && st.gnd.gndmethod == 2) {
+void nhfld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& hx,
+           cdouble& hy, cdouble& hz) {
+  const Ground ground = groundOf(st);
+  if (ground.sommerfeld()) {
     nhfldCurl(st, w, diag, xob, yob, zob, hx, hy, hz);
     return;
   }
   sumWireSources(
-      st, w, xob, yob, zob, [&](KernelWork& kw, double ax) { hsfld(st.gnd, kw, diag, xob, yob, zob, ax); }, hx, hy, hz);
+      st, w, xob, yob, zob, [&](KernelWork& kw, double ax) { hsfld(ground, kw, diag, xob, yob, zob, ax); }, hx, hy, hz);
   // Patch sources: the magnetic field of each patch current element, its
   // image included in hintg.
   sumPatchSources(
-      st, w, 1, [&](KernelWork& kw, int) { hintg(st.gnd, kw, xob, yob, zob); }, hx, hy, hz);
+      st, w, 1, [&](KernelWork& kw, int) { hintg(ground, kw, xob, yob, zob); }, hx, hy, hz);
 }
 
 }  // namespace zav

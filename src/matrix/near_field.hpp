@@ -14,7 +14,7 @@
 
 namespace zav {
 
-class Sink;
+class Diagnostics;
 struct KernelWork;
 struct State;
 
@@ -29,19 +29,19 @@ double nearObservationRadius(const State& st, double xob, double yob, double zob
 // the last fill).
 
 // Total electric field at (xob, yob, zob).
-void nefld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, std::complex<double>& ex,
-           std::complex<double>& ey, std::complex<double>& ez);
+void nefld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob,
+           std::complex<double>& ex, std::complex<double>& ey, std::complex<double>& ez);
 
 // Total magnetic field at (xob, yob, zob): from hsfld of each segment, or
 // over the Sommerfeld ground (gndmethod 2) as the curl of the electric field
 // (nhfldCurl).
-void nhfld(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, std::complex<double>& hx,
-           std::complex<double>& hy, std::complex<double>& hz);
+void nhfld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob,
+           std::complex<double>& hx, std::complex<double>& hy, std::complex<double>& hz);
 
 // Magnetic field as j / (2 pi eta) times the curl of nefld, by central
 // differences over +-0.001 wavelengths along x, y and z: the Sommerfeld path
 // of nhfld, callable over any ground.
-void nhfldCurl(const State& st, KernelWork& w, Sink& diag, double xob, double yob, double zob, std::complex<double>& hx,
-               std::complex<double>& hy, std::complex<double>& hz);
+void nhfldCurl(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob,
+               std::complex<double>& hx, std::complex<double>& hy, std::complex<double>& hz);
 
 }  // namespace zav

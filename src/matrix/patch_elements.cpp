@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ground/ground.hpp"
 #include "kernels/basis.hpp"
 #include "kernels/patch_field.hpp"
 #include "kernels/patch_junction.hpp"
@@ -53,12 +54,13 @@ void cmws(State& st, KernelWork& w, int j, int ik1, int ik2, cx* cm, int nr, cx*
   const Data& d = st.data;
   loadWireSource(st, w, j);
   const Dataj& dj = w.dataj;
-  Sink& diag = w.diag != nullptr ? *w.diag : st.listing();
+  Diagnostics& diag = w.diag != nullptr ? *w.diag : st.diagnostics;
+  const Ground ground = groundOf(st);
   for (int q = ik1; q <= ik2; ++q) {
     const int s = d.patchSlot((q + 1) / 2);
     const bool first = q % 2 == 1;  // the t2 equation of its patch
     // One field evaluation serves both equations of a patch.
-    if (first || q == ik1) hsfld(st.gnd, w, diag, d.posx[s], d.posy[s], d.posz[s], 0.0);
+    if (first || q == ik1) hsfld(ground, w, diag, d.posx[s], d.posy[s], d.posz[s], 0.0);
     const double tx = first ? d.tan2x[s] : d.tan1x(s);
     const double ty = first ? d.tan2y[s] : d.tan1y(s);
     const double tz = first ? d.tan2z[s] : d.tan1z(s);
@@ -90,6 +92,7 @@ void cmsw(State& st, KernelWork& w, int j1, int j2, int i1, int i2, cx* cm, cx* 
   }
 
   const int orient = itrp == 0 ? 0 : 1;
+  const Ground ground = groundOf(st);
   for (int i = i1; i <= i2; ++i) {
     const int e = i - i1 + 1;
     const double tx = d.dirx[i], ty = d.diry[i], tz = a.dirz[i];
@@ -99,10 +102,10 @@ void cmsw(State& st, KernelWork& w, int j1, int j2, int i1, int i2, cx* cm, cx* 
       const int u1 = 2 * (p - j1) + 1;
       const int u2 = u1 + 1;
       loadPatchSource(st, w, p);
-      for (int ip = 1; ip <= st.gnd.gndkind; ++ip) {
+      for (int ip = 1; ip <= ground.passes(); ++ip) {
         dj.ppass = ip;
         if (ip == 2 || (p != jp.patch && icgo == 1)) {
-          unere(st.gnd, w, d.posx[i], d.posy[i], d.posz[i]);
+          unere(ground, w, d.posx[i], d.posy[i], d.posz[i]);
           element(cm, nrow, cm, nrow, orient, u1, e) += tx * dj.fa[0] + ty * dj.fa[1] + tz * dj.fa[2];
           element(cm, nrow, cm, nrow, orient, u2, e) += tx * dj.fb[0] + ty * dj.fb[1] + tz * dj.fb[2];
           continue;
@@ -131,6 +134,7 @@ void cmss(State& st, KernelWork& w, int j1, int j2, int im1, int im2, cx* cm, in
   const Data& d = st.data;
   const Dataj& dj = w.dataj;
   const int orient = itrp == 0 ? 0 : 1;
+  const Ground ground = groundOf(st);
   for (int i = (im1 + 1) / 2; i <= (im2 + 1) / 2; ++i) {
     const int s = d.patchSlot(i);
     const double sg = st.angl.normsign(s);
@@ -139,7 +143,7 @@ void cmss(State& st, KernelWork& w, int j1, int j2, int im1, int im2, cx* cm, in
     const int e1 = 2 * i - 1 - im1 + 1;  // local equation of the t2 equation
     for (int j = j1; j <= j2; ++j) {
       loadPatchSource(st, w, j);
-      hintg(st.gnd, w, d.posx[s], d.posy[s], d.posz[s]);
+      hintg(ground, w, d.posx[s], d.posy[s], d.posz[s]);
       cx g11 = -(t2x * dj.fa[0] + t2y * dj.fa[1] + t2z * dj.fa[2]);
       const cx g12 = -(t2x * dj.fb[0] + t2y * dj.fb[1] + t2z * dj.fb[2]);
       const cx g21 = -(t1x * dj.fa[0] + t1y * dj.fa[1] + t1z * dj.fa[2]);

@@ -125,11 +125,20 @@ void facgf(State& st, const cx* a, cx* /*b*/, cx* c, cx* d, cx* bx, int* ip, int
   factr(st, neq2, d, ip + neq, neq2);
 }
 
+namespace {
+
+// Without new unknowns: the symmetric solve of the whole structure (nst
+// segments, mpt patches) for nrh right-hand sides neq apart.
+void solveWhole(State& st, const cx* a, const int* ip, cx* xy, int nrh, int np, int nst, int mp, int mpt, int neq) {
+  solves(st, a, ip, xy, neq, nrh, np, nst, mp, mpt, 13, st.matpar.icasx > 0 ? 13 : 14);
+}
+
+}  // namespace
+
 void solgf(State& st, const cx* a, const cx* b, const cx* c, const cx* d, cx* xy, const int* ip, int np, int nso,
            int nst, int mp, int mpo, int mpt, int neq, int neq2) {
-  const int f2 = st.matpar.icasx > 0 ? 13 : 14;
   if (neq2 == 0) {
-    solves(st, a, ip, xy, neq, 1, np, nst, mp, mpt, 13, f2);
+    solveWhole(st, a, ip, xy, 1, np, nst, mp, mpt, neq);
     return;
   }
   const Segj& sj = st.segj;
@@ -163,6 +172,27 @@ void PartitionedSolve::operator()(State& st, std::span<cx> v) {
   solgf(st, a_, b_, c_, d_, v.data() + 1, ip_, d.nsegcell, d.nsegngf, d.nseg, d.npatcell, d.npatngf, d.npat, n.neq,
         n.neq2);
   cabc(st, v);
+}
+
+void PartitionedSolve::many(State& st, std::span<cx> vs, int count, std::size_t stride) {
+  const Data& d = st.data;
+  const Netcx& n = st.netcx;
+  if (n.neq2 != 0 || count < 2) {
+    StructureSolve::many(st, vs, count, stride);
+    return;
+  }
+  // solves takes its right-hand sides neq apart.
+  const auto neq = static_cast<std::size_t>(n.neq);
+  std::vector<cx> block(neq * static_cast<std::size_t>(count));
+  for (std::size_t q = 0; q < static_cast<std::size_t>(count); ++q)
+    std::copy_n(vs.begin() + static_cast<std::ptrdiff_t>(q * stride + 1), neq,
+                block.begin() + static_cast<std::ptrdiff_t>(q * neq));
+  solveWhole(st, a_, ip_, block.data(), count, d.nsegcell, d.nseg, d.npatcell, d.npat, n.neq);
+  for (std::size_t q = 0; q < static_cast<std::size_t>(count); ++q) {
+    std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(q * neq), neq,
+                vs.begin() + static_cast<std::ptrdiff_t>(q * stride + 1));
+    cabc(st, vs.subspan(q * stride, stride));
+  }
 }
 
 }  // namespace zav

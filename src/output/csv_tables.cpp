@@ -1,20 +1,14 @@
 #include "output/csv_tables.hpp"
 
-#include <charconv>
-#include <initializer_list>
+#include <vector>
+
+#include "output/text_fields.hpp"
 
 namespace zav {
 
 namespace {
 
-// A number with the digits that read back the same double.
-std::string exact(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-std::string row(std::initializer_list<std::string> cells) {
+std::string row(const std::vector<std::string>& cells) {
   std::string line;
   for (const std::string& c : cells) {
     if (!line.empty()) line += ',';
@@ -24,7 +18,7 @@ std::string row(std::initializer_list<std::string> cells) {
 }
 
 std::string n(int v) { return std::to_string(v); }
-std::string x(double v) { return exact(v); }
+std::string x(double v) { return exactText(v); }
 
 CsvTable currents(const RunRecords& records) {
   CsvTable t{"currents.csv",
@@ -62,10 +56,53 @@ CsvTable powerBudget(const RunRecords& records) {
   return t;
 }
 
+// Every direction of every pattern; the two polarization gains are the
+// major- and minor-axis ones, or the vertical and horizontal ones, as the
+// axes column says.
+CsvTable patterns(const RunRecords& records) {
+  CsvTable t{"patterns.csv",
+             "freq_mhz,excitation,axes,theta_deg,phi_deg,gain1_db,gain2_db,total_db,axial_ratio,tilt_deg,sense,"
+             "e_theta_mag,e_theta_phase_deg,e_phi_mag,e_phi_phase_deg\n"};
+  for (const PatternRecord& r : records.patterns) {
+    const std::string axes = r.axis_mode == 0 ? "major_minor" : "vertical_horizontal";
+    for (const PatternPoint& p : r.points) {
+      t.text += row({x(r.freq_mhz), n(r.excitation), axes, x(p.theta), x(p.phi), x(p.gain1), x(p.gain2),
+                     x(p.gain_total), x(p.axial_ratio), x(p.tilt), withoutTrailingBlanks(p.sense), x(p.eth_magnitude),
+                     x(p.eth_phase), x(p.eph_magnitude), x(p.eph_phase)});
+    }
+  }
+  return t;
+}
+
+// Every point of every near-field request of one kind: the electric fields
+// (volts per metre) or the magnetic ones (amperes per metre).
+CsvTable nearFields(const RunRecords& records, bool magnetic) {
+  const std::string f = magnetic ? "h" : "e";
+  const std::string unit = magnetic ? "_a_per_m" : "_v_per_m";
+  std::string header = "freq_mhz,excitation,x_m,y_m,z_m";
+  for (const char* axis : {"x", "y", "z"}) {
+    for (const char* part : {"re", "im", "mag"}) header += "," + f + axis + "_" + part + unit;
+    header += "," + f + axis + "_phase_deg";
+  }
+  CsvTable t{magnetic ? "near_magnetic_fields.csv" : "near_electric_fields.csv", header + "\n"};
+  for (const NearFieldRecord& r : records.near_fields) {
+    if (r.magnetic != magnetic) continue;
+    for (const NearFieldPoint& p : r.points) {
+      std::vector<std::string> cells = {x(r.freq_mhz), n(r.excitation), x(p.x), x(p.y), x(p.z)};
+      for (const Phasor* c : {&p.fx, &p.fy, &p.fz}) {
+        cells.insert(cells.end(), {x(c->value.real()), x(c->value.imag()), x(c->magnitude), x(c->phase)});
+      }
+      t.text += row(cells);
+    }
+  }
+  return t;
+}
+
 }  // namespace
 
 std::vector<CsvTable> csvTables(const RunRecords& records) {
-  return {currents(records), impedance(records), powerBudget(records)};
+  return {currents(records), impedance(records),         powerBudget(records),
+          patterns(records), nearFields(records, false), nearFields(records, true)};
 }
 
 }  // namespace zav

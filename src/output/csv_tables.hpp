@@ -1,7 +1,9 @@
 // The result tables of a run as CSV files (--csv DIR), one file per table,
 // a header row with the units in the column names, numbers with all their
 // digits: currents.csv, impedance.csv (the input parameters of every
-// source at every frequency) and power_budget.csv.
+// source at every frequency), power_budget.csv, patterns.csv (every
+// direction of every pattern), near_electric_fields.csv and
+// near_magnetic_fields.csv (every point of the near-field requests).
 #pragma once
 
 #include <string>

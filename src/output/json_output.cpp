@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "output/text_fields.hpp"
+
 namespace zav {
 
 namespace {
@@ -128,6 +130,154 @@ ordered_json structureOf(const StructureRecord& r) {
   return {{"segments", segs}, {"patches", patches}};
 }
 
+// A magnitude and phase (degrees) without the complex value they come from.
+ordered_json polarValue(double magnitude, double phase) { return {{"mag", magnitude}, {"phase_deg", phase}}; }
+
+ordered_json farGroundOf(const PatternRecord& r) {
+  if (!r.has_far_ground) return nullptr;
+  const FarGround& g = r.far_ground;
+  ordered_json out = {{"screen", g.screen}, {"cliff", g.cliff}};
+  if (g.screen) {
+    out["radials"] = g.nradial;
+    out["screen_length_m"] = g.screen_len;
+    out["screen_radius_m"] = g.screen_rad;
+  }
+  if (g.cliff) {
+    out["cliff_kind"] = withoutTrailingBlanks(g.cliff_kind);
+    out["cliff_distance_m"] = g.cliff_dist;
+    out["cliff_height_m"] = g.cliff_hgt;
+  }
+  out["relative_dielectric_constant"] = g.eps;
+  out["conductivity_s_per_m"] = g.sig;
+  return out;
+}
+
+// The gain a normalized gain table is relative to, by its RP mode (1 to 5).
+const char* const kNormalizedGain[] = {"", "major", "minor", "vertical", "horizontal", "total"};
+
+ordered_json patternOf(const PatternRecord& r) {
+  ordered_json points = ordered_json::array();
+  for (const PatternPoint& p : r.points) {
+    points.push_back({{"theta_deg", p.theta},
+                      {"phi_deg", p.phi},
+                      {"gain1_db", p.gain1},
+                      {"gain2_db", p.gain2},
+                      {"total_db", p.gain_total},
+                      {"axial_ratio", p.axial_ratio},
+                      {"tilt_deg", p.tilt},
+                      {"sense", withoutTrailingBlanks(p.sense)},
+                      {"e_theta", polarValue(p.eth_magnitude, p.eth_phase)},
+                      {"e_phi", polarValue(p.eph_magnitude, p.eph_phase)}});
+  }
+  ordered_json ground = ordered_json::array();
+  for (const GroundFieldPoint& p : r.ground_points) {
+    ground.push_back({{"rho_m", p.rho},
+                      {"phi_deg", p.phi},
+                      {"z_m", p.z},
+                      {"e_theta_v_per_m", phasorValue(p.eth)},
+                      {"e_phi_v_per_m", phasorValue(p.eph)},
+                      {"e_radial_v_per_m", phasorValue(p.erd)}});
+  }
+  ordered_json out = {{"excitation", r.excitation},
+                      {"mode", r.mode},
+                      {"far_ground", farGroundOf(r)},
+                      {"gain", r.gain_kind == 0 ? "power" : "directive"},
+                      {"axes", r.axis_mode == 0 ? "major_minor" : "vertical_horizontal"},
+                      // Without a range the field is the far field times the
+                      // distance, in volts; at a range, the field there.
+                      {"field_unit", r.ranged ? "V/m" : "V"},
+                      {"range_m", r.ranged ? ordered_json(r.range) : ordered_json(nullptr)},
+                      {"points", points},
+                      {"ground_points", ground},
+                      {"average", nullptr},
+                      {"normalized", nullptr},
+                      {"complete", r.complete}};
+  if (r.ranged) out["range_factor"] = polarValue(r.range_factor, r.range_phase);
+  if (r.averaged) out["average"] = {{"gain", r.average_gain}, {"solid_angle_pi_sr", r.solid_angle}};
+  if (r.norm_mode != 0) {
+    ordered_json gains = ordered_json::array();
+    for (const NormalizedGain& n : r.normalized) {
+      gains.push_back({{"theta_deg", n.theta}, {"phi_deg", n.phi}, {"gain_db", n.gain}});
+    }
+    out["normalized"] = {{"gain", kNormalizedGain[r.norm_mode]}, {"factor_db", r.norm_factor}, {"gains", gains}};
+  }
+  return out;
+}
+
+ordered_json receivingPatternOf(const ReceivingPatternRecord& r) {
+  ordered_json rows = ordered_json::array();
+  for (const ReceivingRow& w : r.rows) {
+    rows.push_back({{"theta_deg", w.theta}, {"phi_deg", w.phi}, {"db", w.db}, {"ratio", w.ratio}});
+  }
+  return {{"segment", r.seg},
+          {"largest_current_a", r.factor},
+          {"incidence", incidenceOf(r.incidence)},
+          {"truncated", r.truncated},
+          {"directions", rows}};
+}
+
+ordered_json impedanceSummaryOf(const ImpedanceSummaryRecord& r) {
+  ordered_json rows = ordered_json::array();
+  for (const ImpedanceRow& w : r.rows) {
+    rows.push_back({{"freq_mhz", w.freq_mhz},
+                    {"resistance_ohm", w.resistance},
+                    {"reactance_ohm", w.reactance},
+                    {"magnitude_ohm", w.magnitude},
+                    {"phase_deg", w.phase},
+                    {"normalized_resistance", w.norm_resistance},
+                    {"normalized_reactance", w.norm_reactance},
+                    {"normalized_magnitude", w.norm_magnitude}});
+  }
+  return {
+      {"segment", r.source_seg}, {"normalization_ohm", r.normalization}, {"truncated", r.truncated}, {"rows", rows}};
+}
+
+ordered_json nearFieldOf(const NearFieldRecord& r) {
+  // The components' keys carry their unit: E in volts per metre, H in
+  // amperes per metre.
+  const char* const keys[2][3] = {{"ex_v_per_m", "ey_v_per_m", "ez_v_per_m"},
+                                  {"hx_a_per_m", "hy_a_per_m", "hz_a_per_m"}};
+  const auto& key = keys[r.magnetic ? 1 : 0];
+  ordered_json points = ordered_json::array();
+  for (const NearFieldPoint& p : r.points) {
+    points.push_back({{"x_m", p.x},
+                      {"y_m", p.y},
+                      {"z_m", p.z},
+                      {key[0], phasorValue(p.fx)},
+                      {key[1], phasorValue(p.fy)},
+                      {key[2], phasorValue(p.fz)}});
+  }
+  return {{"excitation", r.excitation},
+          {"field", r.magnetic ? "magnetic" : "electric"},
+          {"spherical", r.spherical},
+          {"points", points},
+          {"complete", r.complete}};
+}
+
+ordered_json couplingOf(const CouplingRecord& r) {
+  ordered_json pairs = ordered_json::array();
+  for (const CouplingPair& p : r.pairs) {
+    ordered_json pair = {{"tag1", p.tag1},
+                         {"position1", p.pos1},
+                         {"segment1", p.seg1},
+                         {"tag2", p.tag2},
+                         {"position2", p.pos2},
+                         {"segment2", p.seg2},
+                         {"y11_s", complexValue(p.y11)},
+                         {"y22_s", complexValue(p.y22)},
+                         {"y12_s", complexValue(p.y12)},
+                         {"coupling_factor", p.factor},
+                         {"valid", p.valid}};
+    if (p.valid) {
+      pair["max_coupling_db"] = p.max_coupling_db;
+      pair["load_impedance_ohm"] = complexValue(p.load_impedance);
+      pair["input_impedance_ohm"] = complexValue(p.input_impedance);
+    }
+    pairs.push_back(std::move(pair));
+  }
+  return {{"pairs", pairs}};
+}
+
 // The entries of one frequency group, one array per record family.
 struct Group {
   double freq_mhz;
@@ -151,8 +301,9 @@ void addFamily(std::vector<Group>& groups, const char* key, const std::vector<R>
   }
 }
 
-const char* const kFamilies[] = {"excitations",      "network_data", "connection_points",
-                                 "input_parameters", "currents",     "power_budgets"};
+const char* const kFamilies[] = {"excitations", "network_data",  "connection_points",  "input_parameters",
+                                 "currents",    "power_budgets", "receiving_patterns", "patterns",
+                                 "near_fields", "couplings"};
 
 }  // namespace
 
@@ -166,6 +317,10 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
   addFamily(groups, "connection_points", records.connection_points, connectionPointsOf);
   addFamily(groups, "input_parameters", records.input_parameters, inputParametersOf);
   addFamily(groups, "power_budgets", records.power_budgets, powerBudgetOf);
+  addFamily(groups, "receiving_patterns", records.receiving_patterns, receivingPatternOf);
+  addFamily(groups, "patterns", records.patterns, patternOf);
+  addFamily(groups, "near_fields", records.near_fields, nearFieldOf);
+  addFamily(groups, "couplings", records.couplings, couplingOf);
 
   ordered_json freqs = ordered_json::array();
   for (Group& g : groups) {
@@ -176,6 +331,8 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
 
   ordered_json structures = ordered_json::array();
   for (const StructureRecord& r : records.structures) structures.push_back(structureOf(r));
+  ordered_json summaries = ordered_json::array();
+  for (const ImpedanceSummaryRecord& r : records.impedance_summaries) summaries.push_back(impedanceSummaryOf(r));
 
   ordered_json doc = {{"program", "zav2d"},
                       {"version", ZAV_VERSION},
@@ -194,9 +351,14 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
                         {"_ohm", "ohms"},
                         {"_s", "siemens (mhos)"},
                         {"_w", "watts"},
-                        {"_pct", "percent"}}},
+                        {"_pct", "percent"},
+                        {"_db", "decibels (gains: relative to an isotropic radiator)"},
+                        {"_v_per_m", "volts per metre"},
+                        {"_s_per_m", "siemens per metre"},
+                        {"_pi_sr", "multiples of pi steradians"}}},
                       {"structures", structures},
-                      {"frequencies", freqs}};
+                      {"frequencies", freqs},
+                      {"impedance_summaries", summaries}};
   return doc.dump(1) + "\n";
 }
 

@@ -9,11 +9,17 @@
 
 namespace zav {
 
+class OpenFiles;
+
 // True when the options ask for any side file (the run must keep its records).
 bool wantsOutputs(const RunOptions& options);
 
-// Writes every side file the options ask for. Returns an empty string, or
-// what went wrong with the first file that could not be written.
-std::string writeOutputs(const RunRecords& records, const RunOptions& options, const RunDescription& run);
+// Writes every side file the options ask for, each through a checked file
+// made under a temporary name and renamed when complete; none may be the
+// deck or another output of the run (`files` knows them). Returns an empty
+// string, or what went wrong with the first file that could not be written
+// ("cannot write out.json: No such file or directory").
+std::string writeOutputs(const RunRecords& records, const RunOptions& options, const RunDescription& run,
+                         OpenFiles& files);
 
 }  // namespace zav

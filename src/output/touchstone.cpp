@@ -1,20 +1,10 @@
 #include "output/touchstone.hpp"
 
-#include <charconv>
 #include <map>
 
+#include "output/text_fields.hpp"
+
 namespace zav {
-
-namespace {
-
-// A number with the digits that read back the same double.
-std::string exact(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-}  // namespace
 
 std::string touchstoneFile(const RunRecords& records, double z0, const std::string& deck, std::string& error) {
   // One reflection coefficient per frequency: the last solution of each
@@ -24,7 +14,7 @@ std::string touchstoneFile(const RunRecords& records, double z0, const std::stri
   for (const InputParametersRecord& r : records.input_parameters) {
     if (r.rows.size() != 1) {
       error = "--touchstone writes the one-port file of a single voltage source; the run has " +
-              std::to_string(r.rows.size()) + " sources at " + exact(r.freq_mhz) + " MHz";
+              std::to_string(r.rows.size()) + " sources at " + exactText(r.freq_mhz) + " MHz";
       return {};
     }
     const cx z = r.rows.front().impedance;
@@ -35,8 +25,8 @@ std::string touchstoneFile(const RunRecords& records, double z0, const std::stri
     return {};
   }
   std::string text = "! zav2d " ZAV_VERSION " - reflection coefficient at the voltage source\n! deck: " + deck +
-                     "\n# MHZ S RI R " + exact(z0) + "\n";
-  for (const auto& [f, s] : s11) text += exact(f) + " " + exact(s.real()) + " " + exact(s.imag()) + "\n";
+                     "\n# MHZ S RI R " + exactText(z0) + "\n";
+  for (const auto& [f, s] : s11) text += exactText(f) + " " + exactText(s.real()) + " " + exactText(s.imag()) + "\n";
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include "report/listing_report.hpp"
 
+#include <cmath>
+#include <string>
 #include <string_view>
 
 #include "listing/writer.hpp"
@@ -280,6 +282,146 @@ void listPattern(Sink& out, const PatternRecord& r) {
   if (r.complete && r.norm_mode != 0) normalizedTable(out, r);
 }
 
+void listNearField(Sink& out, const NearFieldRecord& r) {
+  if (r.magnetic) {
+    write(out,
+          "(///,35X,32H- - - NEAR MAGNETIC FIELDS - - -,//,12X,14H-  LOCATION  -,21X,8H-  HX  -,"
+          "15X,8H-  HY  -,15X,8H-  HZ  -,/,8X,1HX,10X,1HY,10X,1HZ,10X,9HMAGNITUDE,3X,5HPHASE,6X,"
+          "9HMAGNITUDE,3X,5HPHASE,6X,9HMAGNITUDE,3X,5HPHASE,/,6X,6HMETERS,5X,6HMETERS,5X,"
+          "6HMETERS,9X,6HAMPS/M,3X,7HDEGREES,7X,6HAMPS/M,3X,7HDEGREES,7X,6HAMPS/M,3X,"
+          "7HDEGREES)");
+  } else {
+    write(out,
+          "(///,35X,32H- - - NEAR ELECTRIC FIELDS - - -,//,12X,14H-  LOCATION  -,21X,8H-  EX  -,"
+          "15X,8H-  EY  -,15X,8H-  EZ  -,/,8X,1HX,10X,1HY,10X,1HZ,10X,9HMAGNITUDE,3X,5HPHASE,6X,"
+          "9HMAGNITUDE,3X,5HPHASE,6X,9HMAGNITUDE,3X,5HPHASE,/,6X,6HMETERS,5X,6HMETERS,5X,"
+          "6HMETERS,8X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,"
+          "7HDEGREES)");
+  }
+  for (const NearFieldPoint& p : r.points) {
+    for (const Diagnostic& d : p.kernel_notes) listDiagnostic(out, d);
+    write(out, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.x, p.y, p.z, p.fx.magnitude, p.fx.phase,
+          p.fy.magnitude, p.fy.phase, p.fz.magnitude, p.fz.phase);
+  }
+  for (const Diagnostic& d : r.stop_notes) listDiagnostic(out, d);
+}
+
+void listCoupling(Sink& out, const CouplingRecord& r) {
+  write(
+      out,
+      "(///,36X,26H- - - ISOLATION DATA - - -,//,6X,24H- - COUPLING BETWEEN - -,8X,7HMAXIMUM,15X,32H- - - FOR MAXIMUM COUPLING - - -,/,12X,4HSEG.,14X,4HSEG.,3X,8HCOUPLING,4X,25HLOAD IMPEDANCE (2ND SEG.),7X,15HINPUT IMPEDANCE,/,2X,8HTAG/SEG.,3X,3HNO.,4X,8HTAG/SEG.,3X,3HNO.,6X,4H(DB),8X,4HREAL,9X,5HIMAG.,9X,4HREAL,9X,5HIMAG.)");
+  for (const CouplingPair& p : r.pairs) {
+    if (p.valid) {
+      write(out, "(2(1X,I4,1X,I4,1X,I5,2X),F9.3,2X,1P,2(2X,E12.5,1X,E12.5))", p.tag1, p.pos1, p.seg1, p.tag2, p.pos2,
+            p.seg2, p.max_coupling_db, p.load_impedance, p.input_impedance);
+    } else {
+      write(out, "(2(1X,I4,1X,I4,1X,I5,2X),45H**ERROR** COUPLING IS NOT BETWEEN 0 AND 1. (=,1P,E12.5,1H))", p.tag1,
+            p.pos1, p.seg1, p.tag2, p.pos2, p.seg2, p.factor);
+    }
+  }
+}
+
+void listEnvironment(Sink& out, const EnvironmentRecord& r) {
+  write(out, "(///,34X,'- - - ANTENNA ENVIRONMENT - - -',/)");
+  if (r.ground == 0) {
+    write(out, "(  44X,'FREE SPACE')");
+    return;
+  }
+  if (r.ground == 1) {
+    write(out, "(  42X,'PERFECT GROUND')");
+    return;
+  }
+  if (r.screen) {
+    write(
+        out,
+        "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,  'WIRE LENGTH=',F8.2,' METERS',/,40X,'WIRE RADIUS=',1P,E10.3,      ' METERS')",
+        r.nradial, r.screen_len, r.screen_rad);
+    write(out, "(40X,'MEDIUM UNDER SCREEN -')");
+  }
+  if (!r.complete) return;
+  if (r.ground == 3) {
+    if (r.sommerfeld_tables) write(out, "(40X,35HFINITE GROUND.  SOMMERFELD SOLUTION)");
+  } else {
+    write(out, "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
+  }
+  write(
+      out,
+      "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
+      r.eps, r.sig, r.epsc);
+}
+
+namespace {
+
+// The load table leaves values of magnitude 1e-30 (single precision) or
+// less blank.
+constexpr double kLoadPrintFloor = 1.0000000031710769e-30;
+
+// Type texts of the load table, by type 0..5.
+constexpr std::string_view kLoadTypeText[6] = {
+    " SERIES ", "PARALLEL", " SERIES (PER METER) ", "PARALLEL (PER METER)", "FIXED IMPEDANCE ", "  WIRE  "};
+
+// One field written through a layout into a string of its own.
+template <class T>
+std::string fieldText(std::string_view layout, T value) {
+  StringSink s;
+  write(s, layout, value);
+  const auto lines = s.lines();
+  return lines.empty() ? std::string() : lines.front();
+}
+
+}  // namespace
+
+// One line of the load table: the location (tag, first, last; tag 0 with
+// first = last = 0 is "ALL", zero positions blank), the six values (blank
+// when negligible) and the type text.
+void prnt(Sink& out, const LoadRow& row) {
+  std::string cint[3] = {std::string(5, ' '), std::string(5, ' '), std::string(5, ' ')};
+  auto i5 = [](int v) { return fieldText("(I5)", v); };
+  if (row.tag != 0) {
+    cint[0] = i5(row.tag);
+    if (row.first != 0) cint[1] = i5(row.first);
+    if (row.last != 0) cint[2] = i5(row.last);
+  } else if (row.first == 0 && row.last == 0) {
+    cint[0] = "  ALL";
+  } else {
+    if (row.first != 0) cint[1] = i5(row.first);
+    if (row.last != 0) cint[2] = i5(row.last);
+  }
+  const double value[6] = {row.resistance,       row.inductance,       row.capacitance,
+                           row.impedance.real(), row.impedance.imag(), row.conductivity};
+  std::string cflt[6];
+  for (int k = 0; k < 6; ++k) {
+    cflt[k] = std::abs(value[k]) > kLoadPrintFloor ? fieldText("(1P,E13.4)", value[k]) : std::string(13, ' ');
+  }
+  const int type = row.type >= 0 && row.type <= 5 ? row.type : 0;
+  write(out, "(/,3X,3A,3X,6A,3X,A)", cint[0], cint[1], cint[2], cflt[0], cflt[1], cflt[2], cflt[3], cflt[4], cflt[5],
+        kLoadTypeText[type]);
+}
+
+void listLoading(Sink& out, const LoadingRecord& r) {
+  write(out, "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
+  if (r.loading == 1) {
+    write(out, "(/,35X,31H LOADING ONLY IN N.G.F. SECTION)");
+    return;
+  }
+  if (r.loading != 0) {
+    write(out, "(/ ,35X,'THIS STRUCTURE IS NOT LOADED')");
+    return;
+  }
+  write(
+      out,
+      "(//,7X,8HLOCATION,10X,10HRESISTANCE,3X,10HINDUCTANCE,2X,11HCAPACITANCE,7X,16HIMPEDANCE (OHMS),5X,12HCONDUCTIVITY,4X,4HTYPE,/,4X,4HITAG,10H FROM THRU,10X,4HOHMS,8X,6HHENRYS,7X,6HFARADS,8X,4HREAL,6X,9HIMAGINARY,4X,10HMHOS/METER)");
+  for (const LoadRow& row : r.rows) prnt(out, row);
+  if (r.complete && r.loaded_twice) {
+    write(out, "(/,10X,74HNOTE, SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED)");
+  }
+}
+
+void listMatrixTiming(Sink& out, const MatrixTimingRecord& r) {
+  write(out, "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')", r.fill_s,
+        r.factor_s);
+}
+
 void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
 void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
 void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
@@ -295,5 +437,10 @@ void ListingReport::powerBudget(const PowerBudgetRecord& b) { listPowerBudget(*i
 void ListingReport::impedanceSummary(const ImpedanceSummaryRecord& r) { listImpedanceSummary(*io_.listing, r); }
 void ListingReport::receivingPattern(const ReceivingPatternRecord& r) { listReceivingPattern(*io_.listing, r); }
 void ListingReport::pattern(const PatternRecord& r) { listPattern(*io_.listing, r); }
+void ListingReport::nearField(const NearFieldRecord& r) { listNearField(*io_.listing, r); }
+void ListingReport::coupling(const CouplingRecord& r) { listCoupling(*io_.listing, r); }
+void ListingReport::environment(const EnvironmentRecord& r) { listEnvironment(*io_.listing, r); }
+void ListingReport::loading(const LoadingRecord& r) { listLoading(*io_.listing, r); }
+void ListingReport::matrixTiming(const MatrixTimingRecord& r) { listMatrixTiming(*io_.listing, r); }
 
 }  // namespace zav

@@ -43,6 +43,25 @@ void listReceivingPattern(Sink& out, const ReceivingPatternRecord& r);
 // the average power gain and the normalized gain table, as far as the record
 // got.
 void listPattern(Sink& out, const PatternRecord& r);
+// The near-field table: its heading (electric or magnetic), then for each
+// point its kernel lines and its line; after a stop the kernel lines of the
+// point it stopped at.
+void listNearField(Sink& out, const NearFieldRecord& r);
+// The isolation table: one line per pair, an error line for a pair whose
+// coupling factor is outside 0..1.
+void listCoupling(Sink& out, const CouplingRecord& r);
+// The antenna environment: the kind of ground, the radial-wire screen, the
+// method and the ground constants, as far as the record got.
+void listEnvironment(Sink& out, const EnvironmentRecord& r);
+// The structure loading: the table of the LD cards (one line each, by prnt,
+// and the note on segments loaded twice), or the line saying the structure
+// is loaded only in its NGF section or not at all.
+void listLoading(Sink& out, const LoadingRecord& r);
+void prnt(Sink& out, const LoadRow& row);
+// The fill and factorization times of the matrix step.
+void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
+// The line (or lines) of one diagnostic note.
+void listDiagnostic(Sink& out, const Diagnostic& d);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {
@@ -57,6 +76,12 @@ class ListingReport : public Report {
   void impedanceSummary(const ImpedanceSummaryRecord& r) override;
   void receivingPattern(const ReceivingPatternRecord& r) override;
   void pattern(const PatternRecord& r) override;
+  void nearField(const NearFieldRecord& r) override;
+  void coupling(const CouplingRecord& r) override;
+  void environment(const EnvironmentRecord& r) override;
+  void loading(const LoadingRecord& r) override;
+  void matrixTiming(const MatrixTimingRecord& r) override;
+  void diagnostic(const Diagnostic& d) override;
 
  private:
   Streams& io_;

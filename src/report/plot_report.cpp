@@ -22,4 +22,9 @@ void PlotReport::pattern(const PatternRecord& r) {
   }
 }
 
+void PlotReport::nearField(const NearFieldRecord& r) {
+  const PlotFile pf{request_, io_.plot.get()};
+  for (const NearFieldPoint& p : r.points) nearFieldPlotRecord(pf, p.x, p.y, p.z, p.fx.value, p.fy.value, p.fz.value);
+}
+
 }  // namespace zav

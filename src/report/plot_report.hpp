@@ -14,6 +14,7 @@ class PlotReport : public Report {
   PlotReport(Streams& io, const Plot& request) : io_(io), request_(request) {}
   void currents(const CurrentsRecord& r) override;
   void pattern(const PatternRecord& r) override;
+  void nearField(const NearFieldRecord& r) override;
 
  private:
   Streams& io_;

@@ -4,7 +4,6 @@
 
 #include "geometry/tags.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -26,31 +25,34 @@ int couplingSegment(State& st, int k) {
   return s;
 }
 
-void isolationTable(State& st) {
-  Yparm& y = st.yparm;
-  write(
-      st.listing(),
-      "(///,36X,26H- - - ISOLATION DATA - - -,//,6X,24H- - COUPLING BETWEEN - -,8X,7HMAXIMUM,15X,32H- - - FOR MAXIMUM COUPLING - - -,/,12X,4HSEG.,14X,4HSEG.,3X,8HCOUPLING,4X,25HLOAD IMPEDANCE (2ND SEG.),7X,15HINPUT IMPEDANCE,/,2X,8HTAG/SEG.,3X,3HNO.,4X,8HTAG/SEG.,3X,3HNO.,6X,4H(DB),8X,4HREAL,9X,5HIMAG.,9X,4HREAL,9X,5HIMAG.)");
+// The isolation table of the complete set: each pair as a two-port, its
+// maximum available gain under a simultaneous conjugate match and the load
+// and input impedances that realise it.
+CouplingRecord isolationTable(State& st) {
+  const Yparm& y = st.yparm;
+  CouplingRecord r;
+  r.freq_mhz = st.save.freq_mhz;
   const int npm1 = y.cp_count - 1;
   for (int i = 1; i <= npm1; ++i) {
-    const int itt1 = y.cp_tag[i];
-    const int its1 = y.cp_seg[i];
-    const int isg1 = isegno(st, itt1, its1);
     for (int j = i + 1; j <= y.cp_count; ++j) {
-      const int itt2 = y.cp_tag[j];
-      const int its2 = y.cp_seg[j];
-      const int isg2 = isegno(st, itt2, its2);
+      CouplingPair& pair = r.pairs.emplace_back();
+      pair.tag1 = y.cp_tag[i];
+      pair.pos1 = y.cp_seg[i];
+      pair.seg1 = isegno(st, pair.tag1, pair.pos1);
+      pair.tag2 = y.cp_tag[j];
+      pair.pos2 = y.cp_seg[j];
+      pair.seg2 = isegno(st, pair.tag2, pair.pos2);
       const cx y11 = y.cp_y11[i];
       const cx y22 = y.cp_y11[j];
       const cx y12 = (y.cp_y12[(i - 1) * npm1 + j - 1] + y.cp_y12[(j - 1) * npm1 + i]) * 0.5;
+      pair.y11 = y11;
+      pair.y22 = y22;
+      pair.y12 = y12;
       const cx p = y12 * y12;
       const double pm = std::abs(p);
       const double c = pm / (2.0 * y11.real() * y22.real() - p.real());
-      if (c < 0.0 || c > 1.0) {
-        write(st.listing(), "(2(1X,I4,1X,I4,1X,I5,2X),45H**ERROR** COUPLING IS NOT BETWEEN 0 AND 1. (=,1P,E12.5,1H))",
-              itt1, its1, isg1, itt2, its2, isg2, c);
-        continue;
-      }
+      pair.factor = c;
+      if (c < 0.0 || c > 1.0) continue;
       double gmax;
       if (c < kSmallCoupling) {
         gmax = (c + 0.25 * c * c * c) * 0.5;
@@ -63,11 +65,13 @@ void isolationTable(State& st) {
       const cx zl = 1.0 / yl;
       const cx yin = y11 - p / (y22 + yl);
       const cx zin = 1.0 / yin;
-      const double dbc = db10(gmax);
-      write(st.listing(), "(2(1X,I4,1X,I4,1X,I5,2X),F9.3,2X,1P,2(2X,E12.5,1X,E12.5))", itt1, its1, isg1, itt2, its2,
-            isg2, dbc, zl, zin);
+      pair.valid = true;
+      pair.max_coupling_db = db10(gmax);
+      pair.load_impedance = zl;
+      pair.input_impedance = zin;
     }
   }
+  return r;
 }
 
 }  // namespace
@@ -91,7 +95,7 @@ void couple(State& st, std::span<const std::complex<double>> cur, double wlam) {
     y.cp_y12[l1] = wlam * cur[static_cast<std::size_t>(l)] / v;
   }
   if (y.cp_index < y.cp_count) return;
-  isolationTable(st);
+  st.reports.publish(&Report::coupling, isolationTable(st));
 }
 
 }  // namespace zav

@@ -22,7 +22,8 @@ struct State;
 // cur: the solved current vector, cur(i) (cur[0] unused) times wlam being
 // the current in amperes at the centre of segment i; wlam: the wavelength in
 // metres. Records the admittances of this run when it excites the next
-// chosen segment, and writes the isolation table after the last one. A pair
+// chosen segment, and hands the isolation table (CouplingRecord) to the
+// reports after the last one. A pair
 // whose coupling factor is outside 0..1 gets an error line and the table
 // goes on. A chosen segment beyond the last segment stops the run.
 void couple(State& st, std::span<const std::complex<double>> cur, double wlam);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "ground/ground.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -90,7 +91,8 @@ void fflds(const State& st, double rox, double roy, double roz, std::span<const 
 
 void ffld(const State& st, double thet, double phi, cx& eth, cx& eph) {
   const Data& d = st.data;
-  const Gnd& g = st.gnd;
+  const Ground ground = groundOf(st);
+  const Gnd& g = ground.parameters();
   const double sth = std::sin(thet), cth = std::cos(thet);
   const double sph = std::sin(phi), cph = std::cos(phi);
   const double rox = sth * cph, roy = sth * sph, roz = cth;
@@ -107,8 +109,8 @@ void ffld(const State& st, double thet, double phi, cx& eth, cx& eph) {
   }
 
   cx rrv(-1.0, 0.0), rrh(-1.0, 0.0);  // perfect ground
-  if (g.gndkind == 2) {
-    if (g.gndmethod != 1) fresnel(g.zsurf, roz, sth, rrv, rrh);
+  if (ground.present()) {
+    if (!ground.perfect()) fresnel(g.zsurf, roz, sth, rrv, rrh);
     cx csx(0.0, 0.0), csy(0.0, 0.0), csz(0.0, 0.0);  // reflected field
     if (g.farmode >= 2 && g.farmode <= 6) {
       // Each image term takes the coefficients of the point where the
@@ -191,10 +193,10 @@ void ffld(const State& st, double thet, double phi, cx& eth, cx& eph) {
   const std::span<const cx> scur(st.crnt.cvec.data() + d.nseg + 1, static_cast<std::size_t>(3 * d.npat));
   cx ex, ey, ez;
   fflds(st, rox, roy, roz, scur, ex, ey, ez);
-  if (g.gndkind == 2) {
+  if (ground.present()) {
     cx exi, eyi, ezi;
     fflds(st, rox, roy, -roz, scur, exi, eyi, ezi);
-    if (g.gndmethod == 1) {
+    if (ground.perfect()) {
       exi = -exi;
       eyi = -eyi;
       ezi = -ezi;

@@ -5,7 +5,6 @@
 #include <complex>
 
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "results/zint.hpp"
 #include "state/state.hpp"
 
@@ -19,13 +18,6 @@ using cd = std::complex<double>;
 constexpr double kOmegaLambda = 1883698955.0;
 // Values at or below this magnitude drop the terms that divide by them.
 constexpr double kTiny = 1.0e-20;
-// prnt leaves values at or below 1e-30 (single precision) blank.
-constexpr double kPrintFloor = 1.0000000031710769e-30;
-
-// Type texts of the load table, by type 0..5.
-constexpr std::string_view kTypeText[6] = {
-    " SERIES ", "PARALLEL", " SERIES (PER METER) ", "PARALLEL (PER METER)", "FIXED IMPEDANCE ", "  WIRE  "};
-
 // Impedance per unit length (ohms per wavelength) that a card of type
 // 0..5 with reals f1, f2, f3 puts on a segment of length len and radius rad
 // (wavelengths); wavlen in metres, omega = kOmegaLambda / wavlen.
@@ -72,14 +64,18 @@ cd loadImpedance(int type, double f1, double f2, double f3, double len, double r
 
 }  // namespace
 
-void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoads>& ldtag,
+void load(State& st, LoadingRecord& r, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoads>& ldtag,
           const Arr1<int, kMaxLoads>& ldtagf, const Arr1<int, kMaxLoads>& ldtagt, const Arr1<double, kMaxLoads>& zlr,
           const Arr1<double, kMaxLoads>& zli, const Arr1<double, kMaxLoads>& zlc) {
   Data& d = st.data;
   Zload& z = st.zload;
-  write(
-      st.listing(),
-      "(//,7X,8HLOCATION,10X,10HRESISTANCE,3X,10HINDUCTANCE,2X,11HCAPACITANCE,7X,16HIMPEDANCE (OHMS),5X,12HCONDUCTIVITY,4X,4HTYPE,/,4X,4HITAG,10H FROM THRU,10X,4HOHMS,8X,6HHENRYS,7X,6HFARADS,8X,4HREAL,6X,9HIMAGINARY,4X,10HMHOS/METER)");
+  r.loading = 0;
+  // An error at a card hands the table of the cards before it to the
+  // reports first.
+  auto stop = [&st, &r](std::string_view layout, const auto&... a) {
+    st.reports.publish(&Report::loading, r);
+    stopWith(st.listing(), layout, a...);
+  };
   for (int i = d.isegnew; i <= d.nseg; ++i) z.seg_load_z[i] = 0.0;
   z.iwarn = 0;
 
@@ -89,7 +85,7 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
     // Types below 0 have no meaning either (LD -1 only clears a set when
     // it opens one); they are refused like those above 5.
     if (type > 5 || type < 0) {
-      stopWith(st.listing(), "(/,10X,46HIMPROPER LOAD TYPE CHOOSEN, REQUESTED TYPE IS ,I3)", type);
+      stop("(/,10X,46HIMPROPER LOAD TYPE CHOOSEN, REQUESTED TYPE IS ,I3)", type);
     }
     z.jump = type + 1;
     const int tag = ldtag[k];
@@ -103,7 +99,7 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
       z.l1 = first;
       z.l2 = last;
       if (d.nsegngf >= first) {
-        stopWith(st.listing(), "(63H ERROR - LOADING MAY NOT BE ADDED TO SEGMENTS IN N.G.F. SECTION)");
+        stop("(63H ERROR - LOADING MAY NOT BE ADDED TO SEGMENTS IN N.G.F. SECTION)");
       }
     }
     // Segment numbers beyond nseg name no segment and are passed over.
@@ -124,8 +120,7 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
       // 1E160 ohms, a conductivity of 1E-160) cannot be factored either:
       // the solution would be NaN.
       if (!std::isfinite(std::norm(z.zt))) {
-        stopWith(
-            st.listing(),
+        stop(
             "(/,10X,'LOADING DATA CARD ERROR, LOAD NO.',I5,' OF TYPE',I2,' GIVES NO FINITE IMPEDANCE ON SEGMENT',I6,/,10X,'(LD CARD VALUES',1P,3E13.5,')')",
             k, type, i, zlr[k], zli[k], zlc[k]);
       }
@@ -135,20 +130,24 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
       z.ichk = 1;
     }
     if (z.ichk == 0) {
-      stopWith(st.listing(), "(/,10X,50HLOADING DATA CARD ERROR, NO SEGMENT HAS AN ITAG = ,I5)", tag);
+      stop("(/,10X,50HLOADING DATA CARD ERROR, NO SEGMENT HAS AN ITAG = ,I5)", tag);
     }
-    const std::string_view text = kTypeText[type];
+    LoadRow& row = r.rows.emplace_back();
+    row.type = type;
+    row.tag = tag;
+    row.first = first;
+    row.last = last;
     if (type <= 3) {
-      prnt(st, tag, first, last, zlr[k], zli[k], zlc[k], 0.0, 0.0, 0.0, text);
+      row.resistance = zlr[k];
+      row.inductance = zli[k];
+      row.capacitance = zlc[k];
     } else if (type == 4) {
-      prnt(st, tag, first, last, 0.0, 0.0, 0.0, zlr[k], zli[k], 0.0, text);
+      row.impedance = cd(zlr[k], zli[k]);
     } else {
-      prnt(st, tag, first, last, 0.0, 0.0, 0.0, 0.0, 0.0, zlr[k], text);
+      row.conductivity = zlr[k];
     }
   }
-  if (z.iwarn != 0) {
-    write(st.listing(), "(/,10X,74HNOTE, SOME OF THE ABOVE SEGMENTS HAVE BEEN LOADED TWICE - IMPEDANCES ADDED)");
-  }
+  r.loaded_twice = z.iwarn != 0;
 
   // A symmetric structure is loaded through its first cell: the other cells
   // get copies, replacing anything placed on them.
@@ -161,40 +160,6 @@ void load(State& st, const Arr1<int, kMaxLoads>& ldtyp, const Arr1<int, kMaxLoad
   for (int m = 1; m < ncell; ++m) {
     for (int i = 1; i <= cell; ++i) z.seg_load_z[i + m * cell] = z.seg_load_z[i];
   }
-}
-
-void prnt(State& st, int itag, int first, int last, double r, double l, double c, double zr, double zi, double sig,
-          std::string_view text) {
-  Zload& z = st.zload;
-  // One field written through a layout into a string of its own.
-  auto field = [](std::string_view layout, auto value) {
-    StringSink s;
-    write(s, layout, value);
-    const auto lines = s.lines();
-    return lines.empty() ? std::string() : lines.front();
-  };
-  auto i5 = [&](int v) { return field("(I5)", v); };
-  auto e134 = [&](double v) { return field("(1P,E13.4)", v); };
-
-  for (int k = 1; k <= 3; ++k) z.cint[k] = std::string(5, ' ');
-  if (itag != 0) {
-    z.cint[1] = i5(itag);
-    if (first != 0) z.cint[2] = i5(first);
-    if (last != 0) z.cint[3] = i5(last);
-  } else if (first == 0 && last == 0) {
-    z.cint[1] = "  ALL";
-  } else {
-    if (first != 0) z.cint[2] = i5(first);
-    if (last != 0) z.cint[3] = i5(last);
-  }
-
-  const double value[6] = {r, l, c, zr, zi, sig};
-  for (int k = 1; k <= 6; ++k) {
-    z.cflt[k] = std::string(13, ' ');
-    if (std::abs(value[k - 1]) > kPrintFloor) z.cflt[k] = e134(value[k - 1]);
-  }
-  write(st.listing(), "(/,3X,3A,3X,6A,3X,A)", z.cint[1], z.cint[2], z.cint[3], z.cflt[1], z.cflt[2], z.cflt[3],
-        z.cflt[4], z.cflt[5], z.cflt[6], text);
 }
 
 }  // namespace zav

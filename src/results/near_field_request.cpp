@@ -5,13 +5,12 @@
 #include <exception>
 #include <vector>
 
-#include "listing/plot_records.hpp"
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "matrix/near_field.hpp"
 #include "parallel/thread_pool.hpp"
 #include "state/numbers.hpp"
+#include "state/results.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -27,11 +26,11 @@ namespace {
 bool finite(const cdouble& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
 // One point of the grid (metres) and what its evaluation left: the field,
-// the kernels' diagnostic lines, a stop or fault of the kernels.
+// the kernels' diagnostic notes, a stop or fault of the kernels.
 struct GridPoint {
   double x = 0.0, y = 0.0, z = 0.0;
   cdouble f[3];
-  StringSink diag;
+  DiagnosticList diag;
   std::exception_ptr fault;
 };
 
@@ -40,7 +39,7 @@ constexpr std::size_t kPointChunk = 4;     // points of one item of the pool
 
 // Evaluates points[0 .. count-1] side by side on the pool, each thread with a
 // kernel workspace of its own (rfar and extk those of the last fill), each
-// point with its own sink for the kernels' lines; st is only read.
+// point with its own list for the kernels' notes; st is only read.
 void gridFields(State& st, std::vector<GridPoint>& points, std::size_t count, bool magnetic) {
   ThreadPool& pool = st.pool();
   std::vector<KernelWork> work(static_cast<std::size_t>(pool.threads()));
@@ -74,55 +73,41 @@ void gridFields(State& st, std::vector<GridPoint>& points, std::size_t count, bo
 
 void nfpat(State& st) {
   const Fpat& fp = st.fpat;
-  Sink& listing = st.listing();
-  if (fp.nf_magnetic == 0) {
-    write(listing,
-          "(///,35X,32H- - - NEAR ELECTRIC FIELDS - - -,//,12X,14H-  LOCATION  -,21X,8H-  EX  -,"
-          "15X,8H-  EY  -,15X,8H-  EZ  -,/,8X,1HX,10X,1HY,10X,1HZ,10X,9HMAGNITUDE,3X,5HPHASE,6X,"
-          "9HMAGNITUDE,3X,5HPHASE,6X,9HMAGNITUDE,3X,5HPHASE,/,6X,6HMETERS,5X,6HMETERS,5X,"
-          "6HMETERS,8X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,"
-          "7HDEGREES)");
-  } else {
-    write(listing,
-          "(///,35X,32H- - - NEAR MAGNETIC FIELDS - - -,//,12X,14H-  LOCATION  -,21X,8H-  HX  -,"
-          "15X,8H-  HY  -,15X,8H-  HZ  -,/,8X,1HX,10X,1HY,10X,1HZ,10X,9HMAGNITUDE,3X,5HPHASE,6X,"
-          "9HMAGNITUDE,3X,5HPHASE,6X,9HMAGNITUDE,3X,5HPHASE,/,6X,6HMETERS,5X,6HMETERS,5X,"
-          "6HMETERS,9X,6HAMPS/M,3X,7HDEGREES,7X,6HAMPS/M,3X,7HDEGREES,7X,6HAMPS/M,3X,"
-          "7HDEGREES)");
-  }
-
-  const bool spherical = fp.nf_mode != 0;
-  const bool magnetic = fp.nf_magnetic != 0;
+  NearFieldRecord r;
+  r.freq_mhz = st.save.freq_mhz;
+  r.excitation = st.seq.inc;
+  r.magnetic = fp.nf_magnetic != 0;
+  r.spherical = fp.nf_mode != 0;
+  const bool spherical = r.spherical;
+  const bool magnetic = r.magnetic;
   // The points in the listing's order, evaluated a block at a time on the
-  // pool; the listing then takes each point's kernel lines, its stop if any
-  // and its line in that order, as the point-by-point evaluation writes them.
+  // pool; each point keeps its kernel notes. A stop of the kernels, or a
+  // field that is not finite, hands the points finished before it to the
+  // reports first.
   std::vector<GridPoint> block(kPointBlock);
   std::size_t count = 0;
-  auto listBlock = [&] {
+  auto recordBlock = [&] {
     gridFields(st, block, count, magnetic);
     for (std::size_t k = 0; k < count; ++k) {
       const GridPoint& pt = block[k];
-      if (!pt.diag.text().empty()) listing.put(pt.diag.text());
-      if (pt.fault) std::rethrow_exception(pt.fault);
+      if (pt.fault) {
+        r.stop_notes = pt.diag.entries;
+        st.reports.publish(&Report::nearField, r);
+        std::rethrow_exception(pt.fault);
+      }
       const cdouble ex = pt.f[0], ey = pt.f[1], ez = pt.f[2];
       // A point too far for the field arithmetic (its distance squared
       // overflows) has no finite field to list.
       if (!finite(ex) || !finite(ey) || !finite(ez)) {
-        stopWith(listing, "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')", pt.x,
-                 pt.y, pt.z);
+        r.stop_notes = pt.diag.entries;
+        st.reports.publish(&Report::nearField, r);
+        stopWith(st.listing(), "(///,10X,'ERROR - THE NEAR FIELD AT X, Y, Z =',1P,3E12.4,' METERS IS NOT FINITE')",
+                 pt.x, pt.y, pt.z);
       }
-      const double tmp1 = std::abs(ex);
-      const double tmp2 = cang(ex);
-      const double tmp3 = std::abs(ey);
-      const double tmp4 = cang(ey);
-      const double tmp5 = std::abs(ez);
-      const double tmp6 = cang(ez);
-      write(listing, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", pt.x, pt.y, pt.z, tmp1, tmp2, tmp3, tmp4, tmp5,
-            tmp6);
-      nearFieldPlotRecord(plotFile(st), pt.x, pt.y, pt.z, ex, ey, ez);
+      r.points.push_back(NearFieldPoint{pt.x, pt.y, pt.z, phasor(ex), phasor(ey), phasor(ez), pt.diag.entries});
     }
     for (std::size_t k = 0; k < count; ++k) {
-      block[k].diag.clear();
+      block[k].diag.entries.clear();
       block[k].fault = nullptr;
     }
     count = 0;
@@ -155,11 +140,13 @@ void nfpat(State& st) {
           pt.y = ynrt;
           pt.z = znrt;
         }
-        if (count == kPointBlock) listBlock();
+        if (count == kPointBlock) recordBlock();
       }
     }
   }
-  if (count > 0) listBlock();
+  if (count > 0) recordBlock();
+  r.complete = true;
+  st.reports.publish(&Report::nearField, r);
 }
 
 }  // namespace zav

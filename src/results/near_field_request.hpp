@@ -7,14 +7,15 @@ namespace zav {
 
 struct State;
 
-// Lists the electric (fpat.nf_magnetic 0) or magnetic (1) field of the
-// solved structure on the grid of the stored request: rectangular x, y, z
+// The electric (fpat.nf_magnetic 0) or magnetic (1) field of the solved
+// structure on the grid of the stored request, handed to the reports as a
+// NearFieldRecord: rectangular x, y, z
 // in metres (fpat.nf_mode 0) or spherical radius (metres), phi and theta
 // (degrees) (any other nf_mode). Third coordinate outermost, first
-// innermost; each runs from its first value in nf_n* steps of nf_d*. One
-// heading, then one line per point with the point in metres and the
-// magnitude and phase of each Cartesian component; with plot_kind 2 a plot
-// record follows each line.
+// innermost; each runs from its first value in nf_n* steps of nf_d*. Each
+// point in metres with its Cartesian components. A stop at a point (of the
+// kernels, or a field that is not finite) hands the points before it over
+// first.
 void nfpat(State& st);
 
 }  // namespace zav

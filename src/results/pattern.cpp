@@ -13,6 +13,7 @@
 #include <complex>
 #include <vector>
 
+#include "ground/ground.hpp"
 #include "listing/stop.hpp"
 #include "parallel/thread_pool.hpp"
 #include "results/far_field.hpp"
@@ -144,7 +145,8 @@ constexpr long kFieldChunk = 32;     // directions of one item of the pool
 void gridFields(State& st, long first, std::vector<PointField>& f) {
   const State& cs = st;
   const Fpat& p = cs.fpat;
-  const Gnd& g = cs.gnd;
+  const Ground ground = groundOf(cs);
+  const Gnd& g = ground.parameters();
   const double wavlen = cs.data.wavlen;
   const long count = static_cast<long>(f.size());
   const long chunks = (count + kFieldChunk - 1) / kFieldChunk;
@@ -157,8 +159,8 @@ void gridFields(State& st, long first, std::vector<PointField>& f) {
       PointField& pf = f[static_cast<std::size_t>(k)];
       if (g.farmode == 1) {
         if (p.pat_range == 0.0 && thet == 0.0) continue;
-        gfld(cs, p.pat_range / wavlen, pha, thet / wavlen, pf.eth, pf.eph, pf.erd, g.zsurf, g.gndkind);
-      } else if (!(g.gndkind == 2 && thet > kHorizon)) {
+        gfld(cs, p.pat_range / wavlen, pha, thet / wavlen, pf.eth, pf.eph, pf.erd, g.zsurf, ground.passes());
+      } else if (!(ground.present() && thet > kHorizon)) {
         ffld(cs, thet * kDegToRad, pha, pf.eth, pf.eph);
       }
     }
@@ -181,7 +183,7 @@ void rdpat(State& st) {
   // The screen impedance divides by the number of radials times their
   // radius, which the finite ground sets up: a screen option needs radial
   // wires of nonzero radius on a finite ground.
-  if (g.farmode >= 4 && (g.nradial == 0 || g.gndmethod == 1 || !(g.scrrn > 0.0))) {
+  if (g.farmode >= 4 && (g.nradial == 0 || groundOf(st).perfect() || !(g.scrrn > 0.0))) {
     stopWith(
         out,
         "(///,10X,'RADIAL WIRE GROUND SCREEN REQUESTED (RP I1 =',I2,') WITHOUT RADIAL',' WIRES OF NONZERO RADIUS ON A FINITE GROUND')",
@@ -261,7 +263,7 @@ void rdpat(State& st) {
         gridFields(st, q, fields);
       }
       const PointField& pf = fields[static_cast<std::size_t>(q - fieldsFirst)];
-      if (g.gndkind == 2 && thet > kHorizon && g.farmode != 1) {
+      if (groundOf(st).present() && thet > kHorizon && g.farmode != 1) {
         // Below the horizon over ground: no line, no average; the table
         // keeps one entry per direction, so the direction gets a placeholder.
         if (p.norm_mode > 0 && ++stored <= kMaxGains) ps.gains[static_cast<int>(stored)] = kGainSkipped;

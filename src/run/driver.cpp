@@ -51,6 +51,16 @@ void planNgfSections(State& st) {
 
 }  // namespace
 
+void geometrySection(State& st) {
+  st.zload.seg_load_z.fill({0.0, 0.0});
+  st.ctl.mpcnt = 0;
+  st.matpar.imat = 0;
+  datagn(st);
+  st.reports.publish(&Report::structure, structureRecord(st));
+  checkGeometry(st);
+  planNgfSections(st);
+}
+
 void runDeck(State& st) {
   // Several workers share out the frequencies; each of them runs the deck
   // through this same loop.
@@ -66,14 +76,7 @@ void runDeck(State& st) {
       return;
     }
 
-    // The geometry section.
-    st.zload.seg_load_z.fill({0.0, 0.0});
-    st.ctl.mpcnt = 0;
-    st.matpar.imat = 0;
-    datagn(st);
-    st.reports.publish(&Report::structure, structureRecord(st));
-    checkGeometry(st);
-    planNgfSections(st);
+    geometrySection(st);
     write(st.listing(), "(/////)");
 
     // The control section: each card is echoed, then acted on.

@@ -10,6 +10,11 @@ namespace zav {
 struct State;
 struct FileFailure;
 
+// The geometry section of a structure: the cards up to GE read and listed
+// (datagn), the structure record handed to the reports, the geometry
+// checked, and the matrix sections planned when an NGF file is in use.
+void geometrySection(State& st);
+
 // Runs every structure of the open deck: comments, geometry, control cards,
 // until EN or the end of the deck, then writes the run time. An error stop
 // throws RunStop after its message.

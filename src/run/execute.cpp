@@ -19,17 +19,15 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <ctime>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
-#include "ground/grid.hpp"
+#include "ground/environment.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "matrix/excitation.hpp"
-#include "matrix/fill.hpp"
 #include "ngf/ngf_file.hpp"
-#include "ngf/ngf_fill.hpp"
 #include "ngf/ngf_solve.hpp"
 #include "results/coupling.hpp"
 #include "results/currents.hpp"
@@ -39,11 +37,10 @@
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
 #include "run/segmentation_checks.hpp"
+#include "run/solution_steps.hpp"
 #include "run/storage_plan.hpp"
 #include "run/sweep_share.hpp"
 #include "solve/network.hpp"
-#include "solve/storage.hpp"
-#include "solve/symmetric.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -51,8 +48,6 @@ namespace zav {
 namespace {
 
 using cx = std::complex<double>;
-
-inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times the number of radials
 
 enum class At {
   setup,
@@ -77,29 +72,9 @@ bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type
 // Step 1, first part: the geometry copies in metres (once per structure)
 // and the storage plan.
 void frequencySetup(State& st) {
-  Data& d = st.data;
-  Sequence& q = st.seq;
-  q.mhz = 1;
-  if (d.nseg > 0 && q.ifrtimw == 0) {
-    q.ifrtimw = 1;
-    for (int i = 1; i <= d.nseg; ++i) {
-      q.xtemp[i] = d.posx[i];
-      q.ytemp[i] = d.posy[i];
-      q.ztemp[i] = d.posz[i];
-      q.sitemp[i] = d.seglen[i];
-      q.bitemp[i] = d.segrad[i];
-    }
-  }
-  if (d.npat > 0 && q.ifrtimp == 0) {
-    q.ifrtimp = 1;
-    for (int s = d.nslots; s >= d.nslots - d.npat + 1; --s) {
-      q.xtemp[s] = d.posx[s];
-      q.ytemp[s] = d.posy[s];
-      q.ztemp[s] = d.posz[s];
-      q.bitemp[s] = d.patarea(s);
-    }
-  }
-  q.fmhz1 = st.save.freq_mhz;
+  st.seq.mhz = 1;
+  keepGeometryInMetres(st);
+  st.seq.fmhz1 = st.save.freq_mhz;
   checkSweep(st);
   planStorage(st);
 }
@@ -116,140 +91,19 @@ void frequencyStep(State& st) {
   }
 }
 
-// Step 1, second part: the frequency heading and the structure in
-// wavelengths.
+// Step 1, second part: the structure in wavelengths and the frequency
+// heading.
 void frequencySet(State& st) {
-  Data& d = st.data;
-  Sequence& q = st.seq;
-  const double f = st.save.freq_mhz;
-  // A frequency of zero or below has no wavelength: the rescaling would
-  // fill the structure with infinities and every table after it with
-  // non-finite numbers. Such a sweep is refused here, before the rescaling.
-  if (!(f > 0.0)) {
-    stopWith(st.listing(), "(///,10X,'ERROR - FREQUENCY=',1P,E12.5,' MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE')", f);
-  }
-  noteFrequency(st.tally, f);
-  q.fr = f * (1.0 / kCvel);
-  d.wavlen = kCvel / f;
+  const FrequencyScale f = scaleToFrequency(st, st.save.freq_mhz);
   write(
       st.listing(),
       "(////,33X,'- - - - - - FREQUENCY - - - - - -',//,36X,      'FREQUENCY=',1P,E11.4,' MHZ',/,36X,'WAVELENGTH=',E11.4,' METERS')",
-      f, d.wavlen);
+      f.freq_mhz, f.wavlen);
   write(st.listing(),
         "(   ////,20X,55HAPPROXIMATE INTEGRATION EMPLOYED FOR SEGMENTS MORE THAN,F8.3,18H WAVELENGTHS APART)",
         st.ctl.rkh);
   if (st.ctl.iexk == 1) write(st.listing(), "( /,20X,42HTHE EXTENDED THIN WIRE KERNEL WILL BE USED)");
-
-  const double fr = q.fr;
-  for (int i = 1; i <= d.nseg; ++i) {
-    d.posx[i] = q.xtemp[i] * fr;
-    d.posy[i] = q.ytemp[i] * fr;
-    d.posz[i] = q.ztemp[i] * fr;
-    d.seglen[i] = q.sitemp[i] * fr;
-    d.segrad[i] = q.bitemp[i] * fr;
-  }
-  const double fr2 = fr * fr;
-  for (int s = d.nslots; s >= d.nslots - d.npat + 1; --s) {
-    d.posx[s] = q.xtemp[s] * fr;
-    d.posy[s] = q.ytemp[s] * fr;
-    d.posz[s] = q.ztemp[s] * fr;
-    d.patarea(s) = q.bitemp[s] * fr2;
-  }
   st.ctl.igo = 2;
-}
-
-// The Sommerfeld ground of step 2: the interpolation tables for this
-// frequency (once only after a negative conductivity, whose dielectric
-// constant is fixed), checked against the dielectric constant of the
-// frequency, and the factor of the quasi-static image.
-void sommerfeldGround(State& st) {
-  Control& k = st.ctl;
-  const Save& sv = st.save;
-  const std::complex<double> epsc = st.seq.epsc;
-  // A frequency left to another worker of a shared sweep needs no tables:
-  // the next frequency builds its own. Only the tables built after a
-  // negative conductivity serve the later frequencies too.
-  if (k.llneg == 0 && skipsFrequency(st)) return;
-  if (k.llneg == 0 || k.llneg == 1) {
-    if (k.llneg == 1) k.llneg = 2;
-    kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
-  }
-  st.gnd.epsratio = (epsc - 1.0) / (epsc + 1.0);
-  if (!(std::norm((st.ggrid.gridepsc - epsc) / epsc) < 1.0e-6)) {
-    stopWith(
-        st.listing(),
-        "(/,29H ERROR IN GROUND PARAMETERS -,/,41H COMPLEX DIELECTRIC CONSTANT FROM FILE IS,1P,2E12.5,/,32X,9HREQUESTED,2E12.5)",
-        st.ggrid.gridepsc, epsc);
-  }
-  write(st.listing(), "(40X,35HFINITE GROUND.  SOMMERFELD SOLUTION)");
-}
-
-// Step 2, the environment: free space, perfect ground, or a finite ground
-// with its complex dielectric constant (and radial-wire screen).
-void environment(State& st) {
-  Gnd& g = st.gnd;
-  Save& sv = st.save;
-  Sequence& q = st.seq;
-  const double wl = st.data.wavlen;
-  write(st.listing(), "(///,34X,'- - - ANTENNA ENVIRONMENT - - -',/)");
-  if (g.gndkind == 1) {
-    write(st.listing(), "(  44X,'FREE SPACE')");
-    return;
-  }
-  g.epsratio = {1.0, 0.0};
-  if (g.gndmethod == 1) {
-    write(st.listing(), "(  42X,'PERFECT GROUND')");
-    return;
-  }
-  // A negative conductivity is minus the imaginary part of the dielectric
-  // constant; it becomes a conductivity at this frequency and stays one.
-  if (sv.gnd_sig < 0.0) {
-    st.ctl.llneg = 1;
-    sv.gnd_sig = -sv.gnd_sig / (kCondFactor * wl);
-  }
-  q.epsc = cx(sv.gnd_epsr, -(sv.gnd_sig * wl * kCondFactor));
-  // A conductivity so large at this frequency that the dielectric constant
-  // (or its square) overflows: the surface impedance and every reflected
-  // field would be garbage.
-  if (!std::isfinite(std::norm(q.epsc))) {
-    stopWith(
-        st.listing(),
-        "(///,10X,'ERROR - GN CARD: RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' MHOS/METER',/,10X,'GIVE A COMPLEX DIELECTRIC CONSTANT THAT IS NOT FINITE AT',E12.5,' MHZ')",
-        sv.gnd_epsr, sv.gnd_sig, st.save.freq_mhz);
-  }
-  g.zsurf = 1.0 / std::sqrt(q.epsc);
-  // A ground with no dielectric constant and no conductivity (GN 0 with
-  // F1 = F2 = 0) has no surface impedance: every reflected field and every
-  // table after it would be infinite or not a number.
-  if (!std::isfinite(g.zsurf.real()) || !std::isfinite(g.zsurf.imag())) {
-    stopWith(
-        st.listing(),
-        "(///,10X,'ERROR - GROUND OF RELATIVE DIELECTRIC CONST.=',1P,E12.5,' AND CONDUCTIVITY=',E12.5,' HAS NO SURFACE IMPEDANCE')",
-        sv.gnd_epsr, sv.gnd_sig);
-  }
-  st.gwav.gw_u = g.zsurf;
-  st.gwav.gw_u2 = g.zsurf * g.zsurf;
-  if (g.nradial != 0) {
-    const int nr = g.nradial;
-    g.scrlen = sv.screen_len / wl;
-    g.scrrad = sv.screen_rad / wl;
-    g.scrfac = cx(0.0, kScreenFactor) / static_cast<double>(nr);
-    g.scrrn = nr * g.scrrad;
-    write(
-        st.listing(),
-        "(40X,'RADIAL WIRE GROUND SCREEN',/,40X,I5,' WIRES',/,40X,  'WIRE LENGTH=',F8.2,' METERS',/,40X,'WIRE RADIUS=',1P,E10.3,      ' METERS')",
-        nr, sv.screen_len, sv.screen_rad);
-    write(st.listing(), "(40X,'MEDIUM UNDER SCREEN -')");
-  }
-  if (g.gndmethod == 2) {
-    sommerfeldGround(st);
-  } else {
-    write(st.listing(), "(40X,52HFINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION)");
-  }
-  write(
-      st.listing(),
-      "(40X,'RELATIVE DIELECTRIC CONST.=',F7.3,/,40X,'CONDUCTIV', 'ITY=',1P,E10.3,' MHOS/METER',/,40X,'COMPLEX DIELECTRIC CONSTANT=',2E12.5)",
-      sv.gnd_epsr, sv.gnd_sig, q.epsc);
 }
 
 // Step 2: loading, environment, matrix fill and factorization. False when
@@ -257,45 +111,23 @@ void environment(State& st) {
 // loading and the environment are set up here.
 bool matrixStep(State& st) {
   Zload& z = st.zload;
-  Sequence& q = st.seq;
   // A ground card since the plan was made may keep or break the symmetry
   // the plan relies on: the plan follows (a new one only when the cells
   // change).
   planStorage(st);
-  write(st.listing(), "(///,30X,' - - - STRUCTURE IMPEDANCE LOADING - - -')");
+  LoadingRecord loading;
+  loading.freq_mhz = st.save.freq_mhz;
   if (z.load_count > 0) {
-    load(st, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
-  } else if (z.ngf_loaded != 0) {
-    write(st.listing(), "(/,35X,31H LOADING ONLY IN N.G.F. SECTION)");
+    load(st, loading, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
   } else {
-    write(st.listing(), "(/ ,35X,'THIS STRUCTURE IS NOT LOADED')");
+    loading.loading = z.ngf_loaded != 0 ? 1 : 2;
   }
-  environment(st);
+  loading.complete = true;
+  st.reports.publish(&Report::loading, loading);
+  setUpEnvironment(st, !skipsFrequency(st));
   if (skipsFrequency(st)) return false;
-
-  const Netcx& n = st.netcx;
-  const Data& d = st.data;
-  q.tim1 = cpuSeconds();
-  if (st.matpar.icasx == 0) {
-    std::complex<double>* cm = cmatArea(st, matrixWorkArea(st.matpar, n.npeq, n.neq));
-    cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
-    q.tim2 = cpuSeconds();
-    q.tim = q.tim2 - q.tim1;
-    factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
-  } else {
-    // An NGF file in use: its factors stand; only new unknowns need a fill.
-    if (n.neq2 == 0) return true;
-    std::complex<double>* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
-    cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
-          st.ctl.iexk);
-    q.tim2 = cpuSeconds();
-    q.tim = q.tim2 - q.tim1;
-    facgf(st, cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), cm + (q.ix11 - 1), st.save.pivots.data1(),
-          q.ix.data1(), d.nsegcell, d.nsegngf, d.npatcell, d.npatngf, n.neq, n.neq2);
-  }
-  q.tim1 = cpuSeconds();
-  write(st.listing(), "(///,32X,'- - - MATRIX TIMING - - -',//,24X,'FILL=',F9.3,  ' SEC.,  FACTOR=',F9.3,' SEC.')",
-        q.tim, q.tim1 - q.tim2);
+  const std::optional<MatrixTimingRecord> t = fillAndFactor(st);
+  if (t) st.reports.publish(&Report::matrixTiming, *t);
   return true;
 }
 
@@ -348,9 +180,7 @@ void excitation(State& st) {
     st.reports.publish(&Report::networkData, networkData(st));
   }
   if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
-  // The parts of the matrix area: all at entry 1 without an NGF file.
-  const std::complex<double>* cm = st.cmb.cmat.data();
-  PartitionedSolve solver(cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.save.pivots.data1());
+  PartitionedSolve solver = structureSolver(st);
   netwk(st, solver, std::span<cx>(st.crnt.cvec));
   n.netfact = 1;
   if (k.iped != 0) storeImpedance(st);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/ground.hpp"
 #include "listing/writer.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -352,7 +353,7 @@ void lowOverGround(State& st, const std::vector<Seg>& s, double fmin) {
   const Data& d = st.data;
   // A radial-wire screen is modelled only through the reflection
   // coefficients: no advice to leave them.
-  if (st.gnd.gndkind != 2 || st.gnd.gndmethod != 0 || st.gnd.nradial > 0) return;
+  if (!groundOf(st).reflection() || st.gnd.nradial > 0) return;
   const double longest = kCvel / fmin;
   std::map<int, int> lowest;  // tag -> its lowest segment
   auto height = [&s](int i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ground/ground.hpp"
 #include "listing/writer.hpp"
 #include "run/control_cards.hpp"
 #include "solve/storage.hpp"
@@ -34,12 +35,13 @@ struct Pair {
 
 SymmetryBreak symmetryBreak(const State& st, int nsegcell, int npatcell, int symflag) {
   const Data& d = st.data;
-  const Gnd& g = st.gnd;
+  const Ground ground = groundOf(st);
+  const Gnd& g = ground.parameters();
   const int cellUnknowns = nsegcell + 2 * npatcell;
   if (cellUnknowns <= 0) return SymmetryBreak::none;
   const int nop = (d.nseg + 2 * d.npat) / cellUnknowns;
-  if (nop <= 1 || g.gndkind != 2) return SymmetryBreak::none;  // no symmetry, or free space
-  const bool screen = g.gndmethod == 0 && g.nradial != 0;
+  if (nop <= 1 || !ground.present()) return SymmetryBreak::none;  // no symmetry, or free space
+  const bool screen = ground.reflection() && g.nradial != 0;
 
   // Lengths are compared with a millionth of the structure's extent from
   // the origin: far below any move that matters, far above rounding.

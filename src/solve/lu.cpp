@@ -9,7 +9,10 @@
 // fused multiply-adds, so the factors agree with the column procedure's to
 // rounding, and exactly where the arithmetic is exact; the pivot rule and the
 // small-pivot line are the column procedure's, applied by our own code.
-// solve is the column procedure's substitution for one right-hand side.
+// solve is the column procedure's substitution for one right-hand side;
+// solveMany solves many at once in level-3 BLAS. factrModes and solveModes
+// handle independent blocks (the modes of a symmetric structure) side by
+// side on the pool.
 #include "solve/lu.hpp"
 
 #include <cblas.h>
@@ -20,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "listing/writer.hpp"
 #include "parallel/thread_pool.hpp"
+#include "state/diagnostics.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -30,6 +33,26 @@ namespace {
 using Idx = std::ptrdiff_t;
 
 constexpr int kTransposeTile = 32;
+
+// Where the tiles of one factorization or block solve run and where its
+// notes go: on the run's pool, or, for one of several blocks handled side
+// by side, in order on the thread of its pool item with a note list and a
+// panel buffer of its own. The tiles are the same either way, so are the
+// results.
+struct LuRun {
+  ThreadPool* pool;  // null: the tiles run in order on the calling thread
+  Diagnostics& notes;
+  std::vector<double>& lpanel;  // multipliers of one panel (rangeMultipliers)
+  bool avx;
+
+  void forTiles(int count, const ThreadPool::Task& task) const {
+    if (pool != nullptr) {
+      pool->forEach(count, task);
+      return;
+    }
+    for (int t = 0; t < count; ++t) task(t, 0);
+  }
+};
 
 // A column-major complex matrix seen as pairs of doubles, indexed from 1.
 struct View {
@@ -115,11 +138,11 @@ inline void swapEntry(double* c, Idx i, Idx p) {
 }
 
 // Exchanges elements (i, j) and (j, i) for every i < j of the leading n x n
-// block. Each item of the pool owns one stripe of kTransposeTile columns j
-// and exchanges it with the rows i < j: the items touch disjoint pairs.
-void transposeBlock(State& st, View a, Idx n) {
+// block. Each tile owns one stripe of kTransposeTile columns j and exchanges
+// it with the rows i < j: the tiles touch disjoint pairs.
+void transposeBlock(const LuRun& run, View a, Idx n) {
   const Idx stripes = (n + kTransposeTile - 1) / kTransposeTile;
-  st.pool().forEach(static_cast<int>(stripes), [&](int s, int) {
+  run.forTiles(static_cast<int>(stripes), [&](int s, int) {
     const Idx jb = 1 + s * kTransposeTile;
     const Idx je = std::min<Idx>(jb + kTransposeTile - 1, n);
     for (Idx ib = 1; ib <= jb; ib += kTransposeTile) {
@@ -139,7 +162,7 @@ void transposeBlock(State& st, View a, Idx n) {
 // The column procedure on columns j0..j1: each column receives the steps
 // j0..r-1 of the columns before it (steps before j0 have been applied to it
 // already), then its pivot is chosen and its multipliers formed.
-void factorLeaf(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
+void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
   for (Idx r = j0; r <= j1; ++r) {
     double* c = a.col(r);
     for (Idx i = j0; i < r; ++i) {
@@ -147,7 +170,7 @@ void factorLeaf(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
       const double ur = c[2 * (i - 1)];
       const double ui = c[2 * (i - 1) + 1];
       const double* l = a.col(i);
-      columnUpdate(avx, c, l, i + 1, n, ur, ui);
+      columnUpdate(run.avx, c, l, i + 1, n, ur, ui);
     }
     // Pivot: the largest squared magnitude, ties to the later row.
     double dmax = c[2 * (r - 1)] * c[2 * (r - 1)] + c[2 * (r - 1) + 1] * c[2 * (r - 1) + 1];
@@ -172,7 +195,7 @@ void factorLeaf(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
       c[2 * (k - 1)] = (dr * ar + di * ai) / mag;
       c[2 * (k - 1) + 1] = (di * ar - dr * ai) / mag;
     }
-    if (small) write(st.listing(), "(1H ,6HPIVOT(,I3,2H)=,1P,E16.8)", static_cast<int>(r), dmax);
+    if (small) run.notes.note(SmallPivotNote{static_cast<int>(r), dmax});
   }
 }
 
@@ -196,7 +219,8 @@ void factorLeaf(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
 // up in. The multipliers are therefore used through a copy of the range's
 // columns with the range's later interchanges applied (the stored
 // multipliers are never exchanged: solve reads them as the column procedure
-// leaves them).
+// leaves them). The forward pass of a block solve is the same operation
+// applied to the columns of the right-hand sides.
 //
 // Every tile is one single-threaded BLAS call on fixed tile boundaries, so
 // the factors are the same bit for bit whatever the number of threads.
@@ -204,6 +228,7 @@ constexpr int kPanel = 128;     // columns of one top-level panel
 constexpr int kLeaf = 8;        // columns factored by the column procedure
 constexpr int kTileRows = 256;  // rows of one tile of a product update
 constexpr int kTileCols = 256;  // columns of one tile of an update
+constexpr int kSolveCols = 32;  // right-hand sides of one tile of a block solve
 
 using cx = std::complex<double>;
 
@@ -216,15 +241,15 @@ struct Block {
 
 // Multipliers of columns j0..j1 (rows j0..n) with the later interchanges of
 // the range applied: m.at(k - j0 + 1, i - j0 + 1) = L'(k, i), k > i.
-Block rangeMultipliers(State& st, View a, Idx n, Idx j0, Idx j1, const int* ip) {
+Block rangeMultipliers(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, const int* ip) {
   const Idx w = j1 - j0 + 1;
   const Idx rows = n - j0 + 1;
-  std::vector<double>& buf = st.scratm.lpanel;
+  std::vector<double>& buf = run.lpanel;
   const auto need = static_cast<std::size_t>(2 * rows * w);
   if (buf.size() < need) buf.resize(need);
   const Block m{reinterpret_cast<cx*>(buf.data()), rows};
   for (Idx i = j0; i <= j1; ++i) {
-    const cx* l = reinterpret_cast<const cx*>(a.col(i));
+    const cx* l = a + (i - 1) * lda;
     cx* c = m.at(1, i - j0 + 1);
     std::copy(l + (j0 - 1), l + n, c);
     for (Idx t = i + 1; t <= j1; ++t) std::swap(c[t - j0], c[ip[t - 1] - j0]);
@@ -235,87 +260,123 @@ Block rangeMultipliers(State& st, View a, Idx n, Idx j0, Idx j1, const int* ip) 
 // Number of tiles of `size` in `extent` items.
 inline Idx tilesOf(Idx extent, Idx size) { return (extent + size - 1) / size; }
 
-// Applies the steps j0..j1, already taken in their own columns, to columns
-// c0..c1 (all rows j0..n): interchanges, U rows by a unit lower triangular
-// solve, rows below by the product update. Column tiles run side by side on
-// the pool, then the tiles of the product.
-void applySteps(State& st, View a, Idx n, Idx j0, Idx j1, Idx c0, Idx c1, const int* ip) {
+inline blasint bl(Idx v) { return static_cast<blasint>(v); }
+
+// Applies the steps j0..j1 of the factors in a (leading dimension lda),
+// already taken in their own columns, to the `cols` columns of t (rows
+// j0..n): interchanges, U rows by a unit lower triangular solve, rows below
+// by the product update. Column tiles of `tileCols` run side by side, then
+// the tiles of the product.
+void applySteps(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, Block t, Idx cols, Idx tileCols,
+                const int* ip) {
   const Idx w = j1 - j0 + 1;
-  const Block m = rangeMultipliers(st, a, n, j0, j1, ip);
-  const Block z{reinterpret_cast<cx*>(a.p), a.ld};
-  const Idx colTiles = tilesOf(c1 - c0 + 1, kTileCols);
+  const Block m = rangeMultipliers(run, a, lda, n, j0, j1, ip);
+  const Idx colTiles = tilesOf(cols, tileCols);
   const cx one(1.0, 0.0);
   const cx minusOne(-1.0, 0.0);
-  ThreadPool& pool = st.pool();
-  pool.forEach(static_cast<int>(colTiles), [&](int t, int) {
-    const Idx cb = c0 + t * kTileCols;
-    const Idx ce = std::min<Idx>(cb + kTileCols - 1, c1);
+  run.forTiles(static_cast<int>(colTiles), [&](int q, int) {
+    const Idx cb = 1 + q * tileCols;
+    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
     for (Idx c = cb; c <= ce; ++c)
-      for (Idx s = j0; s <= j1; ++s) swapEntry(a.col(c), s, ip[s - 1]);
-    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, static_cast<blasint>(w),
-                static_cast<blasint>(ce - cb + 1), &one, m.at(1, 1), static_cast<blasint>(m.ld), z.at(j0, cb),
-                static_cast<blasint>(z.ld));
+      for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, c)), s, ip[s - 1]);
+    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(w), bl(ce - cb + 1), &one, m.at(1, 1),
+                bl(m.ld), t.at(j0, cb), bl(t.ld));
   });
   const Idx below = n - j1;
   if (below <= 0) return;
   const Idx rowTiles = tilesOf(below, kTileRows);
-  pool.forEach(static_cast<int>(rowTiles * colTiles), [&](int t, int) {
-    const Idx rb = j1 + 1 + (t % rowTiles) * kTileRows;
+  run.forTiles(static_cast<int>(rowTiles * colTiles), [&](int q, int) {
+    const Idx rb = j1 + 1 + (q % rowTiles) * kTileRows;
     const Idx re = std::min<Idx>(rb + kTileRows - 1, n);
-    const Idx cb = c0 + (t / rowTiles) * kTileCols;
-    const Idx ce = std::min<Idx>(cb + kTileCols - 1, c1);
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, static_cast<blasint>(re - rb + 1),
-                static_cast<blasint>(ce - cb + 1), static_cast<blasint>(w), &minusOne, m.at(rb - j0 + 1, 1),
-                static_cast<blasint>(m.ld), z.at(j0, cb), static_cast<blasint>(z.ld), &one, z.at(rb, cb),
-                static_cast<blasint>(z.ld));
+    const Idx cb = 1 + (q / rowTiles) * tileCols;
+    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(w), &minusOne,
+                m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
   });
 }
 
 // Factors columns j0..j1 (rows j0..n), every earlier step already applied:
 // leaves by the column procedure, wider ranges as two halves with the left
 // half's steps applied to the right half between them.
-void factorRange(State& st, View a, Idx n, Idx j0, Idx j1, int* ip, bool avx) {
+void factorRange(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
   const Idx w = j1 - j0 + 1;
   if (w <= kLeaf) {
-    factorLeaf(st, a, n, j0, j1, ip, avx);
+    factorLeaf(run, a, n, j0, j1, ip);
     return;
   }
   const Idx jm = j0 + (w / 2 + kLeaf - 1) / kLeaf * kLeaf - 1;  // left half: whole leaves
-  factorRange(st, a, n, j0, jm, ip, avx);
-  applySteps(st, a, n, j0, jm, jm + 1, j1, ip);
-  factorRange(st, a, n, jm + 1, j1, ip, avx);
+  const cx* z = reinterpret_cast<const cx*>(a.p);
+  const Block right{reinterpret_cast<cx*>(a.col(jm + 1)), a.ld};
+  factorRange(run, a, n, j0, jm, ip);
+  applySteps(run, z, a.ld, n, j0, jm, right, j1 - jm, kTileCols, ip);
+  factorRange(run, a, n, jm + 1, j1, ip);
 }
 
-}  // namespace
-
-void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim) {
+void factorBlock(const LuRun& run, int n, cx* a, int* ip, int ndim) {
   if (n <= 0) return;
-  // Our pool runs the tiles; each BLAS call stays on the thread that makes it.
-  openblas_set_num_threads(1);
   const View v{reinterpret_cast<double*>(a), ndim};
-  transposeBlock(st, v, n);
-  const bool avx = haveAvx(st);
+  transposeBlock(run, v, n);
   if (n <= kPanel) {
     // One panel: the column procedure over the whole block. Blocking gains
     // nothing at this size, and the factors are the column procedure's bit
     // for bit (the network matrices and small structures).
-    factorLeaf(st, v, n, 1, n, ip, avx);
+    factorLeaf(run, v, n, 1, n, ip);
     return;
   }
   for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
     const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
-    factorRange(st, v, n, j0, j1, ip, avx);
-    if (j1 < n) applySteps(st, v, n, j0, j1, j1 + 1, n, ip);
+    factorRange(run, v, n, j0, j1, ip);
+    if (j1 < n) {
+      const Block right{reinterpret_cast<cx*>(v.col(j1 + 1)), ndim};
+      applySteps(run, a, ndim, n, j0, j1, right, n - j1, kTileCols, ip);
+    }
   }
 }
 
-void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim) {
+// Solves the nrh columns of b (leading dimension ldb) with the factors:
+// the forward pass panel by panel as applySteps, then the backward pass
+// from the last panel up: the panel's rows by an upper triangular solve,
+// the rows above it by a product update. Tiles of kSolveCols right-hand
+// sides (and kTileRows rows in the products) on fixed boundaries.
+void solveBlock(const LuRun& run, Idx n, const cx* a, Idx lda, const int* ip, Block b, Idx nrh) {
+  for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
+    const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
+    applySteps(run, a, lda, n, j0, j1, b, nrh, kSolveCols, ip);
+  }
+  const Block u{const_cast<cx*>(a), lda};  // read only: BLAS takes the operands it only reads as const
+  const Idx colTiles = tilesOf(nrh, kSolveCols);
+  const cx one(1.0, 0.0);
+  const cx minusOne(-1.0, 0.0);
+  for (Idx j1 = n; j1 >= 1; j1 -= kPanel) {
+    const Idx j0 = std::max<Idx>(j1 - kPanel + 1, 1);
+    const Idx w = j1 - j0 + 1;
+    run.forTiles(static_cast<int>(colTiles), [&](int q, int) {
+      const Idx cb = 1 + q * kSolveCols;
+      const Idx ce = std::min<Idx>(cb + kSolveCols - 1, nrh);
+      cblas_ztrsm(CblasColMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, bl(w), bl(ce - cb + 1), &one,
+                  u.at(j0, j0), bl(u.ld), b.at(j0, cb), bl(b.ld));
+    });
+    const Idx above = j0 - 1;
+    if (above <= 0) continue;
+    const Idx rowTiles = tilesOf(above, kTileRows);
+    run.forTiles(static_cast<int>(rowTiles * colTiles), [&](int q, int) {
+      const Idx rb = 1 + (q % rowTiles) * kTileRows;
+      const Idx re = std::min<Idx>(rb + kTileRows - 1, above);
+      const Idx cb = 1 + (q / rowTiles) * kSolveCols;
+      const Idx ce = std::min<Idx>(cb + kSolveCols - 1, nrh);
+      cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(w), &minusOne,
+                  u.at(rb, j0), bl(u.ld), b.at(j0, cb), bl(b.ld), &one, b.at(rb, cb), bl(b.ld));
+    });
+  }
+}
+
+// The substitution of the column procedure for one right-hand side.
+void solveColumn(bool avx, int n, const cx* a, const int* ip, cx* b, int ndim) {
   if (n <= 0) return;
   const double* ap = reinterpret_cast<const double*>(a);
   double* x = reinterpret_cast<double*>(b);
   const Idx ld = ndim;
   auto col = [&](Idx j) { return ap + 2 * (j - 1) * ld; };
-  const bool avx = haveAvx(st);
   // Forward pass: y(i) = b(p) is kept in b(i), which no later step touches.
   for (Idx i = 1; i <= n; ++i) {
     swapEntry(x, i, ip[i - 1]);
@@ -346,6 +407,92 @@ void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::
     x[2 * (l - 1)] = (tr * ar + ti * ai) / mag;
     x[2 * (l - 1) + 1] = (ti * ar - tr * ai) / mag;
   }
+}
+
+// Several right-hand sides: the block solve above one panel, where the
+// factors came from BLAS too; up to one panel the column procedure's
+// substitution for each, so that small systems solve bit for bit as one by
+// one.
+void solveColumns(const LuRun& run, int n, const cx* a, const int* ip, cx* b, int ldb, int nrh, int ndim) {
+  if (n <= 0 || nrh <= 0) return;
+  if (nrh == 1 || n <= kPanel) {
+    for (int c = 0; c < nrh; ++c) solveColumn(run.avx, n, a, ip, b + static_cast<Idx>(c) * ldb, ndim);
+    return;
+  }
+  solveBlock(run, n, a, ndim, ip, Block{b, ldb}, nrh);
+}
+
+// Blocks handled side by side run one per pool item, each with its tiles in
+// order: worthwhile when each block alone keeps one thread busy and there
+// are enough of them to share, or when a block is too small to be tiled.
+bool sideBySide(const ThreadPool& pool, int count, int n, int nrh) {
+  if (count < 2 || pool.threads() < 2) return false;
+  const bool tiled = n > kPanel && nrh > 1;
+  return !tiled || count >= pool.threads();
+}
+
+LuRun poolRun(State& st) { return LuRun{&st.pool(), st.diagnostics, st.scratm.lpanel, haveAvx(st)}; }
+
+}  // namespace
+
+void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim) {
+  if (n <= 0) return;
+  // Our pool runs the tiles; each BLAS call stays on the thread that makes it.
+  openblas_set_num_threads(1);
+  factorBlock(poolRun(st), n, a, ip, ndim);
+}
+
+void factrModes(State& st, int count, int n, std::complex<double>* a, int* ip, int ndim) {
+  if (n <= 0 || count <= 0) return;
+  openblas_set_num_threads(1);
+  ThreadPool& pool = st.pool();
+  // A factorization is tiled from one panel up (nrh stands for its columns).
+  if (!sideBySide(pool, count, n, n)) {
+    for (int k = 0; k < count; ++k) factr(st, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
+    return;
+  }
+  // Each block's small-pivot notes are kept and handed on in block order.
+  std::vector<DiagnosticList> notes(static_cast<std::size_t>(count));
+  std::vector<std::vector<double>> panels(static_cast<std::size_t>(pool.threads()));
+  const bool avx = haveAvx(st);
+  pool.forEach(count, [&](int k, int worker) {
+    const LuRun run{nullptr, notes[static_cast<std::size_t>(k)], panels[static_cast<std::size_t>(worker)], avx};
+    factorBlock(run, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
+  });
+  for (const DiagnosticList& l : notes) l.passTo(st.diagnostics);
+}
+
+void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim) {
+  solveColumn(haveAvx(st), n, a, ip, b, ndim);
+}
+
+void solveMany(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ldb,
+               int nrh, int ndim) {
+  openblas_set_num_threads(1);
+  solveColumns(poolRun(st), n, a, ip, b, ldb, nrh, ndim);
+}
+
+void solveModes(State& st, int count, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b,
+                int ldb, int nrh, int ndim) {
+  if (n <= 0 || count <= 0) return;
+  openblas_set_num_threads(1);
+  ThreadPool& pool = st.pool();
+  if (!sideBySide(pool, count, n, nrh)) {
+    for (int k = 0; k < count; ++k) {
+      const Idx off = static_cast<Idx>(k) * n;
+      solveMany(st, n, a + off, ip + off, b + off, ldb, nrh, ndim);
+    }
+    return;
+  }
+  std::vector<std::vector<double>> panels(static_cast<std::size_t>(pool.threads()));
+  const bool avx = haveAvx(st);
+  pool.forEach(count, [&](int k, int worker) {
+    const Idx off = static_cast<Idx>(k) * n;
+    // A solve leaves no notes.
+    DiagnosticList none;
+    const LuRun run{nullptr, none, panels[static_cast<std::size_t>(worker)], avx};
+    solveColumns(run, n, a + off, ip + off, b + off, ldb, nrh, ndim);
+  });
 }
 
 }  // namespace zav

@@ -18,12 +18,33 @@ namespace zav {
 struct State;
 
 // Factors the leading n x n block of a in place and fills ip[0 .. n-1].
-// Writes a "PIVOT(" line for every pivot of squared magnitude below 1e-10 and
+// Notes a SmallPivotNote for every pivot of squared magnitude below 1e-10 and
 // goes on. n <= 0 does nothing.
 void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim);
 
 // Solves Z x = b with a and ip as factr left them; b[0 .. n-1] is replaced by
 // x. n <= 0 does nothing.
 void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim);
+
+// Solves Z X = B for the nrh columns of b, column c at b[c * ldb ..], in
+// place. Above one panel (128) as a block: the row interchanges applied to
+// the block, then the two triangular solves in BLAS tiles on the pool (the
+// same bits for any thread count, equal to solve's to rounding); up to it
+// solve for each column, bit for bit.
+void solveMany(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ldb,
+               int nrh, int ndim);
+
+// count independent blocks of order n stacked down the rows of one array
+// (block k starts at row k * n + 1, its pivots at ip[k * n ..]), factored
+// as factr factors each: side by side on the pool when that keeps it
+// busier than tiling each block in turn. The factors and the small-pivot
+// notes (block after block) are those of factr on each block in turn.
+void factrModes(State& st, int count, int n, std::complex<double>* a, int* ip, int ndim);
+
+// Solves the blocks of factrModes: block k's right-hand sides are rows
+// k * n + 1 .. (k + 1) * n of the nrh columns of b (leading dimension ldb),
+// as solveMany solves each, side by side where factrModes would be.
+void solveModes(State& st, int count, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b,
+                int ldb, int nrh, int ndim);
 
 }  // namespace zav

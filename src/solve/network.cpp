@@ -20,9 +20,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "solve/lu.hpp"
 #include "state/state.hpp"
 
@@ -60,6 +60,15 @@ class CheckedSolve final : public StructureSolve {
   explicit CheckedSolve(StructureSolve& inner) : inner_(inner) {}
   void operator()(State& st, std::span<cd> v) override {
     inner_(st, v);
+    check(st, v);
+  }
+  void many(State& st, std::span<cd> vs, int count, std::size_t stride) override {
+    inner_.many(st, vs, count, stride);
+    for (int q = 0; q < count; ++q) check(st, vs.subspan(static_cast<std::size_t>(q) * stride));
+  }
+
+ private:
+  static void check(State& st, std::span<const cd> v) {
     const int neqt = st.netcx.neq + st.netcx.neq2;
     for (int i = 1; i <= neqt; ++i) {
       if (!finite(v[static_cast<std::size_t>(i)])) {
@@ -70,17 +79,30 @@ class CheckedSolve final : public StructureSolve {
     }
   }
 
- private:
   StructureSolve& inner_;
 };
 
-// Structure solution for a unit field on segment s, left in rhs.
-void unitSolve(State& st, StructureSolve& solveConvert, int s, int neqt) {
-  std::span<cd> rhs(st.netsolve.rhs);
-  for (int i = 1; i <= neqt; ++i) rhs[static_cast<std::size_t>(i)] = 0.0;
-  entry(rhs, s, neqt) = cd(1.0, 0.0);
-  solveConvert(st, rhs);
-}
+// The structure solutions for a unit field on each segment of segs(1..count),
+// all at once: solution q is the vector at (q - 1) * (neqt + 1) of the
+// result (its entry 0 unused), read through `entry`.
+class UnitSolutions {
+ public:
+  template <class Segment>
+  UnitSolutions(State& st, StructureSolve& solveConvert, int count, Segment segs, int neqt)
+      : neqt_(neqt), stride_(static_cast<std::size_t>(neqt) + 1), v_(stride_ * static_cast<std::size_t>(count)) {
+    for (int q = 1; q <= count; ++q) entry(solution(q), segs(q), neqt) = cd(1.0, 0.0);
+    solveConvert.many(st, v_, count, stride_);
+  }
+  cd at(int q, int s) { return entry(solution(q), s, neqt_); }
+
+ private:
+  std::span<cd> solution(int q) {
+    return std::span<cd>(v_).subspan(static_cast<std::size_t>(q - 1) * stride_, stride_);
+  }
+  int neqt_;
+  std::size_t stride_;
+  std::vector<cd> v_;
+};
 
 constexpr std::string_view kPortRow = "THE NETWORK PORT";
 constexpr std::string_view kSourceRow = "THE VOLTAGE SOURCE (EX CARD)";
@@ -143,11 +165,11 @@ void asymmetryReport(State& st, StructureSolve& solveConvert, int neqt) {
   for (int l = 1; l <= vs.naf; ++l) add(vs.afseg[l]);
   if (m < 2) return;
 
-  std::span<cd> rhs(ns.rhs);
+  UnitSolutions unit(
+      st, solveConvert, m, [&](int q) { return ns.ipnt[q]; }, neqt);
   for (int q = 1; q <= m; ++q) {
     const int sq = ns.ipnt[q];
-    unitSolve(st, solveConvert, sq, neqt);
-    for (int p = 1; p <= m; ++p) cmnAt(ns, p, q) = entry(rhs, ns.ipnt[p], neqt) / st.data.seglen[sq];
+    for (int p = 1; p <= m; ++p) cmnAt(ns, p, q) = unit.at(q, ns.ipnt[p]) / st.data.seglen[sq];
   }
   double sum = 0.0;
   double rmax = 0.0;
@@ -166,10 +188,7 @@ void asymmetryReport(State& st, StructureSolve& solveConvert, int neqt) {
     }
   }
   const double rms = std::sqrt(2.0 * sum / static_cast<double>(m * (m - 1)));
-  write(st.listing(),
-        "(///,3X,47HMAXIMUM RELATIVE ASYMMETRY OF THE DRIVING POINT,21H ADMITTANCE MATRIX IS,1P,E10.3,"
-        "13H FOR SEGMENTS,I5,4H AND,I5,/,3X,25HRMS RELATIVE ASYMMETRY IS,E10.3)",
-        rmax, segp, segq, rms);
+  st.diagnostics.note(AsymmetryNote{rmax, segp, segq, rms});
 }
 
 // Row of cmn for the port on segment s: a source port (isrc = the first
@@ -267,10 +286,10 @@ void buildNetworks(State& st, StructureSolve& solveConvert, int neqt) {
 
   // The structure's response between the non-source ports; row p holds the
   // response to a field on port p (the transposed orientation of factr).
-  std::span<cd> rhs(ns.rhs);
+  UnitSolutions unit(
+      st, solveConvert, ns.nteq, [&](int p) { return ns.nteqa[p]; }, neqt);
   for (int p = 1; p <= ns.nteq; ++p) {
-    unitSolve(st, solveConvert, ns.nteqa[p], neqt);
-    for (int k = 1; k <= ns.nteq; ++k) cmnAt(ns, p, k) += entry(rhs, ns.nteqa[k], neqt);
+    for (int k = 1; k <= ns.nteq; ++k) cmnAt(ns, p, k) += unit.at(p, ns.nteqa[k]);
   }
   factr(st, ns.nteq, ns.cmn.data(), ns.ipnt.data1(), kNetDim);
 }
@@ -399,6 +418,10 @@ NetworkDataRecord networkData(const State& st) {
     r.networks.push_back(e);
   }
   return r;
+}
+
+void StructureSolve::many(State& st, std::span<cd> vs, int count, std::size_t stride) {
+  for (int q = 0; q < count; ++q) (*this)(st, vs.subspan(static_cast<std::size_t>(q) * stride, stride));
 }
 
 void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc) {

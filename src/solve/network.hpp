@@ -16,6 +16,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <span>
 
 #include "state/results.hpp"
@@ -31,6 +32,10 @@ struct State;
 class StructureSolve {
  public:
   virtual void operator()(State& st, std::span<std::complex<double>> v) = 0;
+  // Solves count vectors as operator() solves each: vector q (from 0) is
+  // vs[q * stride .. q * stride + neq + neq2], its entry 0 unused. One by
+  // one unless a solve knows better (several right-hand sides at once).
+  virtual void many(State& st, std::span<std::complex<double>> vs, int count, std::size_t stride);
 
  protected:
   ~StructureSolve() = default;

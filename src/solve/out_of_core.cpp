@@ -93,7 +93,7 @@ void pivotColumn(State& st, const Pair& pr, int* ix, int r) {
   std::swap(c[m], c[piv]);
   const cx pivot = c[m];
   for (int k = m + 1; k <= pr.nrow; ++k) c[k] = divide(c[k], pivot);
-  if (dmax < 1e-10) write(st.listing(), "(1H ,6HPIVOT(,I3,2H)=,1P,E16.8)", m, dmax);
+  if (dmax < 1e-10) st.diagnostics.note(SmallPivotNote{m, dmax});
 }
 
 // Factors pair columns r1..r2, which have received every step before their

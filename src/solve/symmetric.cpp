@@ -136,10 +136,7 @@ void factrs(State& st, int np, int nrow, std::complex<double>* a, int* ip, int* 
       }
       return;
     default:
-      for (int k = 1; k <= nop; ++k) {
-        const long off = static_cast<long>(k - 1) * np;
-        factr(st, np, a + off, ip + off, nrow);
-      }
+      factrModes(st, nop, np, a, ip, nrow);
   }
 }
 
@@ -226,16 +223,18 @@ void solves(State& st, const std::complex<double>* a, const int* ip, std::comple
   std::complex<double>* area = nullptr;
   if (blocked) area = cmatArea(st, static_cast<long>(st.matpar.colssym) * npeq);
   if (matcase == 4) area = cmatArea(st, static_cast<long>(npeq) * npeq);
-  for (int k = 1; k <= nop; ++k) {
-    const long ia = static_cast<long>(k - 1) * npeq;  // offset of the mode's first entry
-    if (blocked) {
-      ltsolv(st, area, npeq, ip + ia, b + ia, neq, nrh, f1, f2);
-      continue;
-    }
-    if (matcase == 4) blckin(st, area, f1, 1, 2L * npeq * npeq, 1, 121);  // the factored mode matrix
-    const std::complex<double>* block = matcase == 4 ? area : a + ia;
-    for (int c = 0; c < nrh; ++c) {
-      solve(st, npeq, block, ip + ia, b + static_cast<long>(c) * neq + ia, nrow);
+  if (!onFiles) {
+    // The mode matrices are the stored rows of mode k, one below the other.
+    solveModes(st, nop, npeq, a, ip, b, neq, nrh, nrow);
+  } else {
+    for (int k = 1; k <= nop; ++k) {
+      const long ia = static_cast<long>(k - 1) * npeq;  // offset of the mode's first entry
+      if (blocked) {
+        ltsolv(st, area, npeq, ip + ia, b + ia, neq, nrh, f1, f2);
+        continue;
+      }
+      blckin(st, area, f1, 1, 2L * npeq * npeq, 1, 121);  // the factored mode matrix (case 4)
+      solveMany(st, npeq, area, ip + ia, b + ia, neq, nrh, nrow);
     }
   }
   if (nop > 1) {

@@ -28,11 +28,6 @@ struct Zload {
   // and the segment range l1..l2 walked for it.
   std::complex<double> zt;
   int ichk = 0, iwarn = 0, istep = 0, jump = 0, l1 = 0, l2 = 0;
-  // Fields of the load-table line built by `prnt`: tag, first and last
-  // position (5 characters each); resistance, inductance, capacitance, the
-  // real and imaginary impedance and the conductivity (13 characters each).
-  Arr1<std::string, 3> cint;
-  Arr1<std::string, 6> cflt;
 };
 
 }  // namespace zav

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "state/diagnostics.hpp"
 #include "state/results.hpp"
 
 namespace zav {
@@ -29,6 +30,12 @@ class Report {
   virtual void impedanceSummary(const ImpedanceSummaryRecord&) {}
   virtual void receivingPattern(const ReceivingPatternRecord&) {}
   virtual void pattern(const PatternRecord&) {}
+  virtual void nearField(const NearFieldRecord&) {}
+  virtual void coupling(const CouplingRecord&) {}
+  virtual void environment(const EnvironmentRecord&) {}
+  virtual void loading(const LoadingRecord&) {}
+  virtual void matrixTiming(const MatrixTimingRecord&) {}
+  virtual void diagnostic(const Diagnostic&) {}
 };
 
 // The reports of one run, in the order they receive each record.
@@ -64,6 +71,18 @@ class Reports {
   static constexpr std::size_t kBuiltIn = 2;  // the listing and the plot file
   std::vector<std::unique_ptr<Report>> list_;
   std::function<void(Delivery)> tap_;
+};
+
+// The diagnostics of the run's serial steps: each note goes to the reports
+// the moment it arises, so that the listing shows it among the lines of the
+// step that made it.
+class ReportedDiagnostics final : public Diagnostics {
+ public:
+  explicit ReportedDiagnostics(Reports& reports) : reports_(reports) {}
+  void note(const Diagnostic& d) override { reports_.publish(&Report::diagnostic, d); }
+
+ private:
+  Reports& reports_;
 };
 
 }  // namespace zav

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {
@@ -273,6 +274,117 @@ struct PatternRecord {
   bool complete = false;
 };
 
+// One point of a near-field request.
+struct NearFieldPoint {
+  double x = 0.0, y = 0.0, z = 0.0;  // metres
+  // The Cartesian components: volts per metre (electric field) or amperes
+  // per metre (magnetic field).
+  Phasor fx, fy, fz;
+  // The notes the kernels made while evaluating this point (step limits of
+  // the integrations), listed before the point's own line; mostly empty.
+  std::vector<Diagnostic> kernel_notes;
+};
+
+// The fields of one near-field request (NE electric, NH magnetic) on its
+// grid, the first coordinate fastest.
+struct NearFieldRecord {
+  double freq_mhz = 0.0;
+  int excitation = 1;      // number of the incidence direction
+  bool magnetic = false;   // NH: H in amperes per metre; NE: E in volts per metre
+  bool spherical = false;  // the grid was given as radius, phi and theta (the points are still x, y, z)
+  std::vector<NearFieldPoint> points;
+  // False for the part finished before an error stop; the kernel notes of
+  // the point the evaluation stopped at are then in stop_notes, listed after
+  // the finished points and before the message.
+  bool complete = false;
+  std::vector<Diagnostic> stop_notes;
+};
+
+// One pair of chosen segments of the isolation table.
+struct CouplingPair {
+  // Each segment by its tag, its position on the tag (as the CP card gives
+  // it) and its segment number.
+  int tag1 = 0, pos1 = 0, seg1 = 0;
+  int tag2 = 0, pos2 = 0, seg2 = 0;
+  // The short-circuit admittances of the pair as a two-port (mhos): the two
+  // self admittances and the mean of the two measured mutual ones.
+  cx y11, y22, y12;
+  double factor = 0.0;  // the coupling factor c = |y12^2| / (2 Re y11 Re y22 - Re y12^2)
+  // c lies within 0..1: the pair has a maximum coupling (otherwise the
+  // listing has an error line for it and the members below are zero).
+  bool valid = false;
+  double max_coupling_db = 0.0;  // the maximum available gain, 10 log10, dB
+  cx load_impedance;             // ohms, at the second segment, for the maximum
+  cx input_impedance;            // ohms, at the first segment, with that load
+};
+
+// The isolation table of a CP set, after its last chosen segment has been
+// excited: every pair (1,2), (1,3), ... (2,3), ... in order.
+struct CouplingRecord {
+  double freq_mhz = 0.0;
+  std::vector<CouplingPair> pairs;
+};
+
+// The antenna environment of one frequency, as listed.
+struct EnvironmentRecord {
+  double freq_mhz = 0.0;
+  // 0 free space, 1 perfect ground, 2 finite ground by the reflection
+  // coefficient approximation, 3 finite ground by the Sommerfeld solution.
+  int ground = 0;
+  bool screen = false;  // a radial-wire ground screen (finite ground only)
+  int nradial = 0;
+  double screen_len = 0.0, screen_rad = 0.0;  // metres
+  // Finite ground: the relative dielectric constant, the conductivity (mhos
+  // per metre; a negative GN conductivity converted at its first frequency)
+  // and the complex dielectric constant eps - j sig wavelength 59.96.
+  double eps = 0.0, sig = 0.0;
+  cx epsc;
+  // Sommerfeld solution: the tables were set up and checked for this
+  // frequency (not for a frequency a shared sweep leaves to another worker,
+  // which lists no method line).
+  bool sommerfeld_tables = false;
+  // False for an environment whose set-up stopped (ground constants with no
+  // surface impedance, tables of another dielectric constant): the heading
+  // and the screen, if reached, are listed before the message.
+  bool complete = false;
+};
+
+// One LD card of the structure loading table, as listed.
+struct LoadRow {
+  int type = 0;  // LD type: 0 series, 1 parallel, 2 and 3 the same per metre, 4 fixed impedance, 5 wire conductivity
+  // The card's tag and its first and last position on the tag (tag 0: the
+  // first and last segment numbers; all three 0: every segment).
+  int tag = 0, first = 0, last = 0;
+  // The card's values in their columns, the others zero: types 0 to 3 the
+  // resistance (ohms), inductance (henrys) and capacitance (farads), per
+  // metre for types 2 and 3; type 4 the impedance (ohms); type 5 the
+  // conductivity (mhos per metre).
+  double resistance = 0.0, inductance = 0.0, capacitance = 0.0;
+  cx impedance;
+  double conductivity = 0.0;
+};
+
+// The structure loading of one frequency.
+struct LoadingRecord {
+  double freq_mhz = 0.0;
+  // 0 loaded by LD cards (the table), 1 loaded only in the NGF section
+  // (loads saved with it), 2 not loaded.
+  int loading = 2;
+  std::vector<LoadRow> rows;  // in the order of the cards
+  bool loaded_twice = false;  // some segment has the impedances of two cards, added
+  // False for the part of the table finished before an error stop at a card.
+  bool complete = false;
+};
+
+// The matrix step of one frequency: the processor seconds of the fill and
+// of the factorization (the clock of the process, so the work of every
+// thread counts). Not made when an NGF file in use has no new unknowns.
+struct MatrixTimingRecord {
+  double freq_mhz = 0.0;
+  double fill_s = 0.0;
+  double factor_s = 0.0;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -286,6 +398,12 @@ struct RunRecords {
   std::vector<ImpedanceSummaryRecord> impedance_summaries;
   std::vector<ReceivingPatternRecord> receiving_patterns;
   std::vector<PatternRecord> patterns;
+  std::vector<NearFieldRecord> near_fields;
+  std::vector<CouplingRecord> couplings;
+  std::vector<EnvironmentRecord> environments;
+  std::vector<LoadingRecord> loadings;
+  std::vector<MatrixTimingRecord> matrix_timings;
+  std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 
 }  // namespace zav

@@ -36,9 +36,6 @@ struct Sequence {
 
   std::complex<double> epsc{1.0, 0.0};  // complex relative dielectric constant of the ground
 
-  // Processor-time stamps (seconds) for the matrix timing.
-  double tim = 0.0, tim1 = 0.0, tim2 = 0.0;
-
   // Incidence directions of a plane wave: theta index, phi index and the
   // running number of the direction.
   int nthic = 1, nphic = 1, inc = 1;

@@ -71,6 +71,9 @@ struct State {
   // The readers of the result records: the listing, the plot file, then any
   // report a library caller adds.
   Reports reports{io, plot};
+  // Where the serial steps leave their diagnostic notes: handed to the
+  // reports at once.
+  ReportedDiagnostics diagnostics{reports};
 
   Sink& listing() { return *io.listing; }
 

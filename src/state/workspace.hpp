@@ -13,7 +13,7 @@
 
 namespace zav {
 
-class Sink;
+class Diagnostics;
 
 // Record `dataj`: the source element handed to the field kernels and the
 // nine field values they return.
@@ -60,9 +60,10 @@ struct KernelWork {
   // orientation, and the interpolation cache of this thread.
   Incom incom;
   IntrpCache intrp;
-  // Where the kernels called through the fill write their diagnostic lines;
-  // null: the run listing. A fill thread points it at a sink of its own.
-  Sink* diag = nullptr;
+  // Where the kernels called through the fill leave their diagnostic notes;
+  // null: the run's own (State::diagnostics). A fill thread points it at a
+  // list of its own.
+  Diagnostics* diag = nullptr;
 };
 
 }  // namespace zav

@@ -12,9 +12,13 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "output/outputs.hpp"
+#include "run/comments.hpp"
+#include "run/control_cards.hpp"
 #include "run/driver.hpp"
 #include "run/startup.hpp"
+#include "run/storage_plan.hpp"
 #include "state/state.hpp"
+#include "zav/steps.hpp"
 
 namespace zav {
 
@@ -79,6 +83,12 @@ class RecordCollector : public Report {
   void impedanceSummary(const ImpedanceSummaryRecord& r) override { records_.impedance_summaries.push_back(r); }
   void receivingPattern(const ReceivingPatternRecord& r) override { records_.receiving_patterns.push_back(r); }
   void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
+  void nearField(const NearFieldRecord& r) override { records_.near_fields.push_back(r); }
+  void coupling(const CouplingRecord& r) override { records_.couplings.push_back(r); }
+  void environment(const EnvironmentRecord& r) override { records_.environments.push_back(r); }
+  void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
+  void matrixTiming(const MatrixTimingRecord& r) override { records_.matrix_timings.push_back(r); }
+  void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
 
  private:
   RunRecords& records_;
@@ -156,6 +166,26 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   return r;
 }
 
+std::unique_ptr<State> openStructure(const Deck& deck, const RunOptions& options) {
+  auto st = newState(options);
+  st->io.deck = std::make_unique<std::istringstream>(deck.text);
+  st->io.listing = std::make_unique<StringSink>();
+  st->io.console = std::make_unique<StringSink>();
+  st->io.errors = std::make_unique<StringSink>();
+  startRun(*st);
+  readComments(*st);  // a deck that ends here gives an empty structure
+  geometrySection(*st);
+  controlDefaults(*st);
+  keepGeometryInMetres(*st);
+  planStorage(*st);
+  return st;
+}
+
+std::vector<std::string> listingLines(const State& st) {
+  const auto* text = dynamic_cast<const StringSink*>(st.io.listing.get());
+  return text != nullptr ? text->lines() : std::vector<std::string>{};
+}
+
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
   auto st = newState(options);
   st->io.console = std::make_unique<StreamSink>(stdout);
@@ -183,7 +213,8 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
 
   // The side files of a normal end; one that cannot be written fails the run.
   if (wantsOutputs(options)) {
-    const std::string failed = writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)});
+    const std::string failed =
+        writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)}, st->io.files);
     if (!failed.empty()) {
       write(*st->io.errors, "('zav2d: ',A)", failed);
       st->io.errors->flush();

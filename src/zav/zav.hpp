@@ -1,6 +1,7 @@
 // The library interface of ZAVORAN: load a deck, run it with options, read
-// its listing and its result records (state/results.hpp). The zav2d program, the benchmark and embedding programs use
-// only this header.
+// its listing and its result records (state/results.hpp). The zav2d program
+// and embedding programs use only this header; the benchmarks add its
+// companion zav/steps.hpp, the solution steps one by one.
 //
 //   const zav::RunResult r = zav::run(zav::deckFromString(text));
 //   if (r.status == 0) std::fputs(r.listing.c_str(), stdout);

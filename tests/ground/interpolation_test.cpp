@@ -7,11 +7,12 @@
 
 #include <cmath>
 #include <complex>
+#include <variant>
 
 #include "ground/grid.hpp"
 #include "ground/sommerfeld.hpp"
-#include "listing/sink.hpp"
 #include "listing/stop.hpp"
+#include "state/diagnostics.hpp"
 #include "state/ground.hpp"
 
 namespace zav {
@@ -52,7 +53,7 @@ class GroundCorrection : public ::testing::Test {
   FieldVec9 integrated() {
     w.incom.gndeval = 1;
     FieldVec9 e{};
-    rom2(gnd, gg, gwav, w, listing, -w.dataj.srclen / 2.0, w.dataj.srclen / 2.0, e, 0.0);
+    rom2(gnd, gg, gwav, w, notes, -w.dataj.srclen / 2.0, w.dataj.srclen / 2.0, e, 0.0);
     return e;
   }
   FieldVec9 lumped() {
@@ -66,7 +67,8 @@ class GroundCorrection : public ::testing::Test {
   Gnd gnd;
   Gwav gwav;
   KernelWork w;
-  StringSink console, listing;
+  StringSink console;
+  DiagnosticList notes;
 };
 
 // The lumped evaluation (ground wave of the image path less the
@@ -119,10 +121,16 @@ TEST_F(GroundCorrection, Rom2Intervals) {
   w.incom.gndeval = 1;
   FieldVec9 e;
   e.fill(cx(7.0, 7.0));
-  rom2(gnd, gg, gwav, w, listing, 0.01, 0.01, e, 0.0);
+  rom2(gnd, gg, gwav, w, notes, 0.01, 0.01, e, 0.0);
   for (int i = 1; i <= 9; ++i) EXPECT_EQ(e[i], cx(0.0, 0.0));
-  EXPECT_THROW(rom2(gnd, gg, gwav, w, listing, 0.01, -0.01, e, 0.0), RunStop);
-  EXPECT_EQ(listing.text(), " ERROR - B LESS THAN A IN ROM2\r\n");
+  try {
+    rom2(gnd, gg, gwav, w, notes, 0.01, -0.01, e, 0.0);
+    FAIL() << "a reversed interval must stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.message, "ERROR - B LESS THAN A IN ROM2");
+  }
+  ASSERT_EQ(notes.entries.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<Rom2ReversedNote>(notes.entries[0]));
 }
 
 }  // namespace

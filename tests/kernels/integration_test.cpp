@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "kernels/kernel_constants.hpp"
@@ -73,7 +74,7 @@ TEST(Integrands, GfAndGhClosedForms) {
 // is exact at the first level over one step (3 values); a cubic needs the
 // second level (Simpson agrees with Boole's rule: 5 values).
 TEST(AdaptiveScheme, ExactLowOrderIntegrands) {
-  StringSink out;
+  DiagnosticList out;
   double sr, si;
   int calls = 0;
   integrateAdaptive(
@@ -98,7 +99,7 @@ TEST(AdaptiveScheme, ExactLowOrderIntegrands) {
   EXPECT_EQ(calls, 5);
   EXPECT_NEAR(sr, 4.0, 1e-14);
   EXPECT_NEAR(si, 2.0, 1e-14);
-  EXPECT_TRUE(out.text().empty());
+  EXPECT_TRUE(out.entries.empty());
 }
 
 // cos + j sin over [0, 20] from a single first step: the abscissae follow by
@@ -108,7 +109,7 @@ TEST(AdaptiveScheme, ExactLowOrderIntegrands) {
 // the next step starts at 1.25 with midpoint 1.875 and end 2.5. The sum
 // matches sin 20 + j (1 - cos 20) to the scheme's tolerance.
 TEST(AdaptiveScheme, HalvingReusesMidAndQuarterPoints) {
-  StringSink out;
+  DiagnosticList out;
   std::vector<double> zs;
   double sr, si;
   integrateAdaptive(
@@ -128,7 +129,7 @@ TEST(AdaptiveScheme, HalvingReusesMidAndQuarterPoints) {
 }
 
 TEST(AdaptiveScheme, EmptyIntervalGivesZero) {
-  StringSink out;
+  DiagnosticList out;
   double sr = 7.0, si = 7.0;
   int calls = 0;
   integrateAdaptive(
@@ -143,20 +144,18 @@ TEST(AdaptiveScheme, EmptyIntervalGivesZero) {
 }
 
 // A peak far narrower than 1/65536 of the interval cannot be resolved: the
-// step-size line names the k-scaled position of the failing step, the
+// step-limit note names the k-scaled position of the failing step, the
 // coarser estimate is kept and the integration goes on to the end.
-TEST(AdaptiveScheme, StepSizeLimitLine) {
-  StringSink out;
+TEST(AdaptiveScheme, StepSizeLimitNote) {
+  DiagnosticList out;
   KernelWork w;
   w.tmi = Tmi{0.3, 1e-24, 1};
   double sr, si;
   intx(w, out, -1.0, 1.0, 0.0, 1, sr, si);
-  const auto lines = out.lines();
-  ASSERT_FALSE(lines.empty());
-  for (const std::string& l : lines) {
-    ASSERT_EQ(l.size(), 34u) << l;
-    EXPECT_EQ(l.substr(0, 24), " STEP SIZE LIMITED AT Z=");
-    EXPECT_NEAR(std::stod(l.substr(24)), 0.3, 1e-3) << l;
+  ASSERT_FALSE(out.entries.empty());
+  for (const Diagnostic& d : out.entries) {
+    ASSERT_TRUE(std::holds_alternative<StepLimitNote>(d));
+    EXPECT_NEAR(std::get<StepLimitNote>(d).z, 0.3, 1e-3);
   }
   EXPECT_TRUE(std::isfinite(sr));
   EXPECT_TRUE(std::isfinite(si));
@@ -181,7 +180,7 @@ TEST(Intx, AgainstReferenceQuadrature) {
       {"axial, beyond the end", 0.1, 0.3, 0.0, 1}, {"long segment, far point", 0.45, -0.2, 0.8, 1},
       {"self term, thin", 0.1, 0.0, 0.001, 0},     {"self term, fat and long", 0.3, 0.0, 0.01, 0},
   };
-  StringSink out;
+  DiagnosticList out;
   for (const Row& r : rows) {
     KernelWork w;
     const double el = k * r.len / 2.0;
@@ -199,12 +198,12 @@ TEST(Intx, AgainstReferenceQuadrature) {
     EXPECT_NEAR(sgr, ref.real(), 3e-4 * std::abs(ref)) << r.what;
     EXPECT_NEAR(sgi, ref.imag(), 3e-4 * std::abs(ref)) << r.what;
   }
-  EXPECT_TRUE(out.text().empty());
+  EXPECT_TRUE(out.entries.empty());
 }
 
 // hfk = 0.5 rhk times the integral of gh; reference by quadrature.
 TEST(Hfk, AgainstReferenceQuadrature) {
-  StringSink out;
+  DiagnosticList out;
   for (double rhk : {0.05, 0.6}) {
     KernelWork w;
     double sgr, sgi;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ground/ground.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -16,6 +17,9 @@ namespace {
 // No Sommerfeld ground in these cases: empty tables and ground-wave record.
 const Ggrid kNoGrid{};
 const Gwav kNoGwav{};
+
+// The ground of parameters g without Sommerfeld tables.
+Ground plain(const Gnd& g) { return Ground(g, kNoGrid, kNoGwav); }
 
 using namespace testing;  // C, V, R3 and the vector and source helpers
 
@@ -67,7 +71,7 @@ TEST(Gx, ClosedFormAndDerivative) {
 // agrees to the finite-length error; the lumped element (rfar = 1) is the
 // dipole formula itself.
 TEST(Efld, ShortSegmentFarAwayIsADipole) {
-  StringSink out;
+  DiagnosticList out;
   Gnd gnd;
   const double len = 0.01;
   const R3 c{0.1, -0.2, 0.3};
@@ -78,7 +82,7 @@ TEST(Efld, ShortSegmentFarAwayIsADipole) {
       KernelWork w;
       loadSource(w, len, 1e-4, c, u);
       w.dataj.rfar = rfar;
-      efld(gnd, kNoGrid, kNoGwav, w, out, p[0], p[1], p[2], 0.0, 1);
+      efld(plain(gnd), w, out, p[0], p[1], p[2], 0.0, 1);
       const R3 rv{p[0] - c[0], p[1] - c[1], p[2] - c[2]};
       const V ek = dipoleField(len, u, rv);
       const V ec = dipoleField(std::sin(3.141592654 * len) / 3.141592654, u, rv);
@@ -88,7 +92,7 @@ TEST(Efld, ShortSegmentFarAwayIsADipole) {
       EXPECT_LT(norm(w.dataj.fb), 1e-2 * norm(ek)) << rfar << " " << p[0];
     }
   }
-  EXPECT_TRUE(out.text().empty());
+  EXPECT_TRUE(out.entries.empty());
 }
 
 // At the source centre the self path (ij = 0: half the segment, doubled, with
@@ -96,7 +100,7 @@ TEST(Efld, ShortSegmentFarAwayIsADipole) {
 // (ij = 1) compute the same field, to the integrator's tolerance. A point
 // on the axis beyond the end has no radial field.
 TEST(Efld, SelfTermAndAxialPoint) {
-  StringSink out;
+  DiagnosticList out;
   Gnd gnd;
   for (int extk : {0, 1}) {
     KernelWork w;
@@ -104,16 +108,16 @@ TEST(Efld, SelfTermAndAxialPoint) {
     w.dataj.rfar = 1e9;
     w.dataj.extk = extk;
     w.dataj.kend1 = w.dataj.kend2 = 1;
-    efld(gnd, kNoGrid, kNoGwav, w, out, 0.0, 0.0, 0.5, 0.002, 0);
+    efld(plain(gnd), w, out, 0.0, 0.0, 0.5, 0.002, 0);
     const Dataj self = w.dataj;
-    efld(gnd, kNoGrid, kNoGwav, w, out, 0.0, 0.0, 0.5, 0.002, 1);
+    efld(plain(gnd), w, out, 0.0, 0.0, 0.5, 0.002, 1);
     EXPECT_LT(dist(self.fa, w.dataj.fa), 3e-4 * norm(w.dataj.fa)) << extk;
     // The sine term vanishes at the centre (antisymmetric current).
     EXPECT_LE(dist(self.fb, w.dataj.fb), 1e-9 * norm(w.dataj.fa)) << extk;
     EXPECT_LT(dist(self.fc, w.dataj.fc), 3e-4 * norm(w.dataj.fc)) << extk;
 
     loadSource(w, 0.08, 0.002, {0.0, 0.0, 0.5}, {0.0, 0.0, 1.0});
-    efld(gnd, kNoGrid, kNoGwav, w, out, 0.0, 0.0, 0.7, 0.0, 1);
+    efld(plain(gnd), w, out, 0.0, 0.0, 0.7, 0.0, 1);
     for (const V* f : {&w.dataj.fa, &w.dataj.fb, &w.dataj.fc}) {
       EXPECT_EQ((*f)[0], C(0.0, 0.0)) << extk;
       EXPECT_EQ((*f)[1], C(0.0, 0.0)) << extk;
@@ -126,7 +130,7 @@ TEST(Efld, SelfTermAndAxialPoint) {
 // source (centre z and direction z negated), computed here as a separate
 // free-space source; on the ground plane the tangential field vanishes.
 TEST(Efld, PerfectGroundImage) {
-  StringSink out;
+  DiagnosticList out;
   Gnd free;
   Gnd pec;
   pec.gndkind = 2;
@@ -145,10 +149,10 @@ TEST(Efld, PerfectGroundImage) {
         k->dataj.kend1 = 1;
         k->dataj.kend2 = 2;
       }
-      efld(pec, kNoGrid, kNoGwav, w, out, p[0], p[1], p[2], 0.0, 1);
+      efld(plain(pec), w, out, p[0], p[1], p[2], 0.0, 1);
       KernelWork wd = w;
-      efld(free, kNoGrid, kNoGwav, wd, out, p[0], p[1], p[2], 0.0, 1);
-      efld(free, kNoGrid, kNoGwav, wm, out, p[0], p[1], p[2], 0.0, 1);
+      efld(plain(free), wd, out, p[0], p[1], p[2], 0.0, 1);
+      efld(plain(free), wm, out, p[0], p[1], p[2], 0.0, 1);
       const V* got[3] = {&w.dataj.fa, &w.dataj.fb, &w.dataj.fc};
       const V* dir[3] = {&wd.dataj.fa, &wd.dataj.fb, &wd.dataj.fc};
       const V* img[3] = {&wm.dataj.fa, &wm.dataj.fb, &wm.dataj.fc};
@@ -174,7 +178,7 @@ TEST(Efld, PerfectGroundImage) {
 // Straight above the source Gv = (1 - Z)/(1 + Z), Z = 1/sqrt(eps), with no
 // normal part.
 TEST(Efld, ReflectionCoefficientGround) {
-  StringSink out;
+  DiagnosticList out;
   const C eps(12.0, -6.0);
   Gnd g;
   g.gndkind = 2;
@@ -190,10 +194,10 @@ TEST(Efld, ReflectionCoefficientGround) {
     loadSource(w, 0.1, 0.001, c, u);
     loadSource(wm, 0.1, 0.001, {c[0], c[1], -c[2]}, {u[0], u[1], -u[2]});
     w.dataj.rfar = wm.dataj.rfar = 1e9;
-    efld(g, kNoGrid, kNoGwav, w, out, p[0], p[1], p[2], 0.0, 1);
+    efld(plain(g), w, out, p[0], p[1], p[2], 0.0, 1);
     KernelWork wd = w;
-    efld(free, kNoGrid, kNoGwav, wd, out, p[0], p[1], p[2], 0.0, 1);
-    efld(free, kNoGrid, kNoGwav, wm, out, p[0], p[1], p[2], 0.0, 1);
+    efld(plain(free), wd, out, p[0], p[1], p[2], 0.0, 1);
+    efld(plain(free), wm, out, p[0], p[1], p[2], 0.0, 1);
     const double rx = p[0] - c[0], ry = p[1] - c[1], rz = p[2] + c[2];
     const double rho = std::hypot(rx, ry);
     const double ct = rz / std::sqrt(rho * rho + rz * rz);
@@ -225,7 +229,7 @@ TEST(Efld, ReflectionCoefficientGround) {
 // is unchanged; on a screen of vanishing impedance the ground acts as a
 // perfect conductor (zratx -> 0: no reflection loss).
 TEST(Efld, RadialScreen) {
-  StringSink out;
+  DiagnosticList out;
   Gnd g;
   g.gndkind = 2;
   g.gndmethod = 0;
@@ -243,7 +247,7 @@ TEST(Efld, RadialScreen) {
     KernelWork w;
     loadSource(w, 0.1, 0.001, c, u);
     w.dataj.rfar = 1e9;
-    efld(gg, kNoGrid, kNoGwav, w, out, p[0], p[1], p[2], 0.0, 1);
+    efld(plain(gg), w, out, p[0], p[1], p[2], 0.0, 1);
     return w.dataj;
   };
   // Specular point of (3, 0, 0.2) from the source at height 0.1: x = 1 > 0.5.
@@ -264,7 +268,7 @@ TEST(Efld, RadialScreen) {
 // (which cancel strongly near an end): it matches the thin-wire kernel at
 // points off the wire and at the self point, for every end code.
 TEST(Ekscx, ThinWireMatchesThinWireKernel) {
-  StringSink out;
+  DiagnosticList out;
   const double b = 1e-5, s = 0.05;
   struct Row {
     double z, rho;
@@ -296,7 +300,7 @@ TEST(Ekscx, ThinWireMatchesThinWireKernel) {
 // tube is not far from its ends; the kernel's series reproduce the jump to
 // a few per cent).
 TEST(Ekscx, TubeWallAxialContinuityAndChargeJump) {
-  StringSink out;
+  DiagnosticList out;
   const double b = 0.005, s = 0.1, z = 0.02;
   const double pi = 3.141592654;
   for (int inx : {0, 1}) {
@@ -378,7 +382,7 @@ TEST(ExtEndCode, Rule) {
 // evaluated step by step as written here (py = k r^2 with r^2 = r r), to the
 // last bit, at points spread over distances and directions.
 TEST(Efld, LumpedElementBitExact) {
-  StringSink out;
+  DiagnosticList out;
   Gnd gnd;
   const double pi = 3.141592654;
   const double len = 0.037;
@@ -392,7 +396,7 @@ TEST(Efld, LumpedElementBitExact) {
       KernelWork w;
       loadSource(w, len, 1e-3, c, u);
       w.dataj.rfar = 0.01;
-      efld(gnd, kNoGrid, kNoGwav, w, out, p[0], p[1], p[2], 0.0, 1);
+      efld(plain(gnd), w, out, p[0], p[1], p[2], 0.0, 1);
       // Transcription of the geometry and the lumped-element step.
       const double xij = p[0] - c[0], yij = p[1] - c[1], zij = p[2] - c[2];
       const double zp = xij * u[0] + yij * u[1] + zij * u[2];

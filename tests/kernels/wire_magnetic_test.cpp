@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 
+#include "ground/ground.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -70,7 +71,7 @@ TEST(Hsflx, AzimuthalFieldOfEachTermAgainstQuadrature) {
   const R3 c{0.0, 0.0, 0.0}, u{0.0, 0.0, 1.0};
   for (const Row& r : rows) {
     C h[3];
-    hsflx(st->work, st->listing(), r.s, r.rh, r.z, h[0], h[1], h[2]);
+    hsflx(st->work, st->diagnostics, r.s, r.rh, r.z, h[0], h[1], h[2]);
     // Observation point on the local x axis: phi = u x x-hat = y-hat.
     const R3 p{r.rh, 0.0, r.z};
     for (int which = 0; which < 3; ++which) {
@@ -86,7 +87,7 @@ TEST(Hsflx, ZeroOnTheAxis) {
   auto st = testing::makeState();
   for (double z : {0.0, 0.02, 0.7, -0.4}) {
     C hk(9.0), hs(9.0), hc(9.0);
-    hsflx(st->work, st->listing(), 0.05, 0.0, z, hk, hs, hc);
+    hsflx(st->work, st->diagnostics, 0.05, 0.0, z, hk, hs, hc);
     EXPECT_EQ(hk, C(0.0));
     EXPECT_EQ(hs, C(0.0));
     EXPECT_EQ(hc, C(0.0));
@@ -102,7 +103,7 @@ TEST(Hsfld, FreeSpaceVectorFieldOfATiltedSegment) {
   const R3 points[] = {{0.15, -0.1, 0.35}, {0.8, 0.4, -0.2}, {0.1, -0.25, 0.31}};
   for (const R3& p : points) {
     loadSource(st->work, 0.07, 0.001, c, u);
-    hsfld(st->gnd, st->work, st->listing(), p[0], p[1], p[2], 0.0);
+    hsfld(groundOf(*st), st->work, st->diagnostics, p[0], p[1], p[2], 0.0);
     const Dataj& dj = st->work.dataj;
     const V* got[3] = {&dj.fa, &dj.fb, &dj.fc};
     for (int which = 0; which < 3; ++which) {

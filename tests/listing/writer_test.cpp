@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -192,6 +195,61 @@ TEST(Sinks, LinesSplitOnCrLfAndFilesAreReplaced) {
   EXPECT_EQ(reason, "No such file or directory");
   EXPECT_EQ(FileSink::create(testing::TempDir(), reason), nullptr);
   EXPECT_EQ(reason, "Is a directory");
+}
+
+// A renamed file keeps its target as it was until its close puts the whole
+// new file there; dropped unclosed, it leaves the target and no temporary
+// file. A symbolic link stays a link, a device is written in place.
+TEST(Sinks, RenamedFilesReplaceTheirTargetWholeOnClose) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / ("zav_renamed_sink_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto entries = [&dir] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+  const fs::path target = dir / "t.txt";
+  std::ofstream(target) << "OLD";
+  std::string reason;
+
+  auto dropped = FileSink::create(target.string(), reason, FileCommit::renamed);
+  ASSERT_NE(dropped, nullptr) << reason;
+  dropped->put("HALF");
+  dropped->flush();
+  EXPECT_EQ(text(target), "OLD");
+  EXPECT_EQ(entries(), 2);  // the target and the temporary file
+  dropped.reset();
+  EXPECT_EQ(text(target), "OLD");
+  EXPECT_EQ(entries(), 1);
+
+  auto whole = FileSink::create(target.string(), reason, FileCommit::renamed);
+  ASSERT_NE(whole, nullptr) << reason;
+  whole->put("NEW");
+  whole->close();
+  EXPECT_EQ(text(target), "NEW");
+  EXPECT_EQ(entries(), 1);
+
+  fs::create_symlink("t.txt", dir / "link");
+  auto linked = FileSink::create((dir / "link").string(), reason, FileCommit::renamed);
+  ASSERT_NE(linked, nullptr) << reason;
+  linked->put("LINKED");
+  linked->close();
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ(text(target), "LINKED");
+
+  auto device = FileSink::create("/dev/null", reason, FileCommit::renamed);
+  ASSERT_NE(device, nullptr) << reason;
+  device->put("NOTHING");
+  device->close();
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  EXPECT_EQ(FileSink::create(dir.string(), reason, FileCommit::renamed), nullptr);
+  EXPECT_EQ(reason, "Is a directory");
+  EXPECT_EQ(FileSink::create((dir / "no/x.txt").string(), reason, FileCommit::renamed), nullptr);
+  EXPECT_EQ(reason, "No such file or directory");
+  fs::remove_all(dir);
 }
 
 // A write that the system refuses is never lost silently: it throws

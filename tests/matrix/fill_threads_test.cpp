@@ -182,9 +182,8 @@ TEST(ParallelFill, KernelStopReachesTheCaller) {
 
 // A broken junction ring (end 2 of segment 100 names 101, which does not
 // name it back) stops the basis-function walk. The fill first builds every
-// source's parts with the listing set aside; on a failure it fills serially
-// with trio called for every source, so the stop and its listing are the
-// serial ones and the listing is the run's own again.
+// source's parts without stopping; on a failure it fills serially with trio
+// called for every source, so the stop and its listing are the serial ones.
 TEST(ParallelFill, BrokenRingStopsAsTheSerialFillStops) {
   auto listingAfterFill = [](int threads) {
     auto st = testing::newState();

@@ -29,17 +29,17 @@ V cross(const V& a, const R3& b) {
 
 V efield(State& st, const R3& p) {
   V e;
-  nefld(st, st.work, st.listing(), p[0], p[1], p[2], e[0], e[1], e[2]);
+  nefld(st, st.work, st.diagnostics, p[0], p[1], p[2], e[0], e[1], e[2]);
   return e;
 }
 V hfield(State& st, const R3& p) {
   V h;
-  nhfld(st, st.work, st.listing(), p[0], p[1], p[2], h[0], h[1], h[2]);
+  nhfld(st, st.work, st.diagnostics, p[0], p[1], p[2], h[0], h[1], h[2]);
   return h;
 }
 V hcurl(State& st, const R3& p) {
   V h;
-  nhfldCurl(st, st.work, st.listing(), p[0], p[1], p[2], h[0], h[1], h[2]);
+  nhfldCurl(st, st.work, st.diagnostics, p[0], p[1], p[2], h[0], h[1], h[2]);
   return h;
 }
 

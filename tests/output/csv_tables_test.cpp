@@ -65,6 +65,64 @@ TEST_F(Csv, TablesHoldTheListedNumbers) {
   EXPECT_TRUE(samePrinted(std::stod(b[1][1]), budgets[0].in, 5));
 }
 
+TEST_F(Csv, PatternsHoldTheListedGainsAndFields) {
+  const auto r = run({"--csv=tables", std::string(ZAV_SOURCE_DIR) + "/examples/yagi.deck", "out.lst"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  testing::reader::Listing l;
+  l.lines = testing::crlfLines(readFile(path("out.lst")));
+  const auto listed = testing::reader::patternTables(l);
+  ASSERT_EQ(listed.size(), 1u);
+  const auto p = csvRows(readFile(path("tables/patterns.csv")));
+  ASSERT_EQ(p.size(), 1 + listed[0].size());
+  EXPECT_EQ(p[0], (std::vector<std::string>{"freq_mhz", "excitation", "axes", "theta_deg", "phi_deg", "gain1_db",
+                                            "gain2_db", "total_db", "axial_ratio", "tilt_deg", "sense", "e_theta_mag",
+                                            "e_theta_phase_deg", "e_phi_mag", "e_phi_phase_deg"}));
+  for (std::size_t k = 0; k < listed[0].size(); ++k) {
+    const auto& row = p[k + 1];
+    const auto& want = listed[0][k];
+    ASSERT_EQ(row.size(), p[0].size()) << k;
+    EXPECT_EQ(row[2], "vertical_horizontal");
+    EXPECT_NEAR(std::stod(row[3]), want.theta, 0.0051) << k;
+    EXPECT_NEAR(std::stod(row[4]), want.phi, 0.0051) << k;
+    for (std::size_t g = 0; g < 3; ++g) EXPECT_NEAR(std::stod(row[5 + g]), want.gain[g], 0.0051) << k;
+    EXPECT_TRUE(samePrinted(std::stod(row[11]), want.ethMag, 6)) << k;
+    EXPECT_TRUE(samePrinted(std::stod(row[13]), want.ephMag, 6)) << k;
+  }
+}
+
+TEST_F(Csv, NearFieldsHoldTheListedPoints) {
+  const auto r =
+      run({"--csv=tables", std::string(ZAV_SOURCE_DIR) + "/tests/decks/results/nearfield.deck", "out.lst"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  testing::reader::Listing l;
+  l.lines = testing::crlfLines(readFile(path("out.lst")));
+  for (const bool magnetic : {false, true}) {
+    SCOPED_TRACE(magnetic ? "magnetic" : "electric");
+    std::vector<testing::reader::FieldRow> listed;
+    for (const auto& t : testing::reader::nearFieldTables(l, magnetic ? "MAGNETIC" : "ELECTRIC")) {
+      listed.insert(listed.end(), t.begin(), t.end());
+    }
+    const auto p =
+        csvRows(readFile(path(magnetic ? "tables/near_magnetic_fields.csv" : "tables/near_electric_fields.csv")));
+    ASSERT_FALSE(listed.empty());
+    ASSERT_EQ(p.size(), 1 + listed.size());
+    ASSERT_EQ(p[0].size(), 17u);
+    EXPECT_EQ(p[0][5], magnetic ? "hx_re_a_per_m" : "ex_re_v_per_m");
+    EXPECT_EQ(p[0][16], magnetic ? "hz_phase_deg" : "ez_phase_deg");
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+      const auto& row = p[k + 1];
+      ASSERT_EQ(row.size(), p[0].size()) << k;
+      EXPECT_NEAR(std::stod(row[2]), listed[k].x, 0.51e-4) << k;
+      EXPECT_NEAR(std::stod(row[3]), listed[k].y, 0.51e-4) << k;
+      EXPECT_NEAR(std::stod(row[4]), listed[k].z, 0.51e-4) << k;
+      for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_TRUE(samePrinted(std::stod(row[7 + 4 * c]), listed[k].mag[c], 5)) << k;
+        EXPECT_NEAR(std::stod(row[8 + 4 * c]), listed[k].phase[c], 0.0051) << k;
+      }
+    }
+  }
+}
+
 TEST_F(Csv, AFolderThatCannotBeMadeFailsTheRun) {
   writeFile(path("d.deck"), readFile(std::filesystem::path(ZAV_SOURCE_DIR) / "examples/dipole.deck"));
   writeFile(path("file"), "in the way\n");

@@ -147,6 +147,118 @@ void compareWithListing(const json& doc, const std::string& listingText) {
     }
   }
 
+  // The pattern tables, in order within each frequency (the fields near
+  // the ground have a table of their own).
+  const auto tables = testing::reader::patternTables(l);
+  const auto heads = l.find("- - - RADIATION PATTERNS - - -");
+  ASSERT_EQ(tables.size(), heads.size());
+  std::map<const json*, std::size_t> patternsSeen;
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    const json* g = groupOf(doc, listedFrequency(l, heads[t]));
+    ASSERT_NE(g, nullptr) << "line " << heads[t];
+    std::vector<const json*> tabled;
+    for (const json& p : (*g)["patterns"]) {
+      if (p["mode"].get<int>() != 1) tabled.push_back(&p);
+    }
+    const std::size_t k = patternsSeen[g]++;
+    ASSERT_LT(k, tabled.size()) << "line " << heads[t];
+    const json& points = (*tabled[k])["points"];
+    ASSERT_EQ(points.size(), tables[t].size()) << "line " << heads[t];
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const json& p = points[i];
+      const auto& row = tables[t][i];
+      SCOPED_TRACE("pattern table at line " + std::to_string(heads[t]) + ", point " + std::to_string(i));
+      EXPECT_NEAR(p["theta_deg"].get<double>(), row.theta, 0.0051);
+      EXPECT_NEAR(p["phi_deg"].get<double>(), row.phi, 0.0051);
+      EXPECT_NEAR(p["gain1_db"].get<double>(), row.gain[0], 0.0051);
+      EXPECT_NEAR(p["gain2_db"].get<double>(), row.gain[1], 0.0051);
+      EXPECT_NEAR(p["total_db"].get<double>(), row.gain[2], 0.0051);
+      EXPECT_TRUE(samePrinted(p["e_theta"]["mag"].get<double>(), row.ethMag, 6));
+      EXPECT_TRUE(samePrinted(p["e_phi"]["mag"].get<double>(), row.ephMag, 6));
+    }
+  }
+
+  // The impedance summaries of the sweeps, in order; rows from the eighth
+  // line after the heading.
+  using testing::reader::field;
+  const auto summaries = l.find("- - - INPUT IMPEDANCE DATA - - -");
+  ASSERT_EQ(summaries.size(), doc["impedance_summaries"].size());
+  for (std::size_t t = 0; t < summaries.size(); ++t) {
+    const json& rows = doc["impedance_summaries"][t]["rows"];
+    const std::size_t h = summaries[t];
+    EXPECT_EQ(doc["impedance_summaries"][t]["segment"].get<int>(), static_cast<int>(field(l.lines[h + 1], 63, 4)));
+    std::size_t i = h + 8;
+    if (doc["impedance_summaries"][t]["truncated"].get<bool>()) i += 4;
+    for (const json& row : rows) {
+      ASSERT_LT(i, l.lines.size());
+      const std::string& s = l.lines[i++];
+      SCOPED_TRACE("impedance summary line " + std::to_string(i - 1));
+      EXPECT_NEAR(row["freq_mhz"].get<double>(), field(s, 3, 9), 0.00051);
+      EXPECT_TRUE(samePrinted(row["resistance_ohm"].get<double>(), field(s, 16, 12), 6));
+      EXPECT_TRUE(samePrinted(row["reactance_ohm"].get<double>(), field(s, 30, 12), 6));
+      EXPECT_TRUE(samePrinted(row["magnitude_ohm"].get<double>(), field(s, 45, 12), 6));
+      EXPECT_NEAR(row["phase_deg"].get<double>(), field(s, 59, 7), 0.0051);
+    }
+    EXPECT_TRUE(i >= l.lines.size() || l.lines[i].empty()) << "more rows listed than kept";
+  }
+
+  // The normalized receiving patterns, in order within each frequency;
+  // rows from the tenth line after the heading.
+  std::map<const json*, std::size_t> receivingSeen;
+  for (std::size_t h : l.find("- - - NORMALIZED RECEIVING PATTERN - - -")) {
+    const json* g = groupOf(doc, listedFrequency(l, h));
+    ASSERT_NE(g, nullptr) << "line " << h;
+    const std::size_t k = receivingSeen[g]++;
+    ASSERT_LT(k, (*g)["receiving_patterns"].size()) << "line " << h;
+    const json& rec = (*g)["receiving_patterns"][k];
+    EXPECT_TRUE(samePrinted(rec["largest_current_a"].get<double>(), field(l.lines[h + 1], 62, 11), 5));
+    std::size_t i = h + 10;
+    for (const json& row : rec["directions"]) {
+      ASSERT_LT(i, l.lines.size());
+      const std::string& s = l.lines[i++];
+      SCOPED_TRACE("receiving pattern line " + std::to_string(i - 1));
+      EXPECT_NEAR(row["theta_deg"].get<double>(), field(s, 20, 7), 0.0051);
+      EXPECT_NEAR(row["phi_deg"].get<double>(), field(s, 30, 7), 0.0051);
+      EXPECT_NEAR(row["db"].get<double>(), field(s, 41, 7), 0.0051);
+      EXPECT_TRUE(samePrinted(row["ratio"].get<double>(), field(s, 52, 11), 5));
+    }
+  }
+
+  // The near-field tables of each kind, in order within each frequency.
+  for (const bool magnetic : {false, true}) {
+    const std::string kind = magnetic ? "MAGNETIC" : "ELECTRIC";
+    const auto fieldHeads = l.find("- - - NEAR " + kind + " FIELDS - - -");
+    std::map<const json*, std::size_t> fieldsSeen;
+    const char* const keys[2][3] = {{"ex_v_per_m", "ey_v_per_m", "ez_v_per_m"},
+                                    {"hx_a_per_m", "hy_a_per_m", "hz_a_per_m"}};
+    for (std::size_t t = 0; t < fieldHeads.size(); ++t) {
+      const json* g = groupOf(doc, listedFrequency(l, fieldHeads[t]));
+      ASSERT_NE(g, nullptr) << "line " << fieldHeads[t];
+      std::vector<const json*> ofKind;
+      for (const json& f : (*g)["near_fields"]) {
+        if (f["field"] == (magnetic ? "magnetic" : "electric")) ofKind.push_back(&f);
+      }
+      const std::size_t k = fieldsSeen[g]++;
+      ASSERT_LT(k, ofKind.size()) << "line " << fieldHeads[t];
+      const json& points = (*ofKind[k])["points"];
+      // The point lines start five lines below the heading; a
+      // receiving-pattern current line (much shorter) may follow the last
+      // one without an empty line between.
+      std::size_t i = fieldHeads[t] + 5;
+      for (const json& p : points) {
+        ASSERT_LT(i, l.lines.size());
+        const std::string& row = l.lines[i++];
+        SCOPED_TRACE("near-field line " + std::to_string(i - 1));
+        EXPECT_NEAR(p["x_m"].get<double>(), field(row, 4, 9), 0.51e-4);
+        EXPECT_NEAR(p["z_m"].get<double>(), field(row, 26, 9), 0.51e-4);
+        for (std::size_t c = 0; c < 3; ++c) {
+          EXPECT_TRUE(samePrinted(p[keys[magnetic][c]]["mag"].get<double>(), field(row, 39 + 23 * c, 11), 5)) << c;
+        }
+      }
+      EXPECT_TRUE(i >= l.lines.size() || l.lines[i].size() < 100) << "more points listed than kept, line " << i;
+    }
+  }
+
   for (const auto& b : testing::reader::budgets(l)) {
     const json* g = groupOf(doc, listedFrequency(l, b.at));
     ASSERT_NE(g, nullptr) << "line " << b.at;

@@ -308,7 +308,8 @@ TEST(Couple, ListedLoadAndInputImpedancesRealiseTheCoupling) {
     z.load_count = 1;
     z.ldtyp[1] = 4, z.ldtag[1] = 2, z.ldtagf[1] = 6, z.ldtagt[1] = 6;
     z.zlr[1] = zl.real(), z.zli[1] = zl.imag(), z.zlc[1] = 0.0;
-    load(st, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
+    LoadingRecord table;
+    load(st, table, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
     t.factor();
     const auto& e = t.drive(6);
     const cx i1 = e[6] * st.data.wavlen, i2 = e[17] * st.data.wavlen;

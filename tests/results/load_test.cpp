@@ -55,9 +55,14 @@ class Loads : public ::testing::Test {
     z.zlc[k] = f3;
   }
 
+  // Loads the structure and hands the finished table to the reports, as
+  // the matrix step does; the record stays in `loading`.
   void run() {
     Zload& z = st->zload;
-    load(*st, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
+    loading = LoadingRecord{};
+    load(*st, loading, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
+    loading.complete = true;
+    st->reports.publish(&Report::loading, loading);
   }
 
   // Runs and expects an error stop; returns the listing lines.
@@ -71,6 +76,7 @@ class Loads : public ::testing::Test {
 
   std::unique_ptr<State> st;
   StringSink* out = nullptr;
+  LoadingRecord loading;
 };
 
 const double kPi = 3.14159265358979323846;
@@ -157,6 +163,10 @@ TEST_F(Loads, TableLines) {
   const std::vector<std::string> want = {
       "",
       "",
+      "",
+      blanks(30) + " - - - STRUCTURE IMPEDANCE LOADING - - -",
+      "",
+      "",
       blanks(7) + "LOCATION" + blanks(10) + "RESISTANCE" + blanks(3) + "INDUCTANCE" + blanks(2) + "CAPACITANCE" +
           blanks(7) + "IMPEDANCE (OHMS)" + blanks(5) + "CONDUCTIVITY" + blanks(4) + "TYPE",
       blanks(4) + "ITAG FROM THRU" + blanks(10) + "OHMS" + blanks(8) + "HENRYS" + blanks(7) + "FARADS" + blanks(8) +
@@ -190,8 +200,9 @@ TEST_F(Loads, AllSegmentsAndNoNote) {
   EXPECT_DOUBLE_EQ(st->zload.seg_load_z[3].real(), 200.0);
   EXPECT_EQ(st->zload.seg_load_z[3].imag(), 0.0);
   const auto lines = out->lines();
-  EXPECT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines.size(), 10u);  // the loading heading, the table heading, one card
   EXPECT_EQ(st->zload.iwarn, 0);
+  EXPECT_FALSE(loading.loaded_twice);
   EXPECT_NE(lines.back().find("  ALL"), std::string::npos);
 }
 

@@ -131,7 +131,7 @@ TEST(Nfpat, MagneticHeadingAndFieldValues) {
     ASSERT_EQ(v.size(), 9u);
     EXPECT_NEAR(v[0], x, 1e-12);
     C f[3];
-    nhfld(*run.st, run.st->work, run.st->listing(), x / 2.0, 0.05 / 2.0, 0.2 / 2.0, f[0], f[1], f[2]);
+    nhfld(*run.st, run.st->work, run.st->diagnostics, x / 2.0, 0.05 / 2.0, 0.2 / 2.0, f[0], f[1], f[2]);
     for (int c = 0; c < 3; ++c) {
       EXPECT_NEAR(v[3 + 2 * c], std::abs(f[c]), 6e-5 * std::abs(f[c])) << k << " " << c;
       EXPECT_NEAR(v[4 + 2 * c], cang(f[c]), 0.006) << k << " " << c;
@@ -199,7 +199,7 @@ TEST(Nfpat, SphericalGridAngles) {
       EXPECT_NEAR(v[static_cast<std::size_t>(c)], want[k][c], 5e-5) << k << " " << c;
     }
     C e[3];
-    nefld(*run.st, run.st->work, run.st->listing(), want[k][0] / 2.0, want[k][1] / 2.0, want[k][2] / 2.0, e[0], e[1],
+    nefld(*run.st, run.st->work, run.st->diagnostics, want[k][0] / 2.0, want[k][1] / 2.0, want[k][2] / 2.0, e[0], e[1],
           e[2]);
     EXPECT_NEAR(v[3], std::abs(e[0]), 6e-5 * std::abs(e[0])) << k;
   }
@@ -235,7 +235,7 @@ TEST(Nfpat, PlotRecords) {
     for (int k = 0; k < 3; ++k) {
       const double p[3] = {0.1, 0.2, 0.3 + 0.25 * k};
       C e[3];
-      nefld(*run.st, run.st->work, run.st->listing(), p[0] / 2.0, p[1] / 2.0, p[2] / 2.0, e[0], e[1], e[2]);
+      nefld(*run.st, run.st->work, run.st->diagnostics, p[0] / 2.0, p[1] / 2.0, p[2] / 2.0, e[0], e[1], e[2]);
       const auto v = numbers(rec[static_cast<std::size_t>(k)]);
       ASSERT_EQ(v.size(), r.values) << r.name;
       EXPECT_NEAR(v[0], p[r.o3 == 2 ? 1 : r.o3 == 3 ? 2 : 0], 1e-15) << r.name;

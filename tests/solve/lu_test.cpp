@@ -364,5 +364,100 @@ TEST(Lu, ExactlySingularBlockIsReportedAndRunsOn) {
   }
 }
 
+// Several right-hand sides at once: up to one panel each column exactly as
+// solve gives it; above it the block solve, which solves to rounding, gives
+// solve's values to rounding, leaves the rows beyond n alone and the same
+// bits for every thread count. 70 columns make two full tiles of 32 and a
+// partial one; 300 makes two full panels and a partial one.
+TEST(Lu, ManyRightHandSidesSolveAsOneByOne) {
+  struct Case {
+    int n, ndim, nrh, ldb;
+  };
+  for (const Case& k : {Case{100, 102, 5, 103}, Case{129, 129, 2, 129}, Case{300, 301, 70, 305}}) {
+    SCOPED_TRACE("n = " + std::to_string(k.n) + ", nrh = " + std::to_string(k.nrh));
+    const auto stored = randomEntries(static_cast<std::size_t>(k.ndim) * k.n, 11u + static_cast<unsigned>(k.n));
+    std::vector<cd> a = stored;
+    std::vector<int> ip(static_cast<std::size_t>(k.n));
+    SolveRun run;
+    factr(*run.st, k.n, a.data(), ip.data(), k.ndim);
+    const auto rhs = randomEntries(static_cast<std::size_t>(k.ldb) * k.nrh, 13u);
+    std::vector<cd> one = rhs;
+    for (int c = 0; c < k.nrh; ++c) solve(*run.st, k.n, a.data(), ip.data(), one.data() + c * k.ldb, k.ndim);
+    std::vector<cd> first;
+    for (const int threads : {1, 2, 3, 7, 16}) {
+      SCOPED_TRACE("threads = " + std::to_string(threads));
+      run.st->options.threads = threads;
+      std::vector<cd> x = rhs;
+      solveMany(*run.st, k.n, a.data(), ip.data(), x.data(), k.ldb, k.nrh, k.ndim);
+      if (!first.empty()) {
+        EXPECT_EQ(firstDifference(x, first), -1);
+        continue;
+      }
+      first = x;
+      double diff = 0.0, size = 0.0;
+      for (int c = 0; c < k.nrh; ++c) {
+        const auto at = [&](int i) { return static_cast<std::size_t>(c) * k.ldb + i; };
+        const std::vector<cd> xc(x.begin() + at(0), x.begin() + at(k.n));
+        const std::vector<cd> bc(rhs.begin() + at(0), rhs.begin() + at(k.n));
+        EXPECT_LT(backwardError(stored, k.n, k.ndim, xc, bc), 1e-14) << "column " << c;
+        for (int i = 0; i < k.n; ++i) {
+          diff = std::max(diff, std::abs(x[at(i)] - one[at(i)]));
+          size = std::max(size, std::abs(one[at(i)]));
+        }
+        for (int i = k.n; i < k.ldb; ++i) ASSERT_TRUE(sameBits(x[at(i)], rhs[at(i)]));
+      }
+      if (k.n <= 128) {
+        EXPECT_EQ(firstDifference(x, one), -1);
+      } else {
+        EXPECT_LT(diff / size, 1e-12);
+      }
+    }
+  }
+}
+
+// Independent blocks stacked down the rows (the modes of a symmetric
+// structure) factored and solved side by side give the factors, pivots,
+// "PIVOT(" lines (block after block) and solutions of factr, solveMany on
+// each block in turn. Blocks 2 and 4 have a zero column each, so the lines
+// show their order; three blocks of 200 are tiled ones, side by side only
+// for 2 and 3 threads.
+TEST(Lu, BlocksSideBySideAreTheBlocksInTurn) {
+  struct Case {
+    int count, n, nrh;
+  };
+  for (const Case& k : {Case{5, 60, 1}, Case{5, 60, 3}, Case{3, 200, 4}}) {
+    SCOPED_TRACE("count = " + std::to_string(k.count) + ", n = " + std::to_string(k.n));
+    const int ndim = k.count * k.n;
+    auto stored = randomEntries(static_cast<std::size_t>(ndim) * k.n, 17u);
+    for (int j = 1; j <= k.n; ++j) {
+      stored[static_cast<std::size_t>(j - 1) * ndim + static_cast<std::size_t>(k.n + 9)] = 0.0;  // block 2, column 10
+      if (k.count >= 4) stored[static_cast<std::size_t>(j - 1) * ndim + static_cast<std::size_t>(3 * k.n + 4)] = 0.0;
+    }
+    const auto rhs = randomEntries(static_cast<std::size_t>(ndim) * k.nrh, 19u);
+    std::vector<cd> ref = stored, xRef = rhs;
+    std::vector<int> ipRef(static_cast<std::size_t>(ndim));
+    SolveRun refRun;
+    refRun.st->options.threads = 1;
+    for (int b = 0; b < k.count; ++b) factr(*refRun.st, k.n, ref.data() + b * k.n, ipRef.data() + b * k.n, ndim);
+    for (int b = 0; b < k.count; ++b)
+      solveMany(*refRun.st, k.n, ref.data() + b * k.n, ipRef.data() + b * k.n, xRef.data() + b * k.n, ndim, k.nrh,
+                ndim);
+    ASSERT_FALSE(refRun.lines().empty());
+    for (const int threads : {1, 2, 3, 16}) {
+      SCOPED_TRACE("threads = " + std::to_string(threads));
+      std::vector<cd> a = stored, x = rhs;
+      std::vector<int> ip(static_cast<std::size_t>(ndim));
+      SolveRun run;
+      run.st->options.threads = threads;
+      factrModes(*run.st, k.count, k.n, a.data(), ip.data(), ndim);
+      solveModes(*run.st, k.count, k.n, a.data(), ip.data(), x.data(), ndim, k.nrh, ndim);
+      EXPECT_EQ(ip, ipRef);
+      EXPECT_EQ(firstDifference(a, ref), -1);
+      EXPECT_EQ(firstDifference(x, xRef), -1);
+      EXPECT_EQ(run.lines(), refRun.lines());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zav

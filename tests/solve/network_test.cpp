@@ -13,6 +13,7 @@
 
 #include "listing/stop.hpp"
 #include "ngf/ngf_solve.hpp"
+#include "run/driver.hpp"
 #include "solve/symmetric.hpp"
 #include "state/state.hpp"
 #include "support/state_fixture.hpp"
@@ -826,6 +827,59 @@ TEST(Netwk, ZeroVoltSourceStopsAtItsRow) {
       " CURRENT 1.00000E-03";
   EXPECT_EQ(lines[lines.size() - 2].substr(0, head.size()), head);
   EXPECT_EQ(b.table(kInputTitle).size(), 1u);
+}
+
+// The run's solve of several vectors at once (the network's unit solutions)
+// gives what it gives one vector at a time: bit for bit up to one panel of
+// unknowns (128), to rounding above it, with and without symmetry, and the
+// same bits for any thread count.
+TEST(Netwk, RunEntrySolvesManyAsOneByOne) {
+  struct Case {
+    const char* what;
+    const char* geometry;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"100 segments", "GW 1 100 0 0 -1 0 0 1 .001\nGE 0\n", true},
+      {"301 segments", "GW 1 301 0 0 -1 0 0 1 .001\nGE 0\n", false},
+      {"two mirrored halves of 150", "GW 1 150 0 0 .002 0 0 1 .001\nGX 1 001\nGE 0\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::MemoryRun run(std::string("CE\n") + c.geometry + "FR 0 1 0 0 100\nEX 0 1 1 0 1\nXQ\nEN\n");
+    State& st = *run.st;
+    runDeck(st);
+    ASSERT_GT(st.netcx.neq, 0);
+    PartitionedSolve solver(st.cmb.cmat.data(), nullptr, nullptr, nullptr, st.save.pivots.data1());
+    const int count = 5;
+    const std::size_t stride = static_cast<std::size_t>(st.netcx.neq) + 3;
+    std::vector<cd> e(stride * count);
+    for (std::size_t k = 0; k < e.size(); ++k) e[k] = cd(std::sin(0.37 * k), std::cos(0.11 * k));
+    std::vector<cd> one = e;
+    for (int q = 0; q < count; ++q) solver(st, std::span<cd>(one).subspan(q * stride, stride));
+    std::vector<cd> first;
+    for (const int threads : {1, 7}) {
+      st.options.threads = threads;
+      std::vector<cd> many = e;
+      solver.many(st, many, count, stride);
+      if (!first.empty()) {
+        EXPECT_EQ(many, first) << "threads " << threads;
+        continue;
+      }
+      first = many;
+      double diff = 0.0, top = 0.0;
+      for (std::size_t k = 0; k < e.size(); ++k) {
+        diff = std::max(diff, std::abs(many[k] - one[k]));
+        top = std::max(top, std::abs(one[k]));
+      }
+      if (c.exact) {
+        EXPECT_EQ(many, one);
+      } else {
+        EXPECT_GT(top, 0.0);
+        EXPECT_LT(diff / top, 1e-12);
+      }
+    }
+  }
 }
 
 }  // namespace

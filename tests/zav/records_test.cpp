@@ -3,6 +3,7 @@
 // precision.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,246 @@ TEST(Records, PatternIsTheListedTable) {
   const auto avg = r.listing.find("AVERAGE POWER GAIN=");
   ASSERT_EQ(avg.size(), 1u);
   EXPECT_TRUE(rd::samePrinted(rd::field(r.listing.lines[avg[0]], 22, 12), p.average_gain, 6));
+}
+
+// Each row of the near-field table is its point of the record: the location
+// in metres, the magnitude and phase of the three components.
+void expectNearRows(const std::vector<std::string>& rows, const NearFieldRecord& r) {
+  ASSERT_EQ(rows.size(), r.points.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const NearFieldPoint& q = r.points[i];
+    EXPECT_NEAR(rd::field(rows[i], 4, 9), q.x, 0.5e-4);
+    EXPECT_NEAR(rd::field(rows[i], 15, 9), q.y, 0.5e-4);
+    EXPECT_NEAR(rd::field(rows[i], 26, 9), q.z, 0.5e-4);
+    const Phasor* c[3] = {&q.fx, &q.fy, &q.fz};
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_TRUE(rd::samePrinted(rd::field(rows[i], 39 + 23 * k, 11), c[k]->magnitude, 5)) << i << " " << k;
+      EXPECT_NEAR(rd::field(rows[i], 52 + 23 * k, 7), c[k]->phase, 0.005) << i << " " << k;
+      EXPECT_EQ(c[k]->magnitude, std::abs(c[k]->value));
+    }
+  }
+}
+
+TEST(Records, NearFieldsAreTheListedTables) {
+  // A dipole: the electric field at five points along z, then the magnetic
+  // field on a spherical grid (radius 1 and 2 m, phi 0 and 90, theta 45).
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 21 0 0 -0.25 0 0 0.25 0.0001\nGE 0\nEX 0 1 11 0 1\n"
+      "NE 0 1 1 5 0.1 0 0.3 0 0 0.1\nNH 1 2 2 1 1 0 45 1 90 0\nEN\n");
+  ASSERT_EQ(r.result.status, 0);
+  const auto& nf = r.result.records.near_fields;
+  ASSERT_EQ(nf.size(), 2u);
+  EXPECT_FALSE(nf[0].magnetic);
+  EXPECT_TRUE(nf[1].magnetic);
+  EXPECT_TRUE(nf[1].spherical);
+  ASSERT_EQ(nf[0].points.size(), 5u);
+  ASSERT_EQ(nf[1].points.size(), 4u);
+  EXPECT_TRUE(nf[0].complete && nf[1].complete);
+  EXPECT_NEAR(nf[0].points[4].z, 0.7, 1e-12);
+  // Spherical points are held as x, y, z: radius 2 at phi 90, theta 45.
+  EXPECT_NEAR(nf[1].points[3].y, 2.0 * std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(nf[1].points[3].x, 0.0, 1e-9);
+  expectNearRows(rowsUnder(r.listing, "- - - NEAR ELECTRIC FIELDS - - -", 5), nf[0]);
+  expectNearRows(rowsUnder(r.listing, "- - - NEAR MAGNETIC FIELDS - - -", 5), nf[1]);
+}
+
+TEST(Records, NearFieldStoppedAtAPointKeepsThePointsBeforeIt) {
+  // The second point is too far for a finite field: the record handed over
+  // before the stop holds the first point only.
+  const LibraryRun r =
+      runDeck("CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nNE 0 1 2 1 1 0 0 0 1E300 0\nEN\n");
+  ASSERT_EQ(r.result.status, 1);
+  const auto& nf = r.result.records.near_fields;
+  ASSERT_EQ(nf.size(), 1u);
+  EXPECT_FALSE(nf[0].complete);
+  ASSERT_EQ(nf[0].points.size(), 1u);
+  EXPECT_EQ(nf[0].points[0].x, 1.0);
+  expectNearRows(rowsUnder(r.listing, "- - - NEAR ELECTRIC FIELDS - - -", 5), nf[0]);
+  EXPECT_NE(r.result.stop_message.find("IS NOT FINITE"), std::string::npos);
+}
+
+TEST(Records, GroundWaveFieldsAreTheListedTable) {
+  // A monopole on a finite ground: the fields near the ground (RP 1) at a
+  // range of 100 m, two heights and two azimuths.
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 10 0 0 0 0 0 0.25 0.001\nGE 1\nGN 0 0 0 0 10 0.01\nEX 0 1 1 0 1\n"
+      "RP 1 2 2 0 0.5 0 1 90 100\nEN\n");
+  ASSERT_EQ(r.result.status, 0);
+  ASSERT_EQ(r.result.records.patterns.size(), 1u);
+  const PatternRecord& p = r.result.records.patterns[0];
+  EXPECT_EQ(p.mode, 1);
+  EXPECT_TRUE(p.points.empty());
+  ASSERT_EQ(p.ground_points.size(), 4u);  // height fastest
+  EXPECT_EQ(p.ground_points[1].z, 1.5);
+  EXPECT_EQ(p.ground_points[2].phi, 90.0);
+  const auto rows = rowsUnder(r.listing, "- - - RADIATED FIELDS NEAR GROUND - - -", 6);
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const GroundFieldPoint& q = p.ground_points[i];
+    EXPECT_NEAR(rd::field(rows[i], 3, 9), q.rho, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 14, 7), q.phi, 0.005);
+    EXPECT_NEAR(rd::field(rows[i], 23, 9), q.z, 0.005);
+    const Phasor* c[3] = {&q.eth, &q.eph, &q.erd};
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_TRUE(rd::samePrinted(rd::field(rows[i], 36 + 23 * k, 11), c[k]->magnitude, 5)) << i << " " << k;
+      EXPECT_NEAR(rd::field(rows[i], 49 + 23 * k, 7), c[k]->phase, 0.005) << i << " " << k;
+    }
+    // A vertical monopole has no azimuthal field, and a radial one near
+    // the ground.
+    EXPECT_LT(q.eph.magnitude, 1e-6 * q.eth.magnitude);
+    EXPECT_GT(q.erd.magnitude, 0.0);
+  }
+}
+
+TEST(Records, CouplingIsTheListedIsolationTable) {
+  // Three parallel dipoles, each centre segment driven in turn, then a new
+  // set of two whose second segment is driven first (it waits for the first).
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 11 0.25 0 -0.25 0.25 0 0.25 0.001\n"
+      "GW 3 11 0.75 0 -0.25 0.75 0 0.25 0.001\nGE 0\n"
+      "CP 1 6 2 6\nCP 3 6\nEX 0 1 6 0 1\nXQ\nEX 0 2 6 0 1\nXQ\nEX 0 3 6 0 1\nXQ\n"
+      "CP 1 6 3 6\nEX 0 3 6 0 1\nXQ\nEX 0 1 6 0 1\nXQ\nEX 0 3 6 0 1\nXQ\nEN\n");
+  ASSERT_EQ(r.result.status, 0);
+  const auto& cp = r.result.records.couplings;
+  ASSERT_EQ(cp.size(), 2u);
+  ASSERT_EQ(cp[0].pairs.size(), 3u);
+  const auto tables = rd::tables(r.listing, "- - - ISOLATION DATA - - -", 5);
+  ASSERT_EQ(tables.size(), 2u);
+  ASSERT_EQ(tables[0].size(), 3u);
+  const int pairs[3][2] = {{6, 17}, {6, 28}, {17, 28}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const CouplingPair& q = cp[0].pairs[i];
+    const std::string& row = tables[0][i];
+    EXPECT_EQ(q.seg1, pairs[i][0]);
+    EXPECT_EQ(q.seg2, pairs[i][1]);
+    EXPECT_EQ(static_cast<int>(rd::field(row, 11, 5)), q.seg1);
+    EXPECT_EQ(static_cast<int>(rd::field(row, 29, 5)), q.seg2);
+    EXPECT_TRUE(q.valid);
+    EXPECT_GT(q.factor, 0.0);
+    EXPECT_LT(q.factor, 1.0);
+    EXPECT_NEAR(rd::field(row, 36, 9), q.max_coupling_db, 0.5e-3);
+    EXPECT_TRUE(rd::samePrinted(cx(rd::field(row, 49, 12), rd::field(row, 62, 12)), q.load_impedance, 6));
+    EXPECT_TRUE(rd::samePrinted(cx(rd::field(row, 76, 12), rd::field(row, 89, 12)), q.input_impedance, 6));
+  }
+  // The nearer pair couples more strongly.
+  EXPECT_GT(cp[0].pairs[0].max_coupling_db, cp[0].pairs[1].max_coupling_db);
+
+  // The pair (1, 3) of the second set is the same pair as in the first.
+  ASSERT_EQ(cp[1].pairs.size(), 1u);
+  EXPECT_EQ(cp[1].pairs[0].seg1, 6);
+  EXPECT_EQ(cp[1].pairs[0].seg2, 28);
+  EXPECT_EQ(cp[1].pairs[0].max_coupling_db, cp[0].pairs[1].max_coupling_db);
+  EXPECT_EQ(tables[1].size(), 1u);
+}
+
+TEST(Records, EnvironmentsAreTheListedBlocks) {
+  // A dipole above the ground: perfect ground, a finite ground under four
+  // radial wires, a finite ground given by a negative conductivity (minus
+  // the imaginary part of its dielectric constant), free space, then a
+  // ground of no constants, which stops the run.
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 9 0 0 0.1 0 0 0.6 0.001\nGE 1\nEX 0 1 5 0 1\nGN 1\nXQ\nGN 0 4 0 0 10 0.01 5 0.001\nXQ\n"
+      "GN 0 0 0 0 10 -5\nXQ\nGN -1\nXQ\nGN 0 0 0 0 0 0\nXQ\nEN\n");
+  ASSERT_EQ(r.result.status, 1);
+  const auto& env = r.result.records.environments;
+  ASSERT_EQ(env.size(), 5u);
+  EXPECT_EQ(env[0].ground, 1);
+  EXPECT_EQ(env[1].ground, 2);
+  EXPECT_EQ(env[2].ground, 2);
+  EXPECT_EQ(env[3].ground, 0);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(env[i].complete) << i;
+  EXPECT_FALSE(env[4].complete);
+
+  const auto blocks = rd::tables(r.listing, "- - - ANTENNA ENVIRONMENT - - -", 2);
+  ASSERT_EQ(blocks.size(), 5u);
+  EXPECT_EQ(blocks[0], std::vector<std::string>{std::string(42, ' ') + "PERFECT GROUND"});
+  EXPECT_EQ(blocks[3], std::vector<std::string>{std::string(44, ' ') + "FREE SPACE"});
+  // The stopped ground lists its heading only, then the message.
+  EXPECT_TRUE(blocks[4].empty());
+  EXPECT_NE(r.result.stop_message.find("HAS NO SURFACE IMPEDANCE"), std::string::npos);
+
+  const EnvironmentRecord& screened = env[1];
+  ASSERT_EQ(blocks[1].size(), 9u);
+  EXPECT_TRUE(screened.screen);
+  EXPECT_EQ(static_cast<int>(rd::field(blocks[1][1], 40, 5)), screened.nradial);
+  EXPECT_NEAR(rd::field(blocks[1][2], 52, 8), screened.screen_len, 0.005);
+  EXPECT_TRUE(rd::samePrinted(rd::field(blocks[1][3], 52, 10), screened.screen_rad, 4));
+  for (std::size_t i : {1u, 2u}) {
+    const std::vector<std::string>& b = blocks[i];
+    const EnvironmentRecord& e = env[i];
+    ASSERT_GE(b.size(), 3u);
+    EXPECT_NEAR(rd::field(b[b.size() - 3], 67, 7), e.eps, 0.5e-3);
+    EXPECT_TRUE(rd::samePrinted(rd::field(b[b.size() - 2], 53, 10), e.sig, 4));
+    EXPECT_TRUE(rd::samePrinted(cx(rd::field(b.back(), 68, 12), rd::field(b.back(), 80, 12)), e.epsc, 6));
+  }
+  // The negative conductivity became a conductivity: -j 5 is the imaginary
+  // part of the dielectric constant.
+  EXPECT_GT(env[2].sig, 0.0);
+  EXPECT_NEAR(env[2].epsc.imag(), -5.0, 1e-12);
+  EXPECT_FALSE(env[2].screen);
+}
+
+TEST(Records, LoadingIsTheListedTable) {
+  // Three cards on a dipole, the last on a segment the first already
+  // loads; then a set with a card that finds no segment, which stops the
+  // run after the table of the card before it.
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 7 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 4 0 1\n"
+      "LD 0 1 2 3 10 1E-8 1E-11\nLD 4 0 5 5 100 -50\nLD 5 0 0 0 5.8E7\nXQ\n"
+      "LD 4 1 1 1 5\nLD 4 9 0 0 5\nXQ\nEN\n");
+  ASSERT_EQ(r.result.status, 1);
+  const auto& ld = r.result.records.loadings;
+  ASSERT_EQ(ld.size(), 2u);
+  EXPECT_TRUE(ld[0].complete);
+  EXPECT_TRUE(ld[0].loaded_twice);
+  EXPECT_FALSE(ld[1].complete);
+  ASSERT_EQ(ld[0].rows.size(), 3u);
+  ASSERT_EQ(ld[1].rows.size(), 1u);
+  EXPECT_EQ(ld[0].rows[0].inductance, 1E-8);
+  EXPECT_EQ(ld[0].rows[1].impedance, cx(100.0, -50.0));
+  EXPECT_EQ(ld[0].rows[2].conductivity, 5.8E7);
+
+  // The card lines, every other line under the table heading.
+  const auto heads = r.listing.find("ITAG FROM THRU");
+  ASSERT_EQ(heads.size(), 2u);
+  for (std::size_t t = 0; t < 2; ++t) {
+    for (std::size_t i = 0; i < ld[t].rows.size(); ++i) {
+      const std::size_t at = heads[t] + 2 + 2 * i;
+      ASSERT_LT(at, r.listing.lines.size());
+      const std::string& line = r.listing.lines[at];
+      const LoadRow& row = ld[t].rows[i];
+      const double values[6] = {row.resistance,       row.inductance,       row.capacitance,
+                                row.impedance.real(), row.impedance.imag(), row.conductivity};
+      for (std::size_t k = 0; k < 6; ++k) {
+        const std::string text = line.substr(21 + 13 * k, 13);
+        if (values[k] == 0.0) {
+          EXPECT_EQ(text, std::string(13, ' ')) << t << " " << i << " " << k;
+        } else {
+          EXPECT_TRUE(rd::samePrinted(std::stod(text), values[k], 5)) << t << " " << i << " " << k;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(r.listing.find("LOADED TWICE").size(), 1u);
+  EXPECT_NE(r.result.stop_message.find("NO SEGMENT HAS AN ITAG =     9"), std::string::npos);
+}
+
+TEST(Records, MatrixTimingIsTheListedLine) {
+  const LibraryRun r = runDeck(kLoadedDipole);
+  ASSERT_EQ(r.result.status, 0);
+  const auto& t = r.result.records.matrix_timings;
+  ASSERT_EQ(t.size(), 2u);  // one matrix step per frequency
+  EXPECT_EQ(t[0].freq_mhz, 280.0);
+  EXPECT_EQ(t[1].freq_mhz, 300.0);
+  const auto lines = r.listing.find("FILL=");
+  ASSERT_EQ(lines.size(), 2u);
+  for (std::size_t f = 0; f < 2; ++f) {
+    const std::string& line = r.listing.lines[lines[f]];
+    EXPECT_GE(t[f].fill_s, 0.0);
+    EXPECT_GE(t[f].factor_s, 0.0);
+    EXPECT_NEAR(rd::field(line, 29, 9), t[f].fill_s, 0.5e-3);
+    EXPECT_NEAR(rd::field(line, 53, 9), t[f].factor_s, 0.5e-3);
+  }
 }
 
 }  // namespace

@@ -1,19 +1,22 @@
-// The passes of the wire-source kernels (efld, hsfld): pass 1 the source
-// itself, pass 2 over ground its image mirrored in z = 0. Here the point's
-// place relative to the (image) source axis, and for a finite ground the
-// surface-impedance ratio at the specular point and the plane-wave
-// reflection quantities; each kernel then combines the reflection
-// coefficients in its own form.
+// The image pass of the kernels: pass 1 the source itself, pass 2 over
+// ground its image mirrored in z = 0 (Ground::passes). Here the sign of a
+// pass, the point's place relative to the (image) source axis, and for a
+// finite ground the surface-impedance ratio at the specular point and the
+// plane-wave reflection quantities; each kernel then combines the
+// reflection coefficients in its own form.
 #pragma once
 
 #include <cmath>
 #include <complex>
 
-#include "state/ground.hpp"
+#include "ground/ground.hpp"
 #include "state/numbers.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
+
+// The sign of the source's z in pass ip: +1 the source, -1 its image.
+inline double imageSign(int ip) { return ip == 1 ? 1.0 : -1.0; }
 
 // Point (xi, yi, zi) against the source in dj in pass ip (sign sig = +1,
 // image -1), with xij = xi - srcx, yij = yi - srcy: zij = zi - sig srcz,
@@ -26,7 +29,7 @@ struct PassGeometry {
 
 inline PassGeometry passGeometry(const Dataj &dj, int ip, double xij, double yij, double zi, double ai) {
   PassGeometry g;
-  const double sig = ip == 1 ? 1.0 : -1.0;
+  const double sig = imageSign(ip);
   g.zij = zi - sig * dj.srcz;
   g.salpr = sig * dj.srcdz;
   g.zp = xij * dj.srcdx + yij * dj.srcdy + g.zij * g.salpr;
@@ -37,12 +40,14 @@ inline PassGeometry passGeometry(const Dataj &dj, int ip, double xij, double yij
   return g;
 }
 
-// zratx: gnd.zsurf, or, with a radial screen (nradial != 0) and the specular
+// zratx: zsurf of the ground, or, with a radial screen (nradial != 0) and the specular
 // point of the source in dj seen from (xi, yi, zi) within the screen
 // (rhospc <= scrlen), the screen impedance zscrn = scrfac rhospc
 // ln(rhospc / scrrn) in parallel with the ground: zscrn zsurf / (eta zsurf +
 // zscrn).
-inline std::complex<double> groundImpedanceRatio(const Gnd &gnd, const Dataj &dj, double xi, double yi, double zi) {
+inline std::complex<double> groundImpedanceRatio(const Ground &ground, const Dataj &dj, double xi, double yi,
+                                                 double zi) {
+  const Gnd &gnd = ground.parameters();
   std::complex<double> zratx = gnd.zsurf;
   if (gnd.nradial != 0) {
     const double xspec = (xi * dj.srcz + zi * dj.srcx) / (zi + dj.srcz);
@@ -60,11 +65,12 @@ inline std::complex<double> groundImpedanceRatio(const Gnd &gnd, const Dataj &dj
 // source to the point, r its length: p = (px, py, 0) the unit horizontal
 // normal to the plane of incidence, cth the cosine of the angle from the
 // vertical, zrsin = sqrt(1 - zratx^2 (1 - cth^2)) (principal root) and refs
-// = (cth - zratx zrsin) / (cth + zratx zrsin). Straight above the source
-// (horizontal distance <= 1e-6) p = 0, cth = 1 and zrsin = 1.
+// = (cth - zratx zrsin) / (cth + zratx zrsin), refv = (cth zratx - zrsin) /
+// (cth zratx + zrsin). Straight above the source (horizontal distance <=
+// 1e-6) p = 0, cth = 1 and zrsin = 1.
 struct GroundReflection {
   double px, py, cth;
-  std::complex<double> zrsin, refs;
+  std::complex<double> zrsin, refs, refv;
 };
 
 inline GroundReflection groundReflection(std::complex<double> zratx, double xij, double yij, double zij, double r) {
@@ -82,6 +88,7 @@ inline GroundReflection groundReflection(std::complex<double> zratx, double xij,
     g.zrsin = 1.0;
   }
   g.refs = (g.cth - zratx * g.zrsin) / (g.cth + zratx * g.zrsin);
+  g.refv = (g.cth * zratx - g.zrsin) / (g.cth * zratx + g.zrsin);
   return g;
 }
 

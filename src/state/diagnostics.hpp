@@ -1,0 +1,66 @@
+// Diagnostics of the computing code: the notes a step leaves when it
+// completes with a warning (an integration that met its step limit, a small
+// pivot, an asymmetric admittance matrix). The computing code never writes
+// them itself; it hands each note to a `Diagnostics` receiver, and the
+// reports list them (the run listing in its fixed layouts).
+#pragma once
+
+#include <variant>
+#include <vector>
+
+namespace zav {
+
+// The wire or patch kernel's adaptive integration (intx, hfk) took its
+// smallest step at a point and still did not converge there.
+struct StepLimitNote {
+  double z = 0.0;  // k-scaled axial position of the step
+};
+
+// The same for the integration of the Sommerfeld correction along a
+// segment (rom2).
+struct Rom2StepLimitNote {
+  double z = 0.0;  // axial position of the step (wavelengths)
+};
+
+// The integration of the Sommerfeld correction was given a reversed
+// interval (a segment of negative length): the note of the error that stops
+// the run, listed before the stop unwinds.
+struct Rom2ReversedNote {};
+
+// A pivot of the LU factorization whose squared magnitude is below 1e-10.
+struct SmallPivotNote {
+  int row = 0;              // pivot row (1-based)
+  double magnitude2 = 0.0;  // its squared magnitude
+};
+
+// The asymmetry of the driving-point admittance matrix of the network
+// solution (the matrix of a reciprocal structure is symmetric).
+struct AsymmetryNote {
+  double max_relative = 0.0;  // largest |(Y(p,q) - Y(q,p)) / Y(p,q)|
+  int segment1 = 0;           // the segments of that entry
+  int segment2 = 0;
+  double rms_relative = 0.0;  // root mean square of the relative asymmetries
+};
+
+using Diagnostic = std::variant<StepLimitNote, Rom2StepLimitNote, Rom2ReversedNote, SmallPivotNote, AsymmetryNote>;
+
+// Receives the notes of a computation in the order they arise.
+class Diagnostics {
+ public:
+  virtual ~Diagnostics() = default;
+  virtual void note(const Diagnostic& d) = 0;
+};
+
+// Keeps the notes of one task (a tile of a parallel fill, a near-field
+// point) so that they are handed on later in the serial order.
+class DiagnosticList final : public Diagnostics {
+ public:
+  void note(const Diagnostic& d) override { entries.push_back(d); }
+  // Hands every kept note to `to`, in order.
+  void passTo(Diagnostics& to) const {
+    for (const Diagnostic& d : entries) to.note(d);
+  }
+  std::vector<Diagnostic> entries;
+};
+
+}  // namespace zav

@@ -1,0 +1,72 @@
+// The listing lines of the diagnostic notes, and their order against the
+// other lines of a run.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "listing/sink.hpp"
+#include "listing/writer.hpp"
+#include "report/listing_report.hpp"
+#include "state/state.hpp"
+#include "support/structure_fixture.hpp"
+
+namespace zav {
+namespace {
+
+TEST(DiagnosticListing, EachNoteInItsLayout) {
+  struct Case {
+    const char* name;
+    Diagnostic note;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"kernel step limit", StepLimitNote{-0.03141592}, {" STEP SIZE LIMITED AT Z=  -0.03142"}},
+      {"rom2 step limit", Rom2StepLimitNote{0.0125}, {" ROM2 -- STEP SIZE LIMITED AT Z = 1.25000E-02"}},
+      {"rom2 reversed interval", Rom2ReversedNote{}, {" ERROR - B LESS THAN A IN ROM2"}},
+      {"small pivot", SmallPivotNote{70, 1.5e-12}, {" PIVOT( 70)=  1.50000000E-12"}},
+      {"asymmetry",
+       AsymmetryNote{2.5e-3, 3, 17, 1.25e-4},
+       {"", "", "",
+        "   MAXIMUM RELATIVE ASYMMETRY OF THE DRIVING POINT ADMITTANCE MATRIX IS 2.500E-03 FOR SEGMENTS    3 AND   17",
+        "   RMS RELATIVE ASYMMETRY IS 1.250E-04"}},
+  };
+  for (const Case& c : cases) {
+    StringSink out;
+    listDiagnostic(out, c.note);
+    EXPECT_EQ(out.lines(), c.lines) << c.name;
+  }
+}
+
+// The run's own receiver hands each note to the reports at once: the
+// listing has it between the lines written before and after, and a library
+// caller's report receives it too.
+TEST(DiagnosticListing, RunNotesReachTheListingInPlace) {
+  auto st = testing::newState();
+  const StringSink& text = testing::listingOf(*st);
+  struct Keep : Report {
+    std::vector<Diagnostic>* kept;
+    explicit Keep(std::vector<Diagnostic>* k) : kept(k) {}
+    void diagnostic(const Diagnostic& d) override { kept->push_back(d); }
+  };
+  std::vector<Diagnostic> kept;
+  st->reports.add(std::make_unique<Keep>(&kept));
+
+  write(st->listing(), "(7H BEFORE)");
+  DiagnosticList tile;
+  tile.note(SmallPivotNote{2, 0.0});
+  tile.note(StepLimitNote{1.0});
+  tile.passTo(st->diagnostics);
+  write(st->listing(), "(6H AFTER)");
+
+  EXPECT_EQ(text.lines(), (std::vector<std::string>{" BEFORE", " PIVOT(  2)=  0.00000000E+00",
+                                                    " STEP SIZE LIMITED AT Z=   1.00000", " AFTER"}));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<SmallPivotNote>(kept[0]));
+  EXPECT_TRUE(std::holds_alternative<StepLimitNote>(kept[1]));
+}
+
+}  // namespace
+}  // namespace zav
