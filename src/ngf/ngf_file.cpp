@@ -21,6 +21,8 @@
 
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "ngf/ngf_units.hpp"
+#include "solve/matrix_files.hpp"
 #include "solve/storage.hpp"
 #include "state/state.hpp"
 
@@ -33,6 +35,8 @@ namespace {
 using cx = std::complex<double>;
 
 constexpr int kNgfUnit = 20;                  // the unit number the file line shows
+constexpr int kForwardFactors = 13;           // factors on files, in the order of the forward pass
+constexpr int kReverseFactors = 14;           // and in reverse order, for the backward pass
 constexpr int kCommentItems = 19;             // four-character items of one comment line
 constexpr std::size_t kCommentItemBytes = 8;  // each stored as 4 characters and 4 blanks
 constexpr std::size_t kRecord1Bytes = 10 * 4 + 6 * 8;
@@ -397,23 +401,62 @@ void readPatches(NgfIn& in, NgfImage& g) {
   }
 }
 
+// Whether count blocks of per columns, last columns in the last, split n
+// columns as a plan makes them.
+bool blocksSplit(int count, int per, int last, int n) {
+  return per >= 1 && per <= n && count == (n - 1) / per + 1 && last == (n - 1) % per + 1;
+}
+
 // Record 13, the storage plan of the saved matrix, checked against the
-// counts and the matrix area.
-void readPlan(NgfIn& in, NgfImage& g) {
+// counts and against the matrix area of this run (--core): the matrix, or
+// in the file cases the one block or mode matrix a solve holds, must fit.
+void readPlan(NgfIn& in, NgfImage& g, const State& st) {
   PayloadIn p = in.record(13, kRecord13Bytes);
   for (int& v : g.plan) v = p.i32();
-  const int matcase = g.plan[0], nblocks = g.plan[1], imat = g.plan[7];
-  const long long inCore = static_cast<long long>(g.c.neq) * g.c.npeq;
+  const int matcase = g.plan[0], nblocks = g.plan[1], colsblk = g.plan[2], colslast = g.plan[3];
+  const int nblksym = g.plan[4], colssym = g.plan[5], colslsym = g.plan[6], imat = g.plan[7];
+  const int neq = g.c.neq, npeq = g.c.npeq;
+  const bool symmetric = g.c.nop > 1;
   if (matcase < 1 || matcase > 5) in.bad(13, "HOLDS STORAGE CASE " + std::to_string(matcase) + ", EXPECTED 1 TO 5");
-  if (matcase > 2) {
-    in.bad(13, "HOLDS A MATRIX KEPT ON MATRIX FILES (STORAGE CASE " + std::to_string(matcase) +
-                   "), WHICH THIS VERSION CANNOT READ BACK");
+  bool fits = false;
+  long long entries = 0;  // the imat the plan implies
+  switch (matcase) {
+    case 1:
+    case 2:
+      entries = static_cast<long long>(neq) * npeq;
+      fits = symmetric == (matcase == 2) && nblocks == 1;
+      break;
+    case 3:
+      entries = static_cast<long long>(colsblk) * neq;
+      fits = !symmetric && blocksSplit(nblocks, colsblk, colslast, neq) && nblksym == nblocks && colssym == colsblk &&
+             colslsym == colslast;
+      break;
+    case 4:
+      entries = static_cast<long long>(npeq) * npeq;
+      fits = symmetric && blocksSplit(nblocks, colsblk, colslast, npeq) && nblksym == 1 && colssym == npeq &&
+             colslsym == npeq;
+      break;
+    default:
+      entries = static_cast<long long>(colssym) * npeq;
+      fits =
+          symmetric && blocksSplit(nblocks, colsblk, colslast, npeq) && blocksSplit(nblksym, colssym, colslsym, npeq);
   }
-  if (matcase != (g.c.nop == 1 ? 1 : 2) || nblocks != 1 || imat != inCore || inCore > kIresrv) {
+  if (!fits || imat != entries) {
     in.bad(13, "HOLDS A STORAGE PLAN (CASE " + std::to_string(matcase) + ", " + std::to_string(imat) +
-                   " ENTRIES) THAT DOES NOT FIT A MATRIX OF " + std::to_string(g.c.neq) + " BY " +
-                   std::to_string(g.c.npeq));
+                   " ENTRIES) THAT DOES NOT FIT A MATRIX OF " + std::to_string(neq) + " BY " + std::to_string(npeq));
   }
+  if (imat > st.options.core) {
+    in.bad(13, "NEEDS A MATRIX AREA OF " + std::to_string(imat) + " ENTRIES, MORE THAN THE " +
+                   std::to_string(st.options.core) + " OF THIS RUN (--core)");
+  }
+}
+
+// The matrix records of a plan in the file cases: their number; each holds
+// imat entries (a block, or a mode matrix in case 4).
+int fileMatrixRecords(int matcase, int nblocks, int nblksym, int nop) {
+  if (matcase == 3) return 2 * nblocks;
+  if (matcase == 4) return nop;
+  return nop * 2 * nblksym;
 }
 
 constexpr std::size_t kGridComplex = 11 * 10 * 4 + 17 * 5 * 4 + 9 * 8 * 4 + 1;
@@ -621,6 +664,33 @@ void segmentTable(State& st) {
   }
 }
 
+// The factors of a matrix on the matrix files, into the NGF file: the blocks
+// in forward order (unit 13) and in reverse order (unit 14) as the solve
+// reads them, matrix after matrix; in case 4 the factored mode matrices of
+// unit 13. Each record passes through the matrix area, imat entries.
+void copyFactorFiles(State& st, NgfOut& out, int nop) {
+  const Matpar& mp = st.matpar;
+  const int matrices = mp.matcase == 3 ? 1 : nop;
+  const int forward = mp.matcase == 4 ? 1 : mp.nblksym;
+  const int reverse = mp.matcase == 4 ? 0 : mp.nblksym;
+  const long entries = mp.imat;
+  cx* a = cmatArea(st, entries);
+  rewindUnit(st, kForwardFactors);
+  rewindUnit(st, kReverseFactors);
+  auto copy = [&](int unit) {
+    if (!readRecord(st, unit, a, entries)) {
+      throw std::logic_error("gfout: matrix file unit " + std::to_string(unit) + " ends before the factors do");
+    }
+    out.record(a, static_cast<std::size_t>(entries) * sizeof(cx));
+  };
+  for (int k = 1; k <= matrices; ++k) {
+    for (int b = 0; b < forward; ++b) copy(kForwardFactors);
+    for (int b = 0; b < reverse; ++b) copy(kReverseFactors);
+  }
+  rewindUnit(st, kForwardFactors);
+  rewindUnit(st, kReverseFactors);
+}
+
 }  // namespace
 
 std::string ngfFileName(const State& st) {
@@ -643,10 +713,6 @@ void gfout(State& st) {
     stopWith(st.listing(), "(/,' ERROR - THE STRUCTURE HAS NO SEGMENTS OR PATCHES TO SAVE IN THE N.G.F. FILE')");
   }
   const int nop = neq / npeq;
-  if (mp.matcase > 2) {
-    stopWith(st.listing(),
-             "(/,' ERROR - A MATRIX KEPT ON MATRIX FILES CANNOT BE SAVED IN THE N.G.F. FILE BY THIS VERSION')");
-  }
   NgfOut out(st, ngfFileName(st));
 
   PayloadOut r1;
@@ -740,9 +806,13 @@ void gfout(State& st) {
     }
   }
   out.record(r16);
-  const std::size_t entries = static_cast<std::size_t>(neq) * static_cast<std::size_t>(npeq);
-  if (st.cmb.cmat.size() < entries) throw std::logic_error("gfout: the matrix area holds no factored matrix");
-  out.record(st.cmb.cmat.data(), entries * sizeof(cx));
+  if (mp.matcase <= 2) {
+    const std::size_t entries = static_cast<std::size_t>(neq) * static_cast<std::size_t>(npeq);
+    if (st.cmb.cmat.size() < entries) throw std::logic_error("gfout: the matrix area holds no factored matrix");
+    out.record(st.cmb.cmat.data(), entries * sizeof(cx));
+  } else {
+    copyFactorFiles(st, out, nop);
+  }
   out.commit();
 
   write(
@@ -760,13 +830,25 @@ void gfil(State& st, int iprt) {
   readRecord1(in, g, st);
   readSegments(in, g);
   readPatches(in, g);
-  readPlan(in, g);
+  readPlan(in, g, st);
   readTail(in, g);
-  const std::size_t entries = static_cast<std::size_t>(g.c.neq) * static_cast<std::size_t>(g.c.npeq);
+  // The matrix: in core one record into the matrix area; else its blocks
+  // (or mode matrices), each through the matrix area, to unit 13 in file
+  // order, where the solves read them.
+  const int matcase = g.plan[0];
+  const bool onFiles = matcase > 2;
+  const int records = onFiles ? fileMatrixRecords(matcase, g.plan[1], g.plan[4], g.c.nop) : 1;
+  const std::size_t entries = static_cast<std::size_t>(g.plan[7]);
   cx* a = cmatArea(st, static_cast<long>(entries));
-  in.readRecord(17, a, entries * sizeof(cx));
-  if (!allFinite(a, entries)) in.bad(17, "HOLDS A MATRIX WITH ENTRIES THAT ARE NOT FINITE NUMBERS");
-  in.expectEnd(17);
+  if (onFiles) rewindUnit(st, kUnitOldFactors);
+  for (int r = 0; r < records; ++r) {
+    const int no = 17 + r;
+    in.readRecord(no, a, entries * sizeof(cx));
+    if (!allFinite(a, entries)) in.bad(no, "HOLDS A MATRIX WITH ENTRIES THAT ARE NOT FINITE NUMBERS");
+    if (onFiles) writeRecord(st, kUnitOldFactors, a, static_cast<long>(entries));
+  }
+  if (onFiles) rewindUnit(st, kUnitOldFactors);
+  in.expectEnd(16 + records);
   commit(st, g);
   summaryBox(st);
   if (iprt != 0) segmentTable(st);

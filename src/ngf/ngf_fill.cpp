@@ -13,6 +13,8 @@
 #include "kernels/basis.hpp"
 #include "matrix/fill.hpp"
 #include "matrix/patch_elements.hpp"
+#include "ngf/ngf_units.hpp"
+#include "solve/matrix_files.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -145,6 +147,16 @@ void newSegmentsIntoD(State& st, const NewUnknowns& u, cx* cd, int nd, const Row
   }
 }
 
+// Writes rows x cols entries of a (leading dimension ld) to a unit as one
+// record of that many entries, column by column. A block with fewer rows
+// than its leading dimension (the last block of B) is first packed in place.
+void writeBlock(State& st, int unit, cx* a, int ld, int rows, int cols) {
+  if (rows < ld) {
+    for (int c = 2; c <= cols; ++c) std::copy_n(&at(a, 1, c, ld), rows, a + static_cast<long>(c - 1) * rows);
+  }
+  writeRecord(st, unit, a, static_cast<long>(rows) * cols);
+}
+
 // The NGF patch a segment end is joined to, or 0.
 int ngfPatchOf(const Data& d, int t) {
   const int p = d.connpat2[t] != 0 ? d.connpat2[t] : d.connpat1[t];
@@ -247,6 +259,10 @@ void cmngf(State& st, cx* cb, cx* cc, cx* cd, int nb, int nc, int nd, double rkh
   const int neq = nc, neq2 = nd;
   st.work.dataj.rfar = rkhx;
   st.work.dataj.extk = iexkx;
+  const bool onFiles = mp.icasx != 1;
+  if (onFiles) {
+    for (int unit : {kUnitD, kUnitB, kUnitC}) rewindUnit(st, unit);
+  }
   if (mp.icasx <= 2) {
     std::fill_n(cd, static_cast<std::size_t>(neq2) * neq2, cx(0.0, 0.0));
     std::fill_n(cb, static_cast<std::size_t>(neq) * neq2, cx(0.0, 0.0));
@@ -259,6 +275,7 @@ void cmngf(State& st, cx* cb, cx* cc, cx* cd, int nb, int nc, int nd, double rkh
       for (int c = 1; c <= neq2; ++c) std::fill_n(&at(cb, 1, c, nb), rows, cx(0.0, 0.0));
     }
     fillB(st, u, cb, nb, ir, rows);
+    if (onFiles) writeBlock(st, kUnitB, cb, nb, rows, neq2);
   }
   // In core the new segment sources enter D with B's single block: every
   // new segment and new patch equation.
@@ -271,6 +288,13 @@ void cmngf(State& st, cx* cb, cx* cc, cx* cd, int nb, int nc, int nd, double rkh
       std::fill_n(cd, static_cast<std::size_t>(neq2) * rows, cx(0.0, 0.0));
     }
     fillCD(st, u, cc, cd, nc, nd, ir, rows);
+    if (onFiles) {
+      writeRecord(st, kUnitD, cd, static_cast<long>(neq2) * rows);
+      writeRecord(st, kUnitC, cc, static_cast<long>(neq) * rows);
+    }
+  }
+  if (onFiles) {
+    for (int unit : {kUnitD, kUnitB, kUnitC}) rewindUnit(st, unit);
   }
 }
 

@@ -18,7 +18,10 @@ struct State;
 // Fills B (cb, leading dimension nb: old equation, new unknown), C (cc,
 // leading dimension nc = neq: old unknown, new equation) and D (cd, leading
 // dimension nd = neq2: new unknown, new equation) in the storage of the
-// block plan of matpar. rkhx and iexkx as for cmset.
+// block plan of matpar: B by blocks of old equations, C and D by blocks of
+// new equations. Except in core (icasx 1) each block is also written as one
+// record, B to unit 14, C to 15 and D to 12, the units left rewound. rkhx and
+// iexkx as for cmset.
 void cmngf(State& st, std::complex<double>* cb, std::complex<double>* cc, std::complex<double>* cd, int nb, int nc,
            int nd, double rkhx, int iexkx);
 

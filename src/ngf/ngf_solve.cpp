@@ -4,11 +4,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "kernels/basis.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "ngf/ngf_units.hpp"
 #include "solve/lu.hpp"
+#include "solve/matrix_files.hpp"
+#include "solve/out_of_core.hpp"
 #include "solve/symmetric.hpp"
 #include "state/state.hpp"
 
@@ -43,6 +50,55 @@ void reorder(Scratm& sc, cx* xy, int nso, int nst, int mpo, bool toPartition) {
     std::copy_n(xy + nso, npo, xy + nst);
     std::copy_n(keep, nnew, xy + nso);
   }
+}
+
+// Columns (or rows) of block k of the new sections: rcblkbl, rclastbl in
+// the last.
+int blockColumns(const Matpar& mp, int k) { return k == mp.nblkbl ? mp.rclastbl : mp.rcblkbl; }
+
+// Reads the next record of a unit, count entries, into a; the records of
+// these units were all written by this run, so a missing one is a fault.
+void readBlock(State& st, int unit, cx* a, long count) {
+  if (!readRecord(st, unit, a, count)) {
+    throw std::logic_error("matrix file unit " + std::to_string(unit) + " ends before a block of the new sections");
+  }
+}
+
+void rewindUnits(State& st, std::initializer_list<int> units) {
+  for (int u : units) rewindUnit(st, u);
+}
+
+// The blocked factorization and solve read their block plan from matpar:
+// while S is factored or solved out of core, the plan of S (its blocks of
+// new equations, as a matrix without symmetry) stands in for the old
+// matrix's, which is restored at the end of the scope.
+class SchurPlan {
+ public:
+  explicit SchurPlan(Matpar& mp) : mp_(mp), old_{mp.nblksym, mp.colssym, mp.colslsym, mp.matcase} {
+    mp.nblksym = mp.nblkbl;
+    mp.colssym = mp.rcblkbl;
+    mp.colslsym = mp.rclastbl;
+    mp.matcase = 3;
+  }
+  ~SchurPlan() {
+    mp_.nblksym = old_[0];
+    mp_.colssym = old_[1];
+    mp_.colslsym = old_[2];
+    mp_.matcase = old_[3];
+  }
+  SchurPlan(const SchurPlan&) = delete;
+  SchurPlan& operator=(const SchurPlan&) = delete;
+
+ private:
+  Matpar& mp_;
+  int old_[4];
+};
+
+// Without new unknowns: the symmetric solve of the whole structure (nst
+// segments, mpt patches) for nrh right-hand sides neq apart. The factors of
+// a matrix from an NGF file are all on unit 13.
+void solveWhole(State& st, const cx* a, const int* ip, cx* xy, int nrh, int np, int nst, int mp, int mpt, int neq) {
+  solves(st, a, ip, xy, neq, nrh, np, nst, mp, mpt, kUnitOldFactors, st.matpar.icasx > 0 ? kUnitOldFactors : 14);
 }
 
 }  // namespace
@@ -96,51 +152,123 @@ void fbngf(State& st, int neq, int neq2, int iresrv, int& ib, int& ic, int& id, 
       st.listing(),
       "(32H B BY COLUMNS, C AND D BY ROWS -,2X,12HNO. BLOCKS =,I3,4X,15HR/C PER BLOCK =,I3,4X,19HR/C IN LAST BLOCK =,I3)",
       mp.nblkbl, mp.rcblkbl, mp.rclastbl);
-  stopWith(st.listing(),
-           "(' ERROR - FILE STORAGE FOR THE NEW N.G.F. MATRIX SECTIONS IS NOT AVAILABLE IN THIS VERSION')");
 }
 
-long ngfAreaEntries(const Matpar& mp, int neq, int neq2, int ib, int id, int ibx) {
+long ngfAreaEntries(const Matpar& mp, int neq, int neq2, int ib, int ic, int id, int ibx) {
   const long rc = mp.rcblkbl;
-  long end = std::max<long>(mp.imat, id - 1 + static_cast<long>(neq2) * rc);  // the last D block
-  end = std::max(end, ibx - 1 + static_cast<long>(neq) * rc);                 // one block of A^-1 B
+  const long rowBlock = static_cast<long>(mp.rowsbx) * neq2;   // a block of B by rows
+  long end = std::max<long>(mp.imat, ib - 1 + rowBlock);       // the old matrix (or its block)
+  end = std::max(end, ic - 1 + static_cast<long>(neq) * rc);   // a block of C
+  end = std::max(end, id - 1 + static_cast<long>(neq2) * rc);  // a block of D
+  end = std::max(end, ibx - 1 + static_cast<long>(neq) * rc);  // a block of A^-1 B
+  if (mp.icasx >= 3) end = std::max(end, ic - 1 + rowBlock);   // reblk's block of B by rows
   if (mp.icasx == 2 || mp.icasx == 3) end = std::max(end, ib - 1 + static_cast<long>(neq2) * neq2);  // S
+  if (mp.icasx == 4) end = std::max(end, ib - 1 + 2 * rc * neq2);  // the two blocks of S's blocked LU
   return end;
 }
 
-void facgf(State& st, const cx* a, cx* /*b*/, cx* c, cx* d, cx* bx, int* ip, int*, int np, int nso, int mp, int mpo,
+void reblk(State& st, cx* b, cx* bx, int nb, int nx) {
+  const Matpar& mp = st.matpar;
+  rewindUnit(st, kUnitBColumns);
+  for (int cb = 1; cb <= mp.nblkbl; ++cb) {
+    const int npb = blockColumns(mp, cb);
+    const int t = (cb - 1) * mp.rcblkbl;
+    rewindUnit(st, kUnitB);
+    for (int rb = 1; rb <= mp.nblkbx; ++rb) {
+      const int nr = rb == mp.nblkbx ? mp.rowslbx : mp.rowsbx;
+      const int o = (rb - 1) * mp.rowsbx;
+      // The record holds nr rows: its leading dimension.
+      readBlock(st, kUnitB, bx, static_cast<long>(nr) * nx);
+      for (int j = 1; j <= npb; ++j) std::copy_n(&at(bx, 1, t + j, nr), nr, &at(b, o + 1, j, nb));
+    }
+    writeRecord(st, kUnitBColumns, b, static_cast<long>(nb) * npb);
+  }
+  rewindUnits(st, {kUnitB, kUnitBColumns});
+}
+
+void facgf(State& st, const cx* a, cx* b, cx* c, cx* d, cx* bx, int* ip, int* ix, int np, int nso, int mp, int mpo,
            int neq, int neq2) {
   if (neq2 == 0) return;
-  // In core (case 1) bx is the B area itself: A^-1 B overwrites B.
-  solves(st, a, ip, bx, neq, neq2, np, nso, mp, mpo, 13, 13);
-  // S = D - C A^-1 B, stored transposed as the fill stores D: d(i, j) is the
-  // coefficient of new unknown i in new equation j.
-  for (int j = 1; j <= neq2; ++j) {
-    for (int i = 1; i <= neq2; ++i) {
-      cx sum(0.0, 0.0);
-      for (int k = 1; k <= neq; ++k) sum += at(bx, k, i, neq) * at(c, k, j, neq);
-      at(d, i, j, neq2) -= sum;
-    }
+  Matpar& pl = st.matpar;
+  const int icasx = pl.icasx;
+  const bool onFiles = icasx > 1;
+
+  // A^-1 B, a block of columns at a time. In core (case 1) bx is the B area
+  // itself: A^-1 B overwrites B.
+  int source = kUnitB;
+  if (icasx >= 3) {
+    reblk(st, b, c, neq, neq2);
+    source = kUnitBColumns;
   }
-  factr(st, neq2, d, ip + neq, neq2);
+  if (icasx == 2) rewindUnit(st, kUnitB);
+  for (int k = 1; k <= pl.nblkbl; ++k) {
+    const int npb = blockColumns(pl, k);
+    if (onFiles) readBlock(st, source, bx, static_cast<long>(neq) * npb);
+    solves(st, a, ip, bx, neq, npb, np, nso, mp, mpo, kUnitOldFactors, kUnitOldFactors);
+    if (icasx == 2) rewindUnit(st, kUnitB);
+    if (onFiles) writeRecord(st, kUnitB, bx, static_cast<long>(neq) * npb);
+  }
+  if (onFiles) rewindUnits(st, {kUnitSchur, kUnitD, kUnitC, source});
+
+  // S = D - C A^-1 B, a block of new equations at a time, stored as the
+  // fill stores D: d(i, j) is the coefficient of new unknown i in new
+  // equation j. In core the one block of A^-1 B is at b.
+  for (int ke = 1; ke <= pl.nblkbl; ++ke) {
+    const int npc = blockColumns(pl, ke);
+    if (onFiles) {
+      readBlock(st, kUnitC, c, static_cast<long>(neq) * npc);
+      readBlock(st, kUnitD, d, static_cast<long>(neq2) * npc);
+      rewindUnit(st, kUnitB);
+    }
+    int ic0 = 0;
+    for (int kb = 1; kb <= pl.nblkbl; ++kb) {
+      const int npb = blockColumns(pl, kb);
+      if (onFiles) readBlock(st, kUnitB, b, static_cast<long>(neq) * npb);
+      for (int i = 1; i <= npb; ++i) {
+        for (int j = 1; j <= npc; ++j) {
+          cx sum(0.0, 0.0);
+          for (int k = 1; k <= neq; ++k) sum += at(b, k, i, neq) * at(c, k, j, neq);
+          at(d, ic0 + i, j, neq2) -= sum;
+        }
+      }
+      ic0 += pl.rcblkbl;
+    }
+    // Each block of S as a whole block of the blocked factorization (the
+    // last one's columns beyond npc are never read).
+    if (onFiles) writeRecord(st, kUnitSchur, d, static_cast<long>(neq2) * pl.rcblkbl);
+  }
+  if (onFiles) rewindUnits(st, {kUnitSchur, kUnitD, kUnitB, kUnitC});
+
+  // The LU factors of S, pivots from ip(neq + 1).
+  if (icasx == 1) {
+    factr(st, neq2, d, ip + neq, neq2);
+  } else if (icasx <= 3) {
+    // S gathered into one array at b, factored and kept as one record.
+    int ic0 = 0;
+    for (int k = 1; k <= pl.nblkbl; ++k) {
+      const int npc = blockColumns(pl, k);
+      readBlock(st, kUnitSchur, b + static_cast<long>(ic0) * neq2, static_cast<long>(neq2) * npc);
+      ic0 += pl.rcblkbl;
+    }
+    rewindUnit(st, kUnitSchur);
+    factr(st, neq2, b, ip + neq, neq2);
+    writeRecord(st, kUnitSchur, b, static_cast<long>(neq2) * neq2);
+    rewindUnit(st, kUnitSchur);
+  } else {
+    const SchurPlan plan(pl);
+    facio(st, b, neq2, 1, ix + neq, kUnitSchur, kUnitD, kUnitBColumns, kUnitSchur);
+    lunscr(st, b, neq2, 1, ip + neq, ix + neq, kUnitD, kUnitSchur, kUnitBColumns);
+  }
 }
 
-namespace {
-
-// Without new unknowns: the symmetric solve of the whole structure (nst
-// segments, mpt patches) for nrh right-hand sides neq apart.
-void solveWhole(State& st, const cx* a, const int* ip, cx* xy, int nrh, int np, int nst, int mp, int mpt, int neq) {
-  solves(st, a, ip, xy, neq, nrh, np, nst, mp, mpt, 13, st.matpar.icasx > 0 ? 13 : 14);
-}
-
-}  // namespace
-
-void solgf(State& st, const cx* a, const cx* b, const cx* c, const cx* d, cx* xy, const int* ip, int np, int nso,
-           int nst, int mp, int mpo, int mpt, int neq, int neq2) {
+void solgf(State& st, const cx* a, cx* b, cx* c, const cx* d, cx* xy, const int* ip, int np, int nso, int nst, int mp,
+           int mpo, int mpt, int neq, int neq2) {
+  Matpar& pl = st.matpar;
   if (neq2 == 0) {
     solveWhole(st, a, ip, xy, 1, np, nst, mp, mpt, neq);
     return;
   }
+  const bool onFiles = pl.icasx > 1;
   const Segj& sj = st.segj;
   reorder(st.scratm, xy, nso, nst, mpo, true);
   // The equations of the touched NGF elements state that their old
@@ -148,19 +276,47 @@ void solgf(State& st, const cx* a, const cx* b, const cx* c, const cx* d, cx* xy
   const int touched = sj.nconseg + 2 * sj.nconpat;
   std::fill(xy + (neq + neq2 - touched), xy + (neq + neq2), cx(0.0, 0.0));
 
-  solves(st, a, ip, xy, neq, 1, np, nso, mp, mpo, 13, 13);  // A^-1 e_old
-  cx* x2 = xy + neq;                                        // the new unknowns
-  for (int j = 1; j <= neq2; ++j) {
-    cx sum(0.0, 0.0);
-    for (int k = 1; k <= neq; ++k) sum += at(c, k, j, neq) * xy[k - 1];
-    x2[j - 1] -= sum;
+  solves(st, a, ip, xy, neq, 1, np, nso, mp, mpo, kUnitOldFactors, kUnitOldFactors);  // A^-1 e_old
+  cx* x2 = xy + neq;                                                                  // the new unknowns
+  // e_new - C A^-1 e_old, a block of new equations at a time.
+  int ic0 = 0;
+  for (int k = 1; k <= pl.nblkbl; ++k) {
+    const int npc = blockColumns(pl, k);
+    if (onFiles) readBlock(st, kUnitC, c, static_cast<long>(neq) * npc);
+    for (int j = 1; j <= npc; ++j) {
+      cx sum(0.0, 0.0);
+      for (int i = 1; i <= neq; ++i) sum += at(c, i, j, neq) * xy[i - 1];
+      x2[ic0 + j - 1] -= sum;
+    }
+    ic0 += pl.rcblkbl;
   }
-  solve(st, neq2, d, ip + neq, x2, neq2);
-  for (int j = 1; j <= neq; ++j) {
-    cx sum(0.0, 0.0);
-    for (int k = 1; k <= neq2; ++k) sum += at(b, j, k, neq) * x2[k - 1];
-    xy[j - 1] -= sum;
+  if (onFiles) rewindUnit(st, kUnitC);
+  // S x_new = that.
+  if (pl.icasx == 1) {
+    solve(st, neq2, d, ip + neq, x2, neq2);
+  } else if (pl.icasx <= 3) {
+    readBlock(st, kUnitSchur, b, static_cast<long>(neq2) * neq2);
+    rewindUnit(st, kUnitSchur);
+    solve(st, neq2, b, ip + neq, x2, neq2);
+  } else {
+    const SchurPlan plan(pl);
+    rewindUnits(st, {kUnitSchur, kUnitBColumns});
+    ltsolv(st, b, neq2, ip + neq, x2, neq2, 1, kUnitSchur, kUnitBColumns);
+    rewindUnits(st, {kUnitSchur, kUnitBColumns});
   }
+  // x_old = A^-1 e_old - A^-1 B x_new, a block of columns at a time.
+  ic0 = 0;
+  for (int k = 1; k <= pl.nblkbl; ++k) {
+    const int npb = blockColumns(pl, k);
+    if (onFiles) readBlock(st, kUnitB, b, static_cast<long>(neq) * npb);
+    for (int j = 1; j <= neq; ++j) {
+      cx sum(0.0, 0.0);
+      for (int i = 1; i <= npb; ++i) sum += at(b, j, i, neq) * x2[ic0 + i - 1];
+      xy[j - 1] -= sum;
+    }
+    ic0 += pl.rcblkbl;
+  }
+  if (onFiles) rewindUnit(st, kUnitB);
   reorder(st.scratm, xy, nso, nst, mpo, false);
   const int kc = touchedSegmentBase(st.data);
   for (int k = 1; k <= sj.nconseg; ++k) xy[sj.conseg[k] - 1] = x2[kc + k - 1];

@@ -33,13 +33,23 @@ struct Matpar;
 void fbngf(State& st, int neq, int neq2, int iresrv, int& ib, int& ic, int& id, int& ibx);
 
 // Entries of the matrix area, counted from its start, that the old matrix
-// and the new sections of the plan in mp take (ib, id, ibx as fbngf set them).
-long ngfAreaEntries(const Matpar& mp, int neq, int neq2, int ib, int id, int ibx);
+// and the new sections of the plan in mp take at the most at one time (ib,
+// ic, id, ibx as fbngf set them).
+long ngfAreaEntries(const Matpar& mp, int neq, int neq2, int ib, int ic, int id, int ibx);
+
+// Regroups B from its blocks of old equations on unit 14 (records of the
+// block's rows by all nx new unknowns) into blocks of columns on unit 16
+// (records of all nb old equations by the block's columns): b receives one
+// block of columns, bx one block of rows at a time.
+void reblk(State& st, std::complex<double>* b, std::complex<double>* bx, int nb, int nx);
 
 // The partitioned factorization: A^-1 B into bx, S = D - C A^-1 B and its
-// LU factors (pivots from ip(neq + 1)). np, nso, mp, mpo: segments and
-// patches of one symmetric section and of the whole old structure. Does
-// nothing when neq2 is 0.
+// LU factors (pivots from ip(neq + 1); ix(neq + 1 ..) the interchanges when
+// S is factored out of core). np, nso, mp, mpo: segments and patches of one
+// symmetric section and of the whole old structure. In the file cases the
+// sections come from their files and the results go to them (A^-1 B on unit
+// 14, S on unit 11), the areas serving as work space. Does nothing when neq2
+// is 0.
 void facgf(State& st, const std::complex<double>* a, std::complex<double>* b, std::complex<double>* c,
            std::complex<double>* d, std::complex<double>* bx, int* ip, int* ix, int np, int nso, int mp, int mpo,
            int neq, int neq2);
@@ -49,8 +59,10 @@ void facgf(State& st, const std::complex<double>* a, std::complex<double>* b, st
 // patch, then the entries of touched NGF elements) and receives the
 // solution in the same order, a touched NGF segment reporting the amplitude
 // of its new basis function. With neq2 = 0 the ordinary symmetric solve of
-// the whole structure (nst segments, mpt patches).
-void solgf(State& st, const std::complex<double>* a, const std::complex<double>* b, const std::complex<double>* c,
+// the whole structure (nst segments, mpt patches). In the file cases the
+// blocks of C, S and A^-1 B are read from their files into the areas b and
+// c.
+void solgf(State& st, const std::complex<double>* a, std::complex<double>* b, std::complex<double>* c,
            const std::complex<double>* d, std::complex<double>* xy, const int* ip, int np, int nso, int nst, int mp,
            int mpo, int mpt, int neq, int neq2);
 
@@ -58,7 +70,7 @@ void solgf(State& st, const std::complex<double>* a, const std::complex<double>*
 // the matrix area (all at its start without an NGF file), then cabc.
 class PartitionedSolve final : public StructureSolve {
  public:
-  PartitionedSolve(const std::complex<double>* a, const std::complex<double>* b, const std::complex<double>* c,
+  PartitionedSolve(const std::complex<double>* a, std::complex<double>* b, std::complex<double>* c,
                    const std::complex<double>* d, const int* ip)
       : a_(a), b_(b), c_(c), d_(d), ip_(ip) {}
   void operator()(State& st, std::span<std::complex<double>> v) override;
@@ -66,7 +78,9 @@ class PartitionedSolve final : public StructureSolve {
   void many(State& st, std::span<std::complex<double>> vs, int count, std::size_t stride) override;
 
  private:
-  const std::complex<double>*a_, *b_, *c_, *d_;
+  const std::complex<double>* a_;
+  std::complex<double>*b_, *c_;
+  const std::complex<double>* d_;
   const int* ip_;
 };
 

@@ -15,14 +15,17 @@ namespace {
 using cx = std::complex<double>;
 
 // The four parts of the matrix area: without an NGF file all start at entry
-// 1 (the whole matrix is part a).
+// 1 (the whole matrix is part a). With the new sections on matrix files the
+// solve reads their blocks into parts b and c.
 struct MatrixParts {
-  const cx *a, *b, *c, *d;
+  const cx* a;
+  cx *b, *c;
+  const cx* d;
 };
 
-MatrixParts matrixParts(const State& st) {
+MatrixParts matrixParts(State& st) {
   const Sequence& q = st.seq;
-  const cx* cm = st.cmb.cmat.data();
+  cx* cm = st.cmb.cmat.data();
   return {cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1)};
 }
 
@@ -91,7 +94,7 @@ double fillMatrix(State& st) {
     cx* cm = cmatArea(st, matrixWorkArea(st.matpar, n.npeq, n.neq));
     cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
   } else {
-    cx* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.id11, q.ix11));
+    cx* cm = cmatArea(st, ngfAreaEntries(st.matpar, n.neq, n.neq2, q.ib11, q.ic11, q.id11, q.ix11));
     cmngf(st, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1), st.matpar.rowsbx, n.neq, n.neq2, st.ctl.rkh,
           st.ctl.iexk);
   }
@@ -123,7 +126,7 @@ std::optional<MatrixTimingRecord> fillAndFactor(State& st) {
   return t;
 }
 
-PartitionedSolve structureSolver(const State& st) {
+PartitionedSolve structureSolver(State& st) {
   const MatrixParts p = matrixParts(st);
   return PartitionedSolve(p.a, p.b, p.c, p.d, st.save.pivots.data1());
 }

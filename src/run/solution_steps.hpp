@@ -49,7 +49,7 @@ std::optional<MatrixTimingRecord> fillAndFactor(State& st);
 
 // The solver of the structure's currents over the factored matrix area (the
 // system, then the current coefficients), as the excitations use it.
-PartitionedSolve structureSolver(const State& st);
+PartitionedSolve structureSolver(State& st);
 
 // Solves the factored system for one right-hand side b (entries 0 to
 // neq + neq2 - 1) in place, without the current coefficients.

@@ -111,42 +111,98 @@ TEST(PatchRuns, DipoleOverAGrowingPlateTendsToItsImage) {
   EXPECT_LT(last, 0.003);
 }
 
-// A quarter-wave monopole joined to the centre of a plate (the centre patch
-// divided into four at the junction): 1, 2 and 4 wavelengths of 0.2-wave
-// patches give 40.72 + j6.55, 40.14 + j10.41, 39.96 + j8.89 ohms against
-// 41.82 + j24.53 over a perfect ground. The resistance is the ground's to a
-// few percent; the reactance stays about 15 ohms below it (the junction
-// model: the field of the current spreading from the wire into the patch
-// enters the equation of the joined segment alone). The current is
-// continuous through the junction: the base segment carries the largest
-// current of the wire, as over the ground. The plate of 4 wavelengths
-// radiates all the input power (average gain over the sphere 1.0015).
-TEST(PatchRuns, MonopoleOnAPlate) {
+// A square plate of side `side` at z = 0 graded toward its centre: a square
+// of side 0.1 in 13 x 13 patches, then square rings out to 0.3 in patches of
+// 0.0125, to 0.6 in 0.025, to 1.2 (or the side) in 0.05 and to the side in
+// 0.2 wavelength. Returns the SM cards and the number of patches in n.
+std::string gradedPlate(double side, int& n) {
+  struct Ring {
+    double outer, patch;
+  };
+  std::vector<Ring> rings{{0.3, 0.0125}, {0.6, 0.025}, {std::min(side, 1.2), 0.05}};
+  if (side > 1.2) rings.push_back({side, 0.2});
+  const auto sm = [](int nx, int ny, double x1, double y1, double x2, double y2, double x3, double y3) {
+    return "SM " + std::to_string(nx) + " " + std::to_string(ny) + " " + num(x1) + " " + num(y1) + " 0 " + num(x2) +
+           " " + num(y2) + " 0\nSC 0 0 " + num(x3) + " " + num(y3) + " 0\n";
+  };
+  std::string g = sm(13, 13, -0.05, -0.05, 0.05, -0.05, 0.05, 0.05);
+  n = 13 * 13;
+  double b = 0.05;  // half side of what is already covered
+  for (const Ring& r : rings) {
+    const double a = r.outer / 2;
+    const int m = static_cast<int>(std::lround((a - b) / r.patch));
+    const int k = static_cast<int>(std::lround(2 * a / r.patch));
+    const int kc = static_cast<int>(std::lround(2 * b / r.patch));
+    g += sm(k, m, -a, -a, a, -a, a, -b) + sm(k, m, -a, b, a, b, a, a);      // the strips below and above
+    g += sm(m, kc, -a, -b, -b, -b, -b, b) + sm(m, kc, b, -b, a, -b, a, b);  // left and right
+    n += 2 * k * m + 2 * m * kc;
+    b = a;
+  }
+  return g;
+}
+
+// A quarter-wave monopole (5 segments of 0.05 wavelength) joined to the
+// centre of a plate (the centre patch divided into four at the junction).
+// The junction treats the patches around the wire as point sources, so its
+// error is set by the size of those patches against the joined segment: it
+// vanishes only when they are several times shorter than the segment. A
+// plate graded toward the wire (patches of 0.0077 at the junction) gives,
+// for sides of 1, 2 and 4 wavelengths, 42.57 + j24.24, 41.98 + j24.43 and
+// 41.86 + j24.43 ohms against 41.82 + j24.53 over a perfect ground: 1.7 %,
+// 0.4 % and 0.24 % off. (Uniform patches of 0.2 wavelength, four times the
+// segment, leave the reactance 15 ohms low for every side: 40.72 + j6.55,
+// 40.14 + j10.41, 39.96 + j8.89; a closed box of such patches under the
+// wire does the same, and the box graded like this plate does not.) The
+// current is continuous through the junction: the current density on the
+// four sub-patches, times the circumference 2 pi rho at their centres,
+// is the wire's base current; along the wire the current falls off as
+// over the ground. The average power gain over the sphere (5-degree grid)
+// tends to 1 as the plate grows: 0.883, 0.943, 0.966 (the patch equations
+// give an open plate its optics current, which does not conserve power at
+// the edges; a closed box graded the same way gives 0.940 and 0.994 for
+// sides of 1 and 2).
+TEST(PatchRuns, MonopoleOnAGrowingPlateTendsToItsImage) {
+  const double pi = std::acos(-1.0);
   const std::string mono = "GW 1 5 0 0 0 0 0 .25 .001\n";
   const Solved g = solve(deck(mono, "GE 1", "GN 1\nEX 0 1 1 0 1\nXQ\n"));
   const cd ground = impedance(g, 1);
-  for (int side : {1, 2, 4}) {
-    const int n = side == 1 ? 5 : 5 * side + 1;  // odd: a patch at the centre
-    const std::string rp = side == 4 ? "RP 0 37 72 1001 0 0 5 5\n" : "XQ\n";
-    const Solved s = solve(deck(mono + plate(n, side), "GE 0", "EX 0 1 1 0 1\n" + rp));
+  const auto& overGround = g.result.records.currents.at(0).segments;
+  double last = 1e30, lastGain = 0.0;
+  for (const double side : {1.0, 2.0, 4.0}) {
+    int n = 0;
+    const std::string plateCards = gradedPlate(side, n);
+    const Solved s = solve(deck(mono + plateCards, "GE 0", "EX 0 1 1 0 1\nRP 0 37 72 1001 0 0 5 5\n"));
     const cd z = impedance(s, 1);
-    EXPECT_NEAR(z.real(), ground.real(), 0.05 * ground.real()) << "side " << side;
-    EXPECT_GT(z.imag(), 0.0) << "side " << side;
-    EXPECT_LT(z.imag(), ground.imag()) << "side " << side;
+    const double off = std::abs(z - ground) / std::abs(ground);
+    EXPECT_LT(off, last) << "side " << side << ": " << z;
+    last = off;
+
     const auto& c = s.result.records.currents.at(0);
-    ASSERT_EQ(c.patches.size(), static_cast<std::size_t>(n * n + 3));
+    ASSERT_EQ(c.patches.size(), static_cast<std::size_t>(n + 3));
+    const double base = c.segments[0].current.magnitude;
     for (std::size_t k = 1; k < 5; ++k) {
-      EXPECT_LT(c.segments[k].current.magnitude, c.segments[k - 1].current.magnitude);
-      const double overGround = g.result.records.currents.at(0).segments[k].current.magnitude /
-                                g.result.records.currents.at(0).segments[0].current.magnitude;
-      EXPECT_NEAR(c.segments[k].current.magnitude / c.segments[0].current.magnitude, overGround, 0.05);
+      EXPECT_NEAR(c.segments[k].current.magnitude / base,
+                  overGround[k].current.magnitude / overGround[0].current.magnitude, 0.01)
+          << "side " << side << " segment " << k + 1;
     }
-    if (side == 4) {
-      const auto avg = rd::averageGains(s.listing);
-      ASSERT_EQ(avg.size(), 1u);
-      EXPECT_NEAR(avg[0], 1.0, 0.01);
+    // The four sub-patches of the centre patch are the patches nearest the
+    // wire (their centres 0.0027 from it; the next are 0.0077 away).
+    int subPatches = 0;
+    for (const PatchCurrent& q : c.patches) {
+      const double rho = std::hypot(q.x, q.y);
+      if (rho > 0.004) continue;
+      ++subPatches;
+      const double density = std::sqrt(std::norm(q.ex) + std::norm(q.ey) + std::norm(q.ez));
+      EXPECT_NEAR(2 * pi * rho * density / base, 1.0, 0.02) << "side " << side << " patch " << q.patch;
     }
+    EXPECT_EQ(subPatches, 4);
+    const auto avg = rd::averageGains(s.listing);
+    ASSERT_EQ(avg.size(), 1u);
+    EXPECT_GT(avg[0], lastGain) << "side " << side;
+    lastGain = avg[0];
   }
+  EXPECT_LT(last, 0.003);
+  EXPECT_NEAR(lastGain, 1.0, 0.04);
 }
 
 // A lossless dipole over a 2-wavelength plate radiates its input power:

@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -172,6 +173,72 @@ TEST_F(NgfFile, SymmetryAndGroundTravelWithTheFile) {
     int found = 0;
     for (const auto& x : l) found += x == s;
     EXPECT_EQ(found, 1) << s;
+  }
+}
+
+// A matrix kept on matrix files travels as its blocks: those of the forward
+// pass, then those of the backward pass, one record each. Reading it needs a
+// matrix area for one block in the reading run (--core), and a plan whose
+// blocks do not split the matrix is refused.
+TEST_F(NgfFile, AMatrixOnMatrixFilesTravelsAsItsBlocks) {
+  const std::string wire = "CE\nGW 1 20 0 0 -0.5 0 0 0.5 0.001\nGE 0\nFR 0 1 0 0 299.8\n";
+  // Half of the area is reserved while a file is asked for: blocks of 7
+  // stored columns of 20 entries.
+  ASSERT_EQ(runText(wire + "WG 0 BLOCKS.NGF\nEN\n", 300).status, 0);
+  ASSERT_EQ(runText(wire + "WG 0 CORE.NGF\nEN\n").status, 0);
+  const std::string blocks = readFile("BLOCKS.NGF");
+  const testing::Records r = splitRecords(blocks);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.payload.size(), 14u);  // records 1 to 6, 13, 16 and 2 x 3 blocks
+  const std::vector<int> plan = {3, 3, 7, 6, 3, 7, 6, 140};
+  for (std::size_t k = 0; k < plan.size(); ++k) EXPECT_EQ(item<int>(r.payload[6], 4 * k), plan[k]) << k;
+  for (std::size_t k = 8; k < 14; ++k) EXPECT_EQ(r.payload[k].size(), 140u * 16u) << k;
+
+  testing::DeckRun g = runText("CE\nGF 0 BLOCKS.NGF\nGE 0\nEN\n", 140);
+  ASSERT_EQ(g.status, 0) << g.last();
+  EXPECT_EQ(g.st().matpar.matcase, 3);
+  EXPECT_EQ(g.st().matpar.imat, 140);
+  int sizeLines = 0;
+  for (const auto& x : g.lines()) {
+    sizeLines += x == "     **                   MATRIX SIZE =    400 COMPLEX NUMBERS                         **";
+  }
+  EXPECT_EQ(sizeLines, 1);
+
+  // The offset of record k's payload (k counted from 0).
+  auto payloadAt = [&](std::size_t k) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < k; ++i) at += 8 + r.payload[i].size();
+    return at + 4;
+  };
+  std::string badPlan = blocks;
+  const std::int32_t four = 4;
+  std::memcpy(badPlan.data() + payloadAt(6) + 4, &four, 4);  // nblocks
+  struct Case {
+    const char* what;
+    std::string image;
+    int core;
+    std::string last;
+  };
+  const std::vector<Case> cases = {
+      {"a matrix in core larger than this run's area", readFile("CORE.NGF"), 399,
+       "RECORD  13 NEEDS A MATRIX AREA OF 400 ENTRIES, MORE THAN THE 399 OF THIS RUN (--core)"},
+      {"a block larger than this run's area", blocks, 139,
+       "RECORD  13 NEEDS A MATRIX AREA OF 140 ENTRIES, MORE THAN THE 139 OF THIS RUN (--core)"},
+      {"blocks that do not split the matrix", badPlan, kIresrv,
+       "RECORD  13 HOLDS A STORAGE PLAN (CASE 3, 140 ENTRIES) THAT DOES NOT FIT A MATRIX OF 20 BY 20"},
+      {"the last block missing", blocks.substr(0, payloadAt(13) - 4), kIresrv,
+       "RECORD  22 IS MISSING OR CUT SHORT (THE FILE ENDS BEFORE ITS LENGTH)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("BAD.NGF", c.image);
+    testing::DeckRun b = runText("CE\nGF 0 BAD.NGF\nGE 0\nEN\n", c.core);
+    EXPECT_EQ(b.status, 1);
+    const auto l = b.lines();
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2], " ERROR - N.G.F. FILE BAD.NGF");
+    EXPECT_EQ(l.back(), "          " + c.last);
+    EXPECT_EQ(b.st().data.nsegngf, 0);
   }
 }
 

@@ -56,10 +56,13 @@ class NgfDir : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // Runs a deck in this process; an error stop gives status 1.
-  static DeckRun runText(const std::string& deck) {
+  // Runs a deck in this process with a matrix area of `core` entries and
+  // the matrix files in the test's directory; an error stop gives status 1.
+  static DeckRun runText(const std::string& deck, int core = kIresrv) {
     DeckRun r;
     r.run = std::make_unique<MemoryRun>(deck);
+    r.run->st->options.core = core;
+    r.run->st->options.scratch = std::filesystem::current_path().string();
     try {
       runDeck(*r.run->st);
     } catch (const RunStop&) {

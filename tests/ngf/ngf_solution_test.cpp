@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,96 @@ TEST_F(NgfSolution, EqualsTheWholeStructureSolvedDirectly) {
     const auto l = n.lines();
     EXPECT_FALSE(lineStarting(l, " N.G.F. - NUMBER OF NEW UNKNOWNS IS").empty());
     EXPECT_FALSE(lineStarting(l, "                        FILL=").empty());
+  }
+}
+
+// The same equivalence with the old factors and the new sections on matrix
+// files: small matrix areas force each storage case of the saved matrix
+// (matcase) and of the new sections (icasx). Nothing is left on disk but the
+// NGF file.
+TEST_F(NgfSolution, FileStorageCasesEqualTheWholeStructureSolvedDirectly) {
+  struct FileCase {
+    Case c;
+    int saveCore, ngfCore;  // matrix areas of the saving run and of the run from the file
+    int matcase, icasx;     // the storage cases they give
+  };
+  const std::string wire20 = "GW 1 20 0 0 -0.5 0 0 0.5 0.001\n";
+  const std::string onItsEnd = "GW 2 10 0 0 0.5 0 0 0.8 0.001\n";
+  const std::string apart = "GW 2 10 0.2 0 -0.4 0.2 0 0.4 0.001\n";
+  const std::string fr = "FR 0 1 0 0 299.8\n";
+  const std::vector<FileCase> cases = {
+      {{"S in core, B in two blocks of columns", wire20, onItsEnd, 0, fr, "", "", "EX 0 1 10 0 1\n"},
+       kIresrv,
+       750,
+       1,
+       3},
+      {{"S factored out of core", wire20, onItsEnd, 0, fr, "", "", "EX 0 2 3 0 1\n"}, kIresrv, 460, 1, 4},
+      {{"old factors on files, new sections in core and on files", wire20, apart, 0, fr, "", "", "EX 0 2 5 0 1\n"},
+       300,
+       600,
+       3,
+       2},
+      {{"old factors on files, B in two blocks of rows", wire20, onItsEnd, 0, fr, "", "", "EX 0 1 10 0 1\n"},
+       300,
+       300,
+       3,
+       3},
+      {{"loads over a perfect ground", "GW 1 6 0 0 0.05 0 0 0.3 0.001\n", "GW 2 4 0 0 0.3 0.15 0 0.3 0.001\n", 1,
+        "FR 0 1 0 0 280\nGN 1\n", "", "LD 0 1 5 6 30 1e-8\n", "LD 4 2 1 4 5 3\nEX 0 1 1 0 1\n"},
+       kIresrv,
+       86,
+       1,
+       3},
+      {{"symmetric mode matrices on files", "GW 1 5 0.3 0 -0.2 0.3 0 0.2 0.001\nGR 0 4\n",
+        "GW 9 7 0 0 -0.2 0 0 0.2 0.001\n", 0, fr, "", "", "EX 0 9 4 0 1\n"},
+       60,
+       kIresrv,
+       4,
+       1},
+      {{"symmetric mode matrices factored blockwise", "GW 1 5 0.3 0 -0.2 0.3 0 0.2 0.001\nGR 0 4\n",
+        "GW 9 7 0 0 -0.2 0 0 0.2 0.001\n", 0, fr, "", "", "EX 0 9 4 0 1\n"},
+       40,
+       200,
+       5,
+       3},
+      {{"a new wire ending on a saved patch", "SM 2 2 -0.1 -0.1 0 0.1 -0.1 0\nSC 0 0 0.1 0.1 0\n",
+        "GW 2 5 0.05 0.05 0 0.05 0.05 0.3 0.001\n", 0, fr, "", "", "EX 0 2 2 0 1\n"},
+       kIresrv,
+       164,
+       1,
+       4},
+      {{"a transmission line and a network on new segments", "GW 1 9 0 0 -0.25 0 0 0.25 0.001\n",
+        "GW 2 7 0.3 0 -0.2 0.3 0 0.2 0.001\nGW 3 5 0.6 0 -0.15 0.6 0 0.15 0.001\n", 0, fr, "", "",
+        "EX 0 1 5 0 1\nTL 1 5 2 4 50 0.4\nNT 2 4 3 3 0 0.01 0 0.002 0 0.01\n"},
+       kIresrv,
+       141,
+       1,
+       4},
+  };
+  for (const FileCase& fc : cases) {
+    const Case& c = fc.c;
+    SCOPED_TRACE(c.what);
+    const Decks d = decks(c);
+    testing::DeckRun s = runText(d.save, fc.saveCore);
+    ASSERT_EQ(s.status, 0) << s.last();
+    testing::DeckRun n = runText(d.ngf, fc.ngfCore);
+    ASSERT_EQ(n.status, 0) << n.last();
+    testing::DeckRun w = runText(d.direct);
+    ASSERT_EQ(w.status, 0) << w.last();
+    EXPECT_EQ(n.st().matpar.matcase, fc.matcase);
+    EXPECT_EQ(n.st().matpar.icasx, fc.icasx);
+    const bool samePatches = n.st().segj.nconpat == 0;
+    ASSERT_EQ(currents(n.st(), samePatches).size(), currents(w.st(), samePatches).size());
+    EXPECT_LT(relativeDifference(currents(n.st(), samePatches), currents(w.st(), samePatches)), 1e-8);
+    EXPECT_LT(std::abs(n.st().netcx.zinput - w.st().netcx.zinput), 1e-8 * std::abs(w.st().netcx.zinput));
+    if (fc.icasx > 1) {
+      const auto l = n.lines();
+      EXPECT_EQ(lineStarting(l, " FILE STORAGE FOR NEW MATRIX SECTIONS -  ICASX ="),
+                " FILE STORAGE FOR NEW MATRIX SECTIONS -  ICASX = " + std::to_string(fc.icasx));
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"A.NGF"});
   }
 }
 
