@@ -30,7 +30,7 @@
 
 namespace {
 
-using cx = std::complex<double>;
+using zav::cx;
 using Clock = std::chrono::steady_clock;
 using namespace zav::bench;
 

@@ -27,12 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "state/numbers.hpp"
 #include "structures.hpp"
 #include "zav/steps.hpp"
 
 namespace {
 
-using cx = std::complex<double>;
+using zav::cx;
 using Clock = std::chrono::steady_clock;
 using zav::bench::Kind;
 

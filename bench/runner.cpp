@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "listing/stop.hpp"
+#include "state/numbers.hpp"
 #include "structures.hpp"
 #include "zav/steps.hpp"
 
@@ -61,7 +62,7 @@ char* openblas_get_config(void);
 
 namespace {
 
-using cx = std::complex<double>;
+using zav::cx;
 using Clock = std::chrono::steady_clock;
 using namespace zav::bench;
 

@@ -4,6 +4,7 @@
 
 #include "geometry/capacity.hpp"
 #include "listing/stop.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -172,9 +173,9 @@ void patch(State& st, int nx, int ny, double x1, double y1, double z1, double x2
       store(st, d.npat, v);
     } else {
       // Triangle (shape 3 and any other shape above 2).
-      v.x = (x1 + x2 + x3) * 0.3333333333333333;
-      v.y = (y1 + y2 + y3) * 0.3333333333333333;
-      v.z = (z1 + z2 + z3) * 0.3333333333333333;
+      v.x = (x1 + x2 + x3) * kThird;
+      v.y = (y1 + y2 + y3) * kThird;
+      v.z = (z1 + z2 + z3) * kThird;
       v.area = xa / 2.0;
       checkSlots(st, 1);
       d.npat += 1;

@@ -6,6 +6,7 @@
 #include "geometry/capacity.hpp"
 #include "geometry/tags.hpp"
 #include "listing/stop.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -116,7 +117,7 @@ void rotateCells(State& st, int itx, int nop) {
   }
   d.symflag = -1;
   const double fnop = nop;
-  const double sam = 6.283185308 / fnop;
+  const double sam = kTwoPi / fnop;
   const double cs = std::cos(sam);
   const double ss = std::sin(sam);
   const bool segs = d.nseg >= d.isegnew;

@@ -13,8 +13,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times the number of radials
 
 // The Sommerfeld ground of step 2: the interpolation tables for this
@@ -24,7 +22,7 @@ inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times
 void sommerfeldGround(State& st, EnvironmentRecord& r, bool solvedHere) {
   Control& k = st.ctl;
   const Save& sv = st.save;
-  const std::complex<double> epsc = st.seq.epsc;
+  const cx epsc = st.seq.epsc;
   // A frequency left to another worker of a shared sweep needs no tables:
   // the next frequency builds its own. Only the tables built after a
   // negative conductivity serve the later frequencies too.

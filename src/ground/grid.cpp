@@ -7,8 +7,6 @@
 
 namespace zav {
 
-using cdouble = std::complex<double>;
-
 namespace {
 
 constexpr double kK0 = 6.2831854820251465;            // 2 pi (single)
@@ -21,10 +19,10 @@ constexpr double kRhoFloor = 9.99999993922529e-09;    // 1e-8 (single)
 
 }  // namespace
 
-void evlcomConstants(Evlcom& ev, cdouble eps) {
+void evlcomConstants(Evlcom& ev, cx eps) {
   ev.k0 = kK0;
   ev.k0sq = ev.k0 * ev.k0;
-  ev.kgsq = cdouble(ev.k0sq * eps.real(), -(ev.k0sq * eps.imag()));
+  ev.kgsq = cx(ev.k0sq * eps.real(), -(ev.k0sq * eps.imag()));
   ev.kg = std::sqrt(ev.kgsq);
   ev.kgre = ev.kg.real();
   ev.kgmag100 = 100.0 * std::abs(ev.kg);
@@ -54,13 +52,13 @@ void fillGrid(Sommerfeld& sm, Ggrid& gg, Sink& console, int k, double r, int ir0
       ev.evz = r * std::sin(th);
       if (ev.evrho < kMinCoord) ev.evrho = kRhoFloor;
       if (ev.evz < kMinCoord) ev.evz = 0.0;
-      cdouble f[4];
+      cx f[4];
       evlua(sm, console, f[0], f[1], f[2], f[3]);
       const double rk = r * ev.k0;
       const double sn = std::sin(rk);
       const double cs = std::cos(rk);
       const double n = kTableFactor * r;
-      const cdouble fac = cdouble(n * sn, -n * cs) / (cs * cs + sn * sn);
+      const cx fac = cx(n * sn, -n * cs) / (cs * cs + sn * sn);
       for (int c = 1; c <= 4; ++c) gg.at(k, ir, ith, c) = fac * f[c - 1];
     }
   }
@@ -68,13 +66,13 @@ void fillGrid(Sommerfeld& sm, Ggrid& gg, Sink& console, int k, double r, int ir0
 
 }  // namespace
 
-cdouble kgridEpsilon(double fmhz, double epr, double sig) {
+cx kgridEpsilon(double fmhz, double epr, double sig) {
   if (sig < 0.0) return {epr, sig};
   return {epr, -kCondFactor * (kCvel / fmhz) * sig};
 }
 
 void kgrid(Sommerfeld& sm, Ggrid& gg, Sink& console, double fmhz, double epr, double sig) {
-  const cdouble eps = kgridEpsilon(fmhz, epr, sig);
+  const cx eps = kgridEpsilon(fmhz, epr, sig);
   gg.gridepsc = eps;
   evlcomConstants(sm.evlcom, eps);
 
@@ -86,15 +84,15 @@ void kgrid(Sommerfeld& sm, Ggrid& gg, Sink& console, double fmhz, double epr, do
 
   // R = 0 column of grid 1: the quasi-static limits, with the angular step
   // last loaded (grid 3's 10 degrees, the same as grid 1's).
-  const cdouble cl2 = cdouble(0.0, -kCl2Factor) * (eps - 1.0) / (eps + 1.0);
-  const cdouble cl1 = cl2 / (eps + 1.0);
-  const cdouble ezv = eps * cl1;
+  const cx cl2 = cx(0.0, -kCl2Factor) * (eps - 1.0) / (eps + 1.0);
+  const cx cl1 = cl2 / (eps + 1.0);
+  const cx ezv = eps * cl1;
   const double dth = gg.gr_dth[2];
   const int nth = gg.gr_nth[0];
   double th = -dth;
   for (int i = 1; i <= nth; ++i) {
     th = th + dth;
-    cdouble erv, erh, eph;
+    cx erv, erh, eph;
     if (i == nth) {  // straight above the image
       erv = 0.0;
       erh = cl2 - 0.5 * cl1;

@@ -12,8 +12,6 @@
 
 namespace zav {
 
-using cdouble = std::complex<double>;
-
 namespace {
 
 constexpr double kLumpFactor = 4.7713398933410645;  // 4.77134 (single): eta / (8 pi^2)
@@ -54,7 +52,7 @@ int gridOf(const Ggrid& gg, double x, double y) {
 
 }  // namespace
 
-void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, cdouble f[4]) {
+void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, cx f[4]) {
   // The grid is chosen first and the cache reused only for that grid and
   // those tables: a point on the shared edge of two grids (R = 0.2, or
   // theta = 20 deg beyond it) gets the same value whatever was interpolated
@@ -90,14 +88,14 @@ void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, cdouble f[4]) {
     anchor(iy, ca.ndp / ca.nd, ca.iys, ca.iyeg);
     // Cubic coefficients in u of the four angle rows around the anchor,
     // through the radial points ixs - 1 .. ixs + 2 (at u = -1, 0, 1, 2).
-    const cdouble* tab = gg.table(g);
+    const cx* tab = gg.table(g);
     for (int k = 0; k < 4; ++k) {
       for (int i = 0; i < 4; ++i) {
         const int row = (ca.iys - 2 + i) * ca.nd + k * ca.ndp;  // angle index iys - 1 + i, from 0
-        const cdouble p1 = tab[row + ca.ixs - 2];
-        const cdouble p2 = tab[row + ca.ixs - 1];
-        const cdouble p3 = tab[row + ca.ixs];
-        const cdouble p4 = tab[row + ca.ixs + 1];
+        const cx p1 = tab[row + ca.ixs - 2];
+        const cx p2 = tab[row + ca.ixs - 1];
+        const cx p3 = tab[row + ca.ixs];
+        const cx p4 = tab[row + ca.ixs + 1];
         ca.a[k][i] = (p4 - p1 + 3.0 * (p2 - p3)) * kSixth;
         ca.b[k][i] = (p1 - 2.0 * p2 + p3) * 0.5;
         ca.c[k][i] = p3 - (2.0 * p1 + 3.0 * p2 + p4) * kSixth;
@@ -111,11 +109,11 @@ void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, cdouble f[4]) {
   const double u = (x - ca.xz) / ca.dx;
   const double v = (y - ca.yz) / ca.dy;
   for (int k = 0; k < 4; ++k) {
-    cdouble q[4];
+    cx q[4];
     for (int i = 0; i < 4; ++i) q[i] = ((ca.a[k][i] * u + ca.b[k][i]) * u + ca.c[k][i]) * u + ca.d[k][i];
-    const cdouble p1 = q[3] - q[0] + 3.0 * (q[1] - q[2]);
-    const cdouble p2 = 3.0 * (q[0] - 2.0 * q[1] + q[2]);
-    const cdouble p3 = 6.0 * q[2] - 2.0 * q[0] - 3.0 * q[1] - q[3];
+    const cx p1 = q[3] - q[0] + 3.0 * (q[1] - q[2]);
+    const cx p2 = 3.0 * (q[0] - 2.0 * q[1] + q[2]);
+    const cx p3 = 6.0 * q[2] - 2.0 * q[0] - 3.0 * q[1] - q[3];
     f[k] = q[1] + ((p1 * v + p2) * v + p3) * (v * kSixth);
   }
 }
@@ -144,21 +142,21 @@ void sflds(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, dou
   const double r2 = rhs + zp * zp;
   const double r = std::sqrt(r2);
   const double phi = kTwoPi * r;
-  const cdouble x2(std::cos(phi), -std::sin(phi));
+  const cx x2(std::cos(phi), -std::sin(phi));
 
   if (ic.gndeval == 1) {
     const double thet = rho < 1.0e-12 ? kHalfPi : std::atan(zp / rho);
-    cdouble f[4];
+    cx f[4];
     intrp(gg, w.intrp, r, thet, f);
-    const cdouble& erv = f[0];
-    const cdouble& ezv = f[1];
-    const cdouble& erh = f[2];
-    const cdouble& eph = f[3];
-    const cdouble wf = x2 / r;  // undoes the factor stored with the tables
+    const cx& erv = f[0];
+    const cx& ezv = f[1];
+    const cx& erh = f[2];
+    const cx& eph = f[3];
+    const cx wf = x2 / r;  // undoes the factor stored with the tables
     const double sfac = ic.srchor * cph;
-    const cdouble erhx = wf * (sfac * erh + dj.srcdz * erv);
-    const cdouble ezh = wf * (dj.srcdz * ezv - sfac * erv);
-    const cdouble ephx = ic.srchor * sph * wf * eph;
+    const cx erhx = wf * (sfac * erh + dj.srcdz * erv);
+    const cx ezh = wf * (dj.srcdz * ezv - sfac * erv);
+    const cx ephx = ic.srchor * sph * wf * eph;
     e[1] = rx * erhx + px * ephx;
     e[2] = ry * erhx + py * ephx;
     e[3] = ezh;
@@ -181,19 +179,19 @@ void sflds(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, dou
   gw.gw_zd = 1.0;
   gw.gw_r1 = 1.0;
   gw.gw_x1 = 0.0;
-  cdouble erv, ezv, erh, ezh, eph;
+  cx erv, ezv, erh, ezh, eph;
   gwave(gw, erv, ezv, erh, ezh, eph);
-  const cdouble cl = gnd.epsratio * x2 * kLumpFactor / (r2 * r);
-  const cdouble xx1 = 2.0 * cl * cdouble(phi, -1.0);
-  const cdouble xx2 = cl * cdouble(phi, phi * phi - 1.0);
+  const cx cl = gnd.epsratio * x2 * kLumpFactor / (r2 * r);
+  const cx xx1 = 2.0 * cl * cx(phi, -1.0);
+  const cx xx2 = cl * cx(phi, phi * phi - 1.0);
   const double s = dj.srclen;
   const double sfac = ic.srchor * cph;
-  const cdouble ervp = (erv - (xx1 + xx2) * rho * zp / r2) * dj.srcdz;
+  const cx ervp = (erv - (xx1 + xx2) * rho * zp / r2) * dj.srcdz;
   const double zp2 = zp * zp;
-  const cdouble ezvp = (ezv - (xx1 * zp2 - xx2 * rhs) / r2) * dj.srcdz;
-  const cdouble ezhp = (ezh + (xx1 + xx2) * rho * zp / r2) * sfac;
-  const cdouble ephp = (eph + xx2) * ic.srchor * sph;
-  const cdouble erhp = ervp + (erh + (xx1 * rhs - xx2 * zp2) / r2) * sfac;
+  const cx ezvp = (ezv - (xx1 * zp2 - xx2 * rhs) / r2) * dj.srcdz;
+  const cx ezhp = (ezh + (xx1 + xx2) * rho * zp / r2) * sfac;
+  const cx ephp = (eph + xx2) * ic.srchor * sph;
+  const cx erhp = ervp + (erh + (xx1 * rhs - xx2 * zp2) / r2) * sfac;
   e[1] = (rx * erhp + px * ephp) * s;
   e[2] = (ry * erhp + py * ephp) * s;
   e[3] = (ezvp + ezhp) * s;
@@ -287,7 +285,7 @@ void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, Ker
     const double a = rhs > 1.0e-10 ? std::sqrt(rhs / (ai * ai + rhs)) : 0.0;
     if (!(a > kAxisBlendLimit)) {
       for (int t = 0; t < 9; t += 3) {
-        const cdouble el = (ux * e[t + 1] + uy * e[t + 2] + uz * e[t + 3]) * (1.0 - a);
+        const cx el = (ux * e[t + 1] + uy * e[t + 2] + uz * e[t + 3]) * (1.0 - a);
         e[t + 1] = a * e[t + 1] + el * ux;
         e[t + 2] = a * e[t + 2] + el * uy;
         e[t + 3] = a * e[t + 3] + el * uz;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 
+#include "state/numbers.hpp"
+
 namespace zav {
 
 // The rules in which rom1 and rom2 differ.
@@ -55,7 +57,7 @@ void romberg(F&& f, Passes&& passes, Limit&& limit, const RombergRule& rule, dou
       for (int i = 1; i <= N; ++i) {
         const std::complex<double> t00 = (g1[i] + g5[i]) * dzot;
         t01[i] = (dz * g3[i] + t00) * 0.5;
-        t10[i] = (4.0 * t01[i] - t00) * 0.3333333333333333;
+        t10[i] = (4.0 * t01[i] - t00) * kThird;
       }
       if (passes(t01, t10)) {
         for (int i = 1; i <= N; ++i) sum[i] += t10[i];
@@ -66,7 +68,7 @@ void romberg(F&& f, Passes&& passes, Limit&& limit, const RombergRule& rule, dou
       f(z + 0.75 * dz, g4);
       for (int i = 1; i <= N; ++i) {
         // The Richardson step (4 t02 - t01)/3 with t02 = (t01 + dzot (g2 + g4))/2.
-        t11[i] = (((g2[i] + g4[i]) * dzot + t01[i]) * 2.0 - t01[i]) * 0.3333333333333333;
+        t11[i] = (((g2[i] + g4[i]) * dzot + t01[i]) * 2.0 - t01[i]) * kThird;
         t20[i] = (16.0 * t11[i] - t10[i]) * 0.06666666666666667;
       }
       if (!passes(t11, t20)) {

@@ -7,10 +7,9 @@
 #include "kernels/integration.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
-
-using cdouble = std::complex<double>;
 
 namespace {
 
@@ -40,19 +39,19 @@ constexpr double kY0Const = 0.36746689677238464;
 constexpr double kY0pConst = 0.024578509852290154;
 constexpr double kShanksFloor = 1.0000000222353253e-07;  // 0.001 * 1e-4 in single precision
 constexpr int kMaxRom1Steps = 131072;
-constexpr cdouble kJ{0.0, 1.0};
+constexpr cx kJ{0.0, 1.0};
 
 // The asymptotic factors of J0, Y0 and their derivatives for large |z|.
 struct Asymptotic {
-  cdouble x, f, p0, q0, p1, q1;
+  cx x, f, p0, q0, p1, q1;
 };
 
-Asymptotic asymptotic(cdouble z) {
+Asymptotic asymptotic(cx z) {
   Asymptotic a;
   a.x = z - kQuarterPi;
-  const cdouble u = 1.0 / z;
-  const cdouble u2 = u * u;
-  const cdouble u4 = u2 * u2;
+  const cx u = 1.0 / z;
+  const cx u2 = u * u;
+  const cx u4 = u2 * u2;
   a.p0 = 1.0 - 0.0703125 * u2 + 0.112152099609375 * u4;
   a.q0 = u * (-0.125 + 0.0732421875 * u2);
   a.p1 = 1.0 + 0.1171875 * u2 - 0.144195556640625 * u4;
@@ -65,14 +64,14 @@ Asymptotic asymptotic(cdouble z) {
 // for the Hankel form sy = sum_{k>=1} 2 psi(k+1) t_k and syp = sum_{k>=1}
 // ((2 psi(k+1) + 1/(k+1))/(k+1)) t_k, with t_0 = 1, t_k = t_{k-1} (-0.25/k^2) z^2.
 struct SeriesSums {
-  cdouble j0, j0p, sy, syp;
+  cx j0, j0p, sy, syp;
 };
 
-SeriesSums series(const SeriesTerms& terms, cdouble z, int m, bool withY) {
+SeriesSums series(const SeriesTerms& terms, cx z, int m, bool withY) {
   const auto& psi2 = terms.twopsi;
-  const cdouble z2 = z * z;
-  cdouble t(1.0, 0.0);
-  cdouble s0(1.0, 0.0), s1(1.0, 0.0), sy(0.0, 0.0), syp(0.0, 0.0);
+  const cx z2 = z * z;
+  cx t(1.0, 0.0);
+  cx s0(1.0, 0.0), s1(1.0, 0.0), sy(0.0, 0.0), syp(0.0, 0.0);
   for (int k = 1; k <= m; ++k) {
     t = t * (-0.25 / (k * k)) * z2;
     s0 += t;
@@ -118,14 +117,14 @@ SeriesTerms seriesTermCounts() {
   return t;
 }
 
-void bessel(const SeriesTerms& terms, cdouble z, cdouble& j0, cdouble& j0p) {
+void bessel(const SeriesTerms& terms, cx z, cx& j0, cx& j0p) {
   const double zms = z.real() * z.real() + z.imag() * z.imag();
   if (zms <= kSmallArg) {
     j0 = {1.0, 0.0};
     j0p = -0.5 * z;
     return;
   }
-  cdouble sj0, sj0p;
+  cx sj0, sj0p;
   if (zms <= kBesselSeriesMax) {
     const int m = terms.bessel[static_cast<std::size_t>(static_cast<int>(zms) + 1)];
     const SeriesSums s = series(terms, z, m, false);
@@ -136,12 +135,12 @@ void bessel(const SeriesTerms& terms, cdouble z, cdouble& j0, cdouble& j0p) {
   }
   if (zms > kBesselAsymMin) {
     const Asymptotic a = asymptotic(z);
-    const cdouble ep = std::exp(kJ * a.x);
-    const cdouble em = std::exp(-kJ * a.x);
-    const cdouble cx = (ep + em) * 0.5;
-    const cdouble sx = (ep - em) * cdouble(0.0, -0.5);
-    j0 = a.f * (a.p0 * cx - a.q0 * sx);
-    j0p = -a.f * (a.p1 * sx + a.q1 * cx);
+    const cx ep = std::exp(kJ * a.x);
+    const cx em = std::exp(-kJ * a.x);
+    const cx cs = (ep + em) * 0.5;
+    const cx sn = (ep - em) * cx(0.0, -0.5);
+    j0 = a.f * (a.p0 * cs - a.q0 * sn);
+    j0p = -a.f * (a.p1 * sn + a.q1 * cs);
     if (zms <= kBesselSeriesMax) {
       const double c = blendCos(zms, 6.0);
       j0 = (j0 * (1.0 - c) + sj0 * (1.0 + c)) / 2.0;
@@ -150,18 +149,18 @@ void bessel(const SeriesTerms& terms, cdouble z, cdouble& j0, cdouble& j0p) {
   }
 }
 
-void hankel(const SeriesTerms& terms, Sink& console, cdouble z, cdouble& h0, cdouble& h0p) {
+void hankel(const SeriesTerms& terms, Sink& console, cx z, cx& h0, cx& h0p) {
   const double zms = z.real() * z.real() + z.imag() * z.imag();
   // The contours keep lambda rho away from 0; the message goes to the
   // console, where the integration reports go.
   if (zms == 0.0) stopWith(console, "(34H ERROR - HANKEL NOT VALID FOR Z=0.)");
-  cdouble sh0, sh0p;
+  cx sh0, sh0p;
   if (zms <= kHankelSeriesMax) {
     const int m = terms.hankel[static_cast<std::size_t>(static_cast<int>(zms) + 1)];
     const SeriesSums s = series(terms, z, m, true);
-    const cdouble clog = std::log(z / 2.0);
-    const cdouble y0 = kOneOverPi * (2.0 * clog * s.j0 - s.sy) + kY0Const;
-    const cdouble y0p = kOneOverPi * (2.0 * s.j0p * clog + 2.0 / z + (z / 2.0) * s.syp) - kY0pConst * z;
+    const cx clog = std::log(z / 2.0);
+    const cx y0 = kOneOverPi * (2.0 * clog * s.j0 - s.sy) + kY0Const;
+    const cx y0p = kOneOverPi * (2.0 * s.j0p * clog + 2.0 / z + (z / 2.0) * s.syp) - kY0pConst * z;
     sh0 = s.j0 + kJ * y0;
     sh0p = s.j0p + kJ * y0p;
     h0 = sh0;
@@ -169,7 +168,7 @@ void hankel(const SeriesTerms& terms, Sink& console, cdouble z, cdouble& h0, cdo
   }
   if (zms > kHankelAsymMin) {
     const Asymptotic a = asymptotic(z);
-    const cdouble e = a.f * std::exp(kJ * a.x);
+    const cx e = a.f * std::exp(kJ * a.x);
     h0 = e * (a.p0 + kJ * a.q0);
     h0p = kJ * e * (a.p1 + kJ * a.q1);
     if (zms <= kHankelSeriesMax) {
@@ -180,53 +179,53 @@ void hankel(const SeriesTerms& terms, Sink& console, cdouble z, cdouble& h0, cdo
   }
 }
 
-void lambda(const Cntour& cn, double t, cdouble& lam, cdouble& dlam) {
+void lambda(const Cntour& cn, double t, cx& lam, cx& dlam) {
   dlam = cn.cont_b - cn.cont_a;
   lam = cn.cont_a + dlam * t;
 }
 
 void saoa(Sommerfeld& sm, Sink& console, double t, SommVec& ans) {
   const Evlcom& ev = sm.evlcom;
-  cdouble xl, dxl;
+  cx xl, dxl;
   lambda(sm.cntour, t, xl, dxl);
   const double rho = ev.evrho;
   const double k0 = ev.k0;
-  cdouble b0, b0p, cgam1, cgam2;
+  cx b0, b0p, cgam1, cgam2;
   if (ev.usehankel == 1) {
     hankel(sm.terms, console, xl * rho, b0, b0p);
     // Branch of sqrt(lambda + k) sqrt(lambda - k) that keeps Re gamma >= 0
     // on the deformed contour.
-    auto gam = [&](cdouble k) {
-      const cdouble d = xl - k;
-      cdouble g = std::sqrt(xl + k) * std::sqrt(d);
+    auto gam = [&](cx k) {
+      const cx d = xl - k;
+      cx g = std::sqrt(xl + k) * std::sqrt(d);
       if (d.real() < 0.0 && d.imag() >= 0.0) g = -g;
       return g;
     };
     cgam1 = gam(ev.kg);
-    cgam2 = gam(cdouble(k0, 0.0));
+    cgam2 = gam(cx(k0, 0.0));
   } else {
     bessel(sm.terms, xl * rho, b0, b0p);
     b0 = 2.0 * b0;
     b0p = 2.0 * b0p;
-    auto gam = [](cdouble g) { return g.real() == 0.0 ? cdouble(0.0, -std::fabs(g.imag())) : g; };
+    auto gam = [](cx g) { return g.real() == 0.0 ? cx(0.0, -std::fabs(g.imag())) : g; };
     cgam1 = gam(std::sqrt(xl * xl - ev.kgsq));
     cgam2 = gam(std::sqrt(xl * xl - ev.k0sq));
   }
   const double xlr = xl.real();
   const double xli = xl.imag();
   const double xlm = xlr * xlr + xli * xli;
-  cdouble dgam;
+  cx dgam;
   if (xlm >= ev.kgmagsq100 && !(xli >= 0.0 && xlr >= k0 && xlr <= ev.kgre)) {
     // Large lambda: gamma2 - gamma1 from its expansion, free of cancellation.
     const double sign = (xli < 0.0 || xlr > ev.kgre) ? 1.0 : -1.0;
-    const cdouble u = 1.0 / (xl * xl);
+    const cx u = 1.0 / (xl * xl);
     dgam = sign * ((ev.cdiff3 * u + ev.cdiff2) * u + ev.cdiff1) / xl;
   } else {
     dgam = cgam2 - cgam1;
   }
-  const cdouble den2 = ev.kratio * dgam / (cgam2 * (ev.kgsq * cgam2 + ev.k0sq * cgam1));
-  const cdouble den1 = 1.0 / (cgam1 + cgam2) - ev.kratio / cgam2;
-  cdouble com = dxl * xl * std::exp(-cgam2 * ev.evz);
+  const cx den2 = ev.kratio * dgam / (cgam2 * (ev.kgsq * cgam2 + ev.k0sq * cgam1));
+  const cx den1 = 1.0 / (cgam1 + cgam2) - ev.kratio / cgam2;
+  cx com = dxl * xl * std::exp(-cgam2 * ev.evz);
   ans[6] = com * b0 * den1 / ev.kg;
   com = com * den2;
   if (rho != 0.0) {
@@ -259,7 +258,7 @@ void rom1(Sommerfeld& sm, Sink& console, int n, SommVec& sum, int nx) {
     if (reported) return;
     reported = true;
     ++sm.reports;
-    cdouble lam, dlam;
+    cx lam, dlam;
     lambda(sm.cntour, z, lam, dlam);
     write(console, "(38H ROM1 -- STEP SIZE LIMITED AT LAMBDA =,1P2E12.5)", lam);
     write(console, "(1X,1P10E12.5)", z, dz, sm.cntour.cont_a, sm.cntour.cont_b);
@@ -271,25 +270,25 @@ void rom1(Sommerfeld& sm, Sink& console, int n, SommVec& sum, int nx) {
 namespace {
 
 // rom1 over the contour piece a..b.
-void rom1Over(Sommerfeld& sm, Sink& console, cdouble a, cdouble b, SommVec& sum, int nx) {
+void rom1Over(Sommerfeld& sm, Sink& console, cx a, cx b, SommVec& sum, int nx) {
   sm.cntour.cont_a = a;
   sm.cntour.cont_b = b;
   rom1(sm, console, kSommerfeldIntegrands, sum, nx);
 }
 
-double absSum(cdouble c) { return std::fabs(c.real()) + std::fabs(c.imag()); }
+double absSum(cx c) { return std::fabs(c.real()) + std::fabs(c.imag()); }
 
 }  // namespace
 
-void gshank(Sommerfeld& sm, Sink& console, cdouble start, cdouble dela, SommVec& sum, int n, const SommVec& seed,
-            int ibk, cdouble bk, cdouble delb) {
+void gshank(Sommerfeld& sm, Sink& console, cx start, cx dela, SommVec& sum, int n, const SommVec& seed, int ibk, cx bk,
+            cx delb) {
   auto& q1 = sm.q1;
   auto& q2 = sm.q2;
   const double rbk = bk.real();
-  cdouble del = dela;
+  cx del = dela;
   int ibx = ibk == 0 ? 1 : 0;
   SommVec ans1{}, ans2 = seed, piece{};
-  cdouble a, b = start;
+  cx a, b = start;
   for (;;) {  // restarted at level 1 after the break point
     bool atBreak = false;
     for (int k = 1; k <= kShanksLevels; ++k) {
@@ -315,15 +314,15 @@ void gshank(Sommerfeld& sm, Sink& console, cdouble start, cdouble dela, SommVec&
       // Shanks table of the two new partial sums of each integrand.
       double den = 0.0;
       for (int i = 1; i <= n; ++i) {
-        cdouble as1 = ans1[i];
-        cdouble as2 = ans2[i];
+        cx as1 = ans1[i];
+        cx as2 = ans2[i];
         for (int j = 2; j <= k; ++j) {
           const int jm = j - 1;
-          const cdouble aa = q2[i][jm];
-          const cdouble d1 = q1[i][jm] + as1 - 2.0 * aa;
-          const cdouble a1 = d1 != 0.0 ? q1[i][jm] - (aa - q1[i][jm]) * (aa - q1[i][jm]) / d1 : q1[i][jm];
-          const cdouble d2 = aa + as2 - 2.0 * as1;
-          const cdouble a2 = d2 != 0.0 ? aa - (as1 - aa) * (as1 - aa) / d2 : aa;
+          const cx aa = q2[i][jm];
+          const cx d1 = q1[i][jm] + as1 - 2.0 * aa;
+          const cx a1 = d1 != 0.0 ? q1[i][jm] - (aa - q1[i][jm]) * (aa - q1[i][jm]) / d1 : q1[i][jm];
+          const cx d2 = aa + as2 - 2.0 * as1;
+          const cx a2 = d2 != 0.0 ? aa - (as1 - aa) * (as1 - aa) / d2 : aa;
           q1[i][jm] = as1;
           q2[i][jm] = as2;
           as1 = a1;
@@ -372,7 +371,7 @@ void sommerfeldReportCount(const Sommerfeld& sm, Sink& console) {
         n);
 }
 
-void evlua(Sommerfeld& sm, Sink& console, cdouble& erv, cdouble& ezv, cdouble& erh, cdouble& eph) {
+void evlua(Sommerfeld& sm, Sink& console, cx& erv, cx& ezv, cx& erh, cx& eph) {
   Evlcom& ev = sm.evlcom;
   const double k0 = ev.k0;
   SommVec sum{}, ans{};
@@ -382,25 +381,25 @@ void evlua(Sommerfeld& sm, Sink& console, cdouble& erv, cdouble& ezv, cdouble& e
     // below it (to kgmag100 in the limit) and the tail summed with Shanks.
     ev.usehankel = 0;
     del = 1.0 / del;
-    cdouble b;
+    cx b;
     if (del <= ev.kgmag100) {
-      b = cdouble(del, -del);
+      b = cx(del, -del);
       rom1Over(sm, console, 0.0, b, sum, 2);
     } else {
-      const cdouble b1(kC01 * ev.kgmag100, -kC01 * ev.kgmag100);
+      const cx b1(kC01 * ev.kgmag100, -kC01 * ev.kgmag100);
       rom1Over(sm, console, 0.0, b1, sum, 2);
-      rom1Over(sm, console, b1, cdouble(del, -del), ans, 2);
+      rom1Over(sm, console, b1, cx(del, -del), ans, 2);
       for (int i = 1; i <= 6; ++i) sum[i] += ans[i];
-      b = cdouble(del, -del);
+      b = cx(del, -del);
     }
-    gshank(sm, console, b, cdouble(kTailStep * del, 0.0), ans, 6, sum, 0, 0.0, 0.0);
+    gshank(sm, console, b, cx(kTailStep * del, 0.0), ans, 6, sum, 0, 0.0, 0.0);
   } else {
     // Hankel-function form: the contour goes from cp1 down past the branch
     // points and out to infinity in the lower right quadrant.
     ev.usehankel = 1;
-    cdouble cp1(0.0, kC04 * k0);
-    cdouble cp2(kC06 * k0, -kC02 * k0);
-    const cdouble cp3(kC102 * k0, -kC02 * k0);
+    cx cp1(0.0, kC04 * k0);
+    cx cp2(kC06 * k0, -kC02 * k0);
+    const cx cp3(kC102 * k0, -kC02 * k0);
     rom1Over(sm, console, cp1, cp2, sum, 2);
     rom1Over(sm, console, cp2, cp3, ans, 2);
     for (int i = 1; i <= 6; ++i) sum[i] = -(sum[i] + ans[i]);
@@ -408,13 +407,13 @@ void evlua(Sommerfeld& sm, Sink& console, cdouble& erv, cdouble& ezv, cdouble& e
     if (ev.evz > kC0001 * ev.evrho) slope = ev.evrho / ev.evz;
     del = kTailStep / del;
     const double rs = std::sqrt(1.0 + slope * slope);
-    cdouble delta = del * cdouble(-1.0, slope) / rs;
-    const cdouble delta2 = del * cdouble(1.0, slope) / rs;
+    cx delta = del * cx(-1.0, slope) / rs;
+    const cx delta2 = del * cx(1.0, slope) / rs;
     gshank(sm, console, cp1, delta, ans, 6, sum, 0, 0.0, 0.0);
     double rmis = ev.evrho * (ev.kg.real() - k0);
     bool below = rmis < 2.0 * k0 || ev.evrho < kTiny;
     if (!below && ev.evz >= kTiny) {
-      const cdouble w = cdouble(-ev.evz, ev.evrho) * (ev.kg - cp3);
+      const cx w = cx(-ev.evz, ev.evrho) * (ev.kg - cp3);
       const double r = -w.real() / std::fabs(w.imag());
       below = r > 4.0 * ev.evrho / ev.evz;
     }
@@ -422,14 +421,14 @@ void evlua(Sommerfeld& sm, Sink& console, cdouble& erv, cdouble& ezv, cdouble& e
       // Below the branch points, then out along delta2.
       for (int i = 1; i <= 6; ++i) sum[i] = -ans[i];
       rmis = std::max(k0 + 1.0, kC101 * ev.kg.real());
-      const cdouble bk(rmis, kC099 * ev.kg.imag());
+      const cx bk(rmis, kC099 * ev.kg.imag());
       delta = del * (bk - cp3) / std::abs(bk - cp3);
       gshank(sm, console, cp3, delta, ans, 6, sum, 1, bk, delta2);
     } else {
       // Between the branch cuts: around the cut of kg, then out along delta2.
-      cp1 = ev.kg - cdouble(kC01, kC02);
+      cp1 = ev.kg - cx(kC01, kC02);
       cp2 = cp1 + kC02;
-      const cdouble bk(0.0, del);
+      const cx bk(0.0, del);
       gshank(sm, console, cp1, bk, sum, 6, ans, 0, 0.0, 0.0);
       rom1Over(sm, console, cp1, cp2, ans, 1);
       for (int i = 1; i <= 6; ++i) ans[i] = ans[i] - sum[i];

@@ -11,8 +11,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 constexpr double kFourPiH = 12.56637062;  // 4 pi as the patch magnetic field has it
 // eta / (8 pi^2) of the patch electric field: one unit lower in the last
 // digit than the wire kernel's 4.771341189.

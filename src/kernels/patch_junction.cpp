@@ -9,9 +9,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
-constexpr double kFourPi = 12.566370616;
 constexpr int kCells = 10;  // cells along each side of the junction square
 
 }  // namespace

@@ -13,20 +13,20 @@ namespace zav {
 
 namespace {
 
-constexpr cdouble kCon{0.0, kWireCon};  // j eta / (8 pi^2)
+constexpr cx kCon{0.0, kWireCon};  // j eta / (8 pi^2)
 
 }  // namespace
 
-void gx(double zz, double rh, double xk, cdouble& gz, cdouble& gzp) {
+void gx(double zz, double rh, double xk, cx& gz, cx& gzp) {
   const double r2 = zz * zz + rh * rh;
   const double r = std::sqrt(r2);
   const double rkz = xk * r;
-  gz = cdouble(std::cos(rkz), -std::sin(rkz)) / r;
-  gzp = -cdouble(1.0, rkz) * gz / r2;
+  gz = cx(std::cos(rkz), -std::sin(rkz)) / r;
+  gzp = -cx(1.0, rkz) * gz / r2;
 }
 
-void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble& g1, cdouble& g1p, cdouble& g2,
-         cdouble& g2p, cdouble& g3, cdouble& gzp) {
+void gxx(double zz, double rh, double a, double a2, double xk, int ira, cx& g1, cx& g1p, cx& g2, cx& g2p, cx& g3,
+         cx& gzp) {
   const double r2 = zz * zz + rh * rh;
   const double r = std::sqrt(r2);
   const double r4 = r2 * r2;
@@ -35,15 +35,15 @@ void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble&
   const double rh2 = rh * rh;
   const double t1 = a2 * rh2 / (4.0 * r4);
   const double t2 = a2 / (2.0 * r2);
-  const cdouble c1(1.0, rk);             // 1 + j rk
-  const cdouble p(3.0 - rk2, 3.0 * rk);  // (3 - rk^2) + j 3 rk
-  const cdouble g = cdouble(std::cos(rk), -std::sin(rk)) / r;
-  const cdouble gr = g / r2;
+  const cx c1(1.0, rk);             // 1 + j rk
+  const cx p(3.0 - rk2, 3.0 * rk);  // (3 - rk^2) + j 3 rk
+  const cx g = cx(std::cos(rk), -std::sin(rk)) / r;
+  const cx gr = g / r2;
   g2 = g * (1.0 + t1 * p);
   g1 = g2 - t2 * c1 * g;
-  const cdouble q((6.0 * rk2 - 15.0) * t1 - 1.0, (rk2 * rk - 15.0 * rk) * t1 - rk);
-  const cdouble ga = gr * q;
-  const cdouble gd = gr * t2 * p;
+  const cx q((6.0 * rk2 - 15.0) * t1 - 1.0, (rk2 * rk - 15.0 * rk) * t1 - rk);
+  const cx ga = gr * q;
+  const cx gd = gr * t2 * p;
   g1p = zz * (ga + gd);
   if (ira == 1) {
     const double ah = a / 2.0;
@@ -63,8 +63,8 @@ void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble&
   gzp = -zz * c1 * gr;
 }
 
-void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, double k, int ij, cdouble& ezs,
-          cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
+void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, double k, int ij, cx& ezs, cx& ers, cx& ezc,
+          cx& erc, cx& ezk, cx& erk) {
   const double sh = 0.5 * s;
   const double ss = std::sin(k * sh);
   const double cs = std::cos(k * sh);
@@ -74,17 +74,17 @@ void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, doub
   w.tmi.tzobs = k * z;
   w.tmi.trho2 = (k * rho) * (k * rho);
   w.tmi.tfull = ij;
-  cdouble gz1, gp1, gz2, gp2;
+  cx gz1, gp1, gz2, gp2;
   gx(z1, rho, k, gz1, gp1);
   gx(z2, rho, k, gz2, gp2);
-  cdouble gzp1 = z1 * gp1;
-  cdouble gzp2 = z2 * gp2;
+  cx gzp1 = z1 * gp1;
+  cx gzp2 = z2 * gp2;
   ezs = kCon * ((gz2 - gz1) * cs * k - (gzp2 + gzp1) * ss);
   ezc = -kCon * ((gzp2 - gzp1) * cs + (gz2 + gz1) * ss * k);
   erk = kCon * (gp2 - gp1) * rho;
   double cint, sint;
   intx(w, diag, -k * sh, k * sh, k * rho, ij, cint, sint);
-  ezk = -kCon * (gzp2 - gzp1 + k * k * cdouble(cint, -sint));
+  ezk = -kCon * (gzp2 - gzp1 + k * k * cx(cint, -sint));
   gzp1 = z1 * gzp1;
   gzp2 = z2 * gzp2;
   if (rho < 1.0e-10) {
@@ -99,10 +99,10 @@ void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, doub
 namespace {
 
 // End terms of one end of the extended kernel at axial position ze.
-void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2, double k, int ira, cdouble& gz,
-                 cdouble& gzp, cdouble& gr, cdouble& grp, cdouble& grk, cdouble& gzz) {
+void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2, double k, int ira, cx& gz, cx& gzp,
+                 cx& gr, cx& grp, cx& grk, cx& gzz) {
   if (inx == 2) {
-    cdouble g;
+    cx g;
     gx(ze, rho, k, gz, g);
     gzp = ze * g;
     gr = gz / rho;
@@ -117,7 +117,7 @@ void extendedEnd(int inx, double ze, double rho, double rh, double bp, double a2
 }  // namespace
 
 void ekscx(KernelWork& w, Diagnostics& diag, double b, double s, double z, double rho, double k, int ij, int inx1,
-           int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk) {
+           int inx2, cx& ezs, cx& ers, cx& ezc, cx& erc, cx& ezk, cx& erk) {
   // Inside the source radius the roles of the two radii swap.
   double rh, bp;
   int ira;
@@ -139,8 +139,8 @@ void ekscx(KernelWork& w, Diagnostics& diag, double b, double s, double z, doubl
   const double z1 = -(sh + z);
   const double z2 = sh - z;
   const double a2 = bp * bp;
-  cdouble gz1, gzp1, gr1, grp1, grk1, gzz1;
-  cdouble gz2, gzp2, gr2, grp2, grk2, gzz2;
+  cx gz1, gzp1, gr1, grp1, grk1, gzz1;
+  cx gz2, gzp2, gr2, grp2, grk2, gzz2;
   extendedEnd(inx1, z1, rho, rh, bp, a2, k, ira, gz1, gzp1, gr1, grp1, grk1, gzz1);
   extendedEnd(inx2, z2, rho, rh, bp, a2, k, ira, gz2, gzp2, gr2, grp2, grk2, gzz2);
   ezs = kCon * ((gz2 - gz1) * cs * k - (gzp2 + gzp1) * ss);
@@ -151,7 +151,7 @@ void ekscx(KernelWork& w, Diagnostics& diag, double b, double s, double z, doubl
   double cint, sint;
   intx(w, diag, -k * sh, k * sh, k * rh, ij, cint, sint);
   const double q = (k * bp) * (k * bp) / 4.0;
-  ezk = -kCon * (gzp2 - gzp1 + k * k * (1.0 - q) * cdouble(cint, -sint) - q * (gzz2 - gzz1));
+  ezk = -kCon * (gzp2 - gzp1 + k * k * (1.0 - q) * cx(cint, -sint) - q * (gzz2 - gzz1));
 }
 
 void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai, int ij) {
@@ -159,7 +159,7 @@ void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, dou
   Dataj& dj = w.dataj;
   const double xij = xi - dj.srcx;
   const double yij = yi - dj.srcy;
-  cdouble egnd[9];  // image-pass fields: constant x y z, sine x y z, cosine x y z
+  cx egnd[9];  // image-pass fields: constant x y z, sine x y z, cosine x y z
   for (int ip = 1; ip <= ground.passes(); ++ip) {
     auto [zij, salpr, zp, rhox, rhoy, rhoz, rh] = passGeometry(dj, ip, xij, yij, zi, ai);
     if (rh > 1.0e-10) {
@@ -173,16 +173,16 @@ void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, dou
     }
     const double r = std::sqrt(zp * zp + rh * rh);
 
-    cdouble tezs, ters, tezc, terc, tezk, terk;
+    cx tezs, ters, tezc, terc, tezk, terk;
     if (r >= dj.rfar) {
       // Lumped current element at the source centre.
       const double rmag = tp * r;
       const double cth = zp / r;
       const double px = rh / r;
-      const cdouble txk(std::cos(rmag), -std::sin(rmag));
+      const cx txk(std::cos(rmag), -std::sin(rmag));
       const double py = tp * (r * r);
-      const cdouble tyk = kEta0 * cth * txk * cdouble(1.0, -1.0 / rmag) / py;
-      const cdouble tzk = kEta0 * px * txk * cdouble(1.0, rmag - 1.0 / rmag) / (2.0 * py);
+      const cx tyk = kEta0 * cth * txk * cx(1.0, -1.0 / rmag) / py;
+      const cx tzk = kEta0 * px * txk * cx(1.0, rmag - 1.0 / rmag) / (2.0 * py);
       tezk = tyk * cth - tzk * px;
       terk = tyk * px + tzk * cth;
       const double spi = std::sin(kPi * dj.srclen);
@@ -200,9 +200,9 @@ void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, dou
     }
 
     // Axial field along the source direction, radial field along rho.
-    const cdouble fk[3] = {tezk * dj.srcdx + terk * rhox, tezk * dj.srcdy + terk * rhoy, tezk * salpr + terk * rhoz};
-    const cdouble fs[3] = {tezs * dj.srcdx + ters * rhox, tezs * dj.srcdy + ters * rhoy, tezs * salpr + ters * rhoz};
-    const cdouble fc[3] = {tezc * dj.srcdx + terc * rhox, tezc * dj.srcdy + terc * rhoy, tezc * salpr + terc * rhoz};
+    const cx fk[3] = {tezk * dj.srcdx + terk * rhox, tezk * dj.srcdy + terk * rhoy, tezk * salpr + terk * rhoz};
+    const cx fs[3] = {tezs * dj.srcdx + ters * rhox, tezs * dj.srcdy + ters * rhoy, tezs * salpr + ters * rhoz};
+    const cx fc[3] = {tezc * dj.srcdx + terc * rhox, tezc * dj.srcdy + terc * rhoy, tezc * salpr + terc * rhoz};
     if (ip == 1) {
       for (int c = 0; c < 3; ++c) {
         dj.fa[c] = fk[c];
@@ -220,11 +220,11 @@ void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, dou
     if (ground.reflection()) {
       // Finite ground by plane-wave reflection coefficients at the specular
       // point, with the radial-screen impedance where the point falls on it.
-      const cdouble zratx = groundImpedanceRatio(ground, dj, xi, yi, zi);
+      const cx zratx = groundImpedanceRatio(ground, dj, xi, yi, zi);
       const auto [px, py, cth, zrsin, refs, refv] = groundReflection(zratx, xij, yij, zij, r);
-      const cdouble refps = -refv - refs;
+      const cx refps = -refv - refs;
       for (int t = 0; t < 9; t += 3) {
-        const cdouble epy = px * egnd[t] + py * egnd[t + 1];
+        const cx epy = px * egnd[t] + py * egnd[t + 1];
         egnd[t] = refs * egnd[t] + refps * px * epy;
         egnd[t + 1] = refs * egnd[t + 1] + refps * py * epy;
         egnd[t + 2] = refs * egnd[t + 2];
@@ -232,7 +232,7 @@ void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, dou
     }
     // The image fields, times (eps - 1)/(eps + 1) over the Sommerfeld ground
     // (its quasi-static image), 1 otherwise.
-    const cdouble epsratio = ground.parameters().epsratio;
+    const cx epsratio = ground.parameters().epsratio;
     for (int c = 0; c < 3; ++c) {
       dj.fa[c] = dj.fa[c] - egnd[c] * epsratio;
       dj.fb[c] = dj.fb[c] - egnd[3 + c] * epsratio;

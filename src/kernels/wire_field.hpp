@@ -11,6 +11,7 @@
 
 #include <complex>
 
+#include "state/numbers.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
@@ -20,8 +21,6 @@ class Ground;
 struct Data;
 struct Angl;
 class Diagnostics;
-
-using cdouble = std::complex<double>;
 
 // Field at (xi, yi, zi) of the source in w.dataj into fa, fb, fc. ai: radius
 // of the observation segment (0 for a bare point); ij = 0 when the point is
@@ -41,23 +40,23 @@ void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, 
 // end values of e^(-jkr)/r (gx), the constant term adds k^2 times the
 // integral of e^(-jkr)/r along the source (intx; ij = 0 at the source
 // centre, where the singular part is integrated analytically). Sets w.tmi.
-void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, double k, int ij, cdouble& ezs,
-          cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk);
+void eksc(KernelWork& w, Diagnostics& diag, double s, double z, double rho, double k, int ij, cx& ezs, cx& ers, cx& ezc,
+          cx& erc, cx& ezk, cx& erk);
 
 // Extended thin-wire kernel: the source current lies on a tube of radius b
 // (for rho < b the two radii swap roles), with the radius corrections of
 // gxx at each end whose code (inx1, inx2) is 0 (smooth continuation) or 1
 // (free end), and the plain thin-wire end terms at code 2 (other junction).
 void ekscx(KernelWork& w, Diagnostics& diag, double b, double s, double z, double rho, double k, int ij, int inx1,
-           int inx2, cdouble& ezs, cdouble& ers, cdouble& ezc, cdouble& erc, cdouble& ezk, cdouble& erk);
+           int inx2, cx& ezs, cx& ers, cx& ezc, cx& erc, cx& ezk, cx& erk);
 
 // gz = e^(-j xk r) / r, gzp = -(1 + j xk r) e^(-j xk r) / r^3, r^2 = zz^2 + rh^2.
-void gx(double zz, double rh, double xk, cdouble& gz, cdouble& gzp);
+void gx(double zz, double rh, double xk, cx& gz, cx& gzp);
 
 // End terms of the extended kernel at axial zz, radial rh, with a the inner
 // radius, a2 = a^2; ira = 1 when the point lies inside the source radius.
-void gxx(double zz, double rh, double a, double a2, double xk, int ira, cdouble& g1, cdouble& g1p, cdouble& g2,
-         cdouble& g2p, cdouble& g3, cdouble& gzp);
+void gxx(double zz, double rh, double a, double a2, double xk, int ira, cx& g1, cx& g1p, cx& g2, cx& g2p, cx& g3,
+         cx& gzp);
 
 // Extended-kernel end code of end `end` (1 or 2) of source segment j, for
 // the source direction already in dj.

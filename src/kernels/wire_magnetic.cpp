@@ -12,16 +12,12 @@ namespace zav {
 
 namespace {
 
-using cdouble = std::complex<double>;
-
-constexpr double kFourPi = 12.566370616;
 // rh / (8 pi) of the near-axis forms.
 constexpr double kInvEightPi = 0.03978873577094479;
 
 }  // namespace
 
-void hsflx(KernelWork& w, Diagnostics& diag, double s, double rh, double zpx, cdouble& hpk, cdouble& hps,
-           cdouble& hpc) {
+void hsflx(KernelWork& w, Diagnostics& diag, double s, double rh, double zpx, cx& hpk, cx& hps, cx& hpc) {
   constexpr double tp = kTwoPi;
   if (rh < 1.0e-10) {
     hpk = 0.0;
@@ -47,29 +43,29 @@ void hsflx(KernelWork& w, Diagnostics& diag, double s, double rh, double zpx, cd
 
   double sgr, sgi;
   hfk(w, diag, -dk, dk, tp * rh, tp * zp, sgr, sgi);
-  hpk = cdouble(sgr, sgi);
+  hpk = cx(sgr, sgi);
 
   if (rhz < 1.0e-3) {
     // Close to the axis beyond end 2: leading order in rh.
     const double kzp = tp * zp;
-    const cdouble x(std::cos(kzp), -std::sin(kzp));  // e^(-jk zp)
+    const cx x(std::cos(kzp), -std::sin(kzp));  // e^(-jk zp)
     const double f = kInvEightPi * rh;
     const double t = tp * (1.0 / z1 - 1.0 / z2);
     const double q1 = 1.0 / (z2 * z2);
     const double q2 = 1.0 / (z1 * z1);
-    hps = hss * f * x * cdouble(sdk * cdk * (q1 + q2) + t, sdk * sdk * (q1 - q2));
-    hpc = f * x * cdouble(cdk * cdk * (q1 - q2), sdk * cdk * (q1 + q2) - t);
+    hps = hss * f * x * cx(sdk * cdk * (q1 + q2) + t, sdk * sdk * (q1 - q2));
+    hpc = f * x * cx(cdk * cdk * (q1 - q2), sdk * cdk * (q1 + q2) - t);
     return;
   }
 
   const double r1 = std::sqrt(z1 * z1 + rh * rh);
   const double r2 = std::sqrt(z2 * z2 + rh * rh);
-  const cdouble e1(std::cos(tp * r1), -std::sin(tp * r1));
-  const cdouble e2(std::cos(tp * r2), -std::sin(tp * r2));
-  const cdouble t1 = z1 * e1 / r1;
-  const cdouble t2 = z2 * e2 / r2;
-  const cdouble q = cdouble(0.0, -1.0) / (kFourPi * rh);
-  const cdouble j(0.0, 1.0);
+  const cx e1(std::cos(tp * r1), -std::sin(tp * r1));
+  const cx e2(std::cos(tp * r2), -std::sin(tp * r2));
+  const cx t1 = z1 * e1 / r1;
+  const cx t2 = z2 * e2 / r2;
+  const cx q = cx(0.0, -1.0) / (kFourPi * rh);
+  const cx j(0.0, 1.0);
   hps = hss * q * ((e2 - e1) * cdk - j * sdk * (t1 + t2));
   hpc = -q * ((e1 + e2) * sdk + j * cdk * (t2 - t1));
 }
@@ -100,7 +96,7 @@ void hsfld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, do
     const double phx = dj.srcdy * rhoz - salpr * rhoy;
     const double phy = salpr * rhox - dj.srcdx * rhoz;
     const double phz = dj.srcdx * rhoy - dj.srcdy * rhox;
-    cdouble hpk, hps, hpc;
+    cx hpk, hps, hpc;
     hsflx(w, diag, dj.srclen, rh, zp, hpk, hps, hpc);
 
     if (ip == 1) {
@@ -120,14 +116,14 @@ void hsfld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, do
 
     // Finite ground: reflection coefficients at the specular direction, with
     // the radial-screen impedance where the specular point falls on it.
-    const cdouble zratx = groundImpedanceRatio(ground, dj, xi, yi, zi);
+    const cx zratx = groundImpedanceRatio(ground, dj, xi, yi, zi);
     const double r = std::sqrt(rh * rh + zp * zp);
     const auto [px, py, cth, zrsin, refs, refv] = groundReflection(zratx, xij, yij, zij, r);
     // v = -refv phi + (refv + refs) (phi . p) p.
-    const cdouble dp = (refv + refs) * (phx * px + phy * py);
-    const cdouble vx = -refv * phx + dp * px;
-    const cdouble vy = -refv * phy + dp * py;
-    const cdouble vz = -refv * phz;
+    const cx dp = (refv + refs) * (phx * px + phy * py);
+    const cx vx = -refv * phx + dp * px;
+    const cx vy = -refv * phy + dp * py;
+    const cx vz = -refv * phz;
     dj.fa = {dj.fa[0] - vx * hpk, dj.fa[1] - vy * hpk, dj.fa[2] - vz * hpk};
     dj.fb = {dj.fb[0] - vx * hps, dj.fb[1] - vy * hps, dj.fb[2] - vz * hps};
     dj.fc = {dj.fc[0] - vx * hpc, dj.fc[1] - vy * hpc, dj.fc[2] - vz * hpc};

@@ -11,8 +11,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 // The open plot file when the request is for plot_kind, else null.
 Sink* plotFor(const PlotFile& pf, int kind) {
   if (pf.request.plot_kind != kind) return nullptr;

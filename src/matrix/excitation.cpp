@@ -22,8 +22,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 constexpr double kInvEta = 0.002654420938;             // 1 / eta
 constexpr double kEtaOver2Pi = 59.95800018310547;      // eta / (2 pi), 59.958 (single)
 constexpr double kInvFourPi = 0.07957747153555701;     // 1 / (4 pi)

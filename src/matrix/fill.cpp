@@ -25,13 +25,12 @@
 #include "matrix/patch_elements.hpp"
 #include "parallel/thread_pool.hpp"
 #include "solve/matrix_files.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 constexpr int kColumnTile = 16;  // stored columns filled per pass over the source segments
 

@@ -6,13 +6,12 @@
 #include "kernels/patch_field.hpp"
 #include "kernels/wire_field.hpp"
 #include "kernels/wire_magnetic.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cdouble = std::complex<double>;
 
 // Containment test of a point in a segment: half-length factor and squared
 // radius factor (0.5001 and 0.9 as single-precision numbers).
@@ -24,9 +23,9 @@ constexpr double kRadiusSquaredFactor = 0.8999999761581421;
 constexpr double kCurlStep = 0.0010000000474974513;
 constexpr double kCurlFactor = 0.0004224599979352206;
 
-cdouble coefA(const Crnt& c, int i) { return {c.ca_re[i], c.ca_im[i]}; }
-cdouble coefB(const Crnt& c, int i) { return {c.cb_re[i], c.cb_im[i]}; }
-cdouble coefC(const Crnt& c, int i) { return {c.cc_re[i], c.cc_im[i]}; }
+cx coefA(const Crnt& c, int i) { return {c.ca_re[i], c.ca_im[i]}; }
+cx coefB(const Crnt& c, int i) { return {c.cb_re[i], c.cb_im[i]}; }
+cx coefC(const Crnt& c, int i) { return {c.cc_re[i], c.cc_im[i]}; }
 
 }  // namespace
 
@@ -54,8 +53,8 @@ namespace {
 // these are added weighted by the segment's coefficients a, b, c. The same
 // sum serves the electric (efld) and magnetic (hsfld) near field.
 template <class Kernel>
-void sumWireSources(const State& st, KernelWork& w, double xob, double yob, double zob, Kernel kernel, cdouble& fx,
-                    cdouble& fy, cdouble& fz) {
+void sumWireSources(const State& st, KernelWork& w, double xob, double yob, double zob, Kernel kernel, cx& fx, cx& fy,
+                    cx& fz) {
   fx = 0.0;
   fy = 0.0;
   fz = 0.0;
@@ -67,9 +66,9 @@ void sumWireSources(const State& st, KernelWork& w, double xob, double yob, doub
     loadWireSource(st, w, i);
     kernel(w, ax);
     // The segment's three terms are summed before they join the total.
-    const cdouble acx = coefA(cr, i);
-    const cdouble bcx = coefB(cr, i);
-    const cdouble ccx = coefC(cr, i);
+    const cx acx = coefA(cr, i);
+    const cx bcx = coefB(cr, i);
+    const cx ccx = coefC(cr, i);
     fx += dj.fa[0] * acx + dj.fb[0] * bcx + dj.fc[0] * ccx;
     fy += dj.fa[1] * acx + dj.fb[1] * bcx + dj.fc[1] * ccx;
     fz += dj.fa[2] * acx + dj.fb[2] * bcx + dj.fc[2] * ccx;
@@ -82,16 +81,16 @@ void sumWireSources(const State& st, KernelWork& w, double xob, double yob, doub
 // the `passes` calls kernel(work, pass) leaves the fields of unit t1 and t2
 // currents in dataj.fa, fb, and fa c1 + fb c2 is added.
 template <class Kernel>
-void sumPatchSources(const State& st, KernelWork& w, int passes, Kernel kernel, cdouble& fx, cdouble& fy, cdouble& fz) {
+void sumPatchSources(const State& st, KernelWork& w, int passes, Kernel kernel, cx& fx, cx& fy, cx& fz) {
   const Data& d = st.data;
   const auto& v = st.crnt.cvec;
   const Dataj& dj = w.dataj;
   for (int p = 1; p <= d.npat; ++p) {
     const int s = d.patchSlot(p);
     const auto at = static_cast<std::size_t>(d.nseg + 3 * p);
-    const cdouble jx = v[at - 2], jy = v[at - 1], jz = v[at];
-    const cdouble c1 = jx * d.tan1x(s) + jy * d.tan1y(s) + jz * d.tan1z(s);
-    const cdouble c2 = jx * d.tan2x[s] + jy * d.tan2y[s] + jz * d.tan2z[s];
+    const cx jx = v[at - 2], jy = v[at - 1], jz = v[at];
+    const cx c1 = jx * d.tan1x(s) + jy * d.tan1y(s) + jz * d.tan1z(s);
+    const cx c2 = jx * d.tan2x[s] + jy * d.tan2y[s] + jz * d.tan2z[s];
     loadPatchSource(st, w, p);
     for (int ip = 1; ip <= passes; ++ip) {
       kernel(w, ip);
@@ -104,8 +103,8 @@ void sumPatchSources(const State& st, KernelWork& w, int passes, Kernel kernel, 
 
 }  // namespace
 
-void nefld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& ex,
-           cdouble& ey, cdouble& ez) {
+void nefld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cx& ex, cx& ey,
+           cx& ez) {
   const Ground ground = groundOf(st);
   sumWireSources(
       st, w, xob, yob, zob, [&](KernelWork& kw, double ax) { efld(ground, kw, diag, xob, yob, zob, ax, 1); }, ex, ey,
@@ -121,33 +120,33 @@ void nefld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double
       ex, ey, ez);
 }
 
-void nhfldCurl(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& hx,
-               cdouble& hy, cdouble& hz) {
+void nhfldCurl(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cx& hx, cx& hy,
+               cx& hz) {
   const double delt = kCurlStep;
-  cdouble exp_, eyp, ezp, exm, eym, ezm;
+  cx exp_, eyp, ezp, exm, eym, ezm;
   // d/dy of Ez and Ex.
   nefld(st, w, diag, xob, yob + delt, zob, exp_, eyp, ezp);
   nefld(st, w, diag, xob, yob - delt, zob, exm, eym, ezm);
-  const cdouble dezdy = ezp - ezm;
-  const cdouble dexdy = exp_ - exm;
+  const cx dezdy = ezp - ezm;
+  const cx dexdy = exp_ - exm;
   // d/dz of Ey and Ex.
   nefld(st, w, diag, xob, yob, zob + delt, exp_, eyp, ezp);
   nefld(st, w, diag, xob, yob, zob - delt, exm, eym, ezm);
-  const cdouble deydz = eyp - eym;
-  const cdouble dexdz = exp_ - exm;
+  const cx deydz = eyp - eym;
+  const cx dexdz = exp_ - exm;
   // d/dx of Ez and Ey.
   nefld(st, w, diag, xob + delt, yob, zob, exp_, eyp, ezp);
   nefld(st, w, diag, xob - delt, yob, zob, exm, eym, ezm);
-  const cdouble dezdx = ezp - ezm;
-  const cdouble deydx = eyp - eym;
-  const cdouble c(0.0, kCurlFactor);
+  const cx dezdx = ezp - ezm;
+  const cx deydx = eyp - eym;
+  const cx c(0.0, kCurlFactor);
   hx = c * (dezdy - deydz) / (2.0 * delt);
   hy = c * (dexdz - dezdx) / (2.0 * delt);
   hz = c * (deydx - dexdy) / (2.0 * delt);
 }
 
-void nhfld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cdouble& hx,
-           cdouble& hy, cdouble& hz) {
+void nhfld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob, cx& hx, cx& hy,
+           cx& hz) {
   const Ground ground = groundOf(st);
   if (ground.sommerfeld()) {
     nhfldCurl(st, w, diag, xob, yob, zob, hx, hy, hz);

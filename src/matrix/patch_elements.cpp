@@ -18,8 +18,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 // The patch that segment i ends on and the sign of that end: -1 for end 1,
 // +1 for end 2 (end 2 wins when both ends are on patches); patch 0 for none.
 struct JoinedPatch {

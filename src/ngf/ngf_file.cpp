@@ -24,6 +24,7 @@
 #include "ngf/ngf_units.hpp"
 #include "solve/matrix_files.hpp"
 #include "solve/storage.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -31,8 +32,6 @@ namespace zav {
 static_assert(std::endian::native == std::endian::little, "the NGF file holds the machine's little-endian form");
 
 namespace {
-
-using cx = std::complex<double>;
 
 constexpr int kNgfUnit = 20;                  // the unit number the file line shows
 constexpr int kForwardFactors = 13;           // factors on files, in the order of the forward pass

@@ -15,13 +15,12 @@
 #include "matrix/patch_elements.hpp"
 #include "ngf/ngf_units.hpp"
 #include "solve/matrix_files.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 inline cx& at(cx* a, long r, long c, long ld) { return a[(c - 1) * ld + (r - 1)]; }
 

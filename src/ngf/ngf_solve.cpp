@@ -17,13 +17,12 @@
 #include "solve/matrix_files.hpp"
 #include "solve/out_of_core.hpp"
 #include "solve/symmetric.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 // Element (r, c), 1-based, of a column-major array with leading dimension ld.
 inline cx& at(cx* a, long r, long c, long ld) { return a[(c - 1) * ld + (r - 1)]; }

@@ -11,8 +11,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 constexpr double kSmallCoupling = 0.009999999776482582;  // 0.01 (single)
 
 // The segment of coupling entry k; a segment number beyond the structure
@@ -76,7 +74,7 @@ CouplingRecord isolationTable(State& st) {
 
 }  // namespace
 
-void couple(State& st, std::span<const std::complex<double>> cur, double wlam) {
+void couple(State& st, std::span<const cx> cur, double wlam) {
   Yparm& y = st.yparm;
   const Vsorc& vs = st.vsorc;
   if (vs.naf != 1 || vs.ncsd != 0) return;

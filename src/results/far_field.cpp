@@ -22,11 +22,8 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 constexpr double kEtaOver4Pi = 29.97922085;      // eta / (4 pi): segment field factor
 constexpr double kHalfEta = 188.36500549316406;  // half of 376.73 (single): patch field factor
-constexpr double kFourPi = 12.566370616;         // phase per wavelength of height difference, twice
 
 // sin x / x, with its series near 0.
 double sinc(double x) {

@@ -9,8 +9,6 @@
 
 namespace zav {
 
-using cdouble = std::complex<double>;
-
 namespace {
 
 // 1/(2 pi): the segment moment a A - j b B + c C of the three current terms
@@ -19,8 +17,7 @@ constexpr double kInvTwoPi = 0.15915494307111402;
 
 }  // namespace
 
-void gfld(const State& st, double rho, double phi, double z, cdouble& eth, cdouble& epi, cdouble& erd, cdouble ux,
-          int ksymp) {
+void gfld(const State& st, double rho, double phi, double z, cx& eth, cx& epi, cx& erd, cx ux, int ksymp) {
   const double r = std::sqrt(rho * rho + z * z);
 
   // Space wave only: the far field in the direction of the point.
@@ -32,7 +29,7 @@ void gfld(const State& st, double rho, double phi, double z, cdouble& eth, cdoub
       thet = std::atan(rho / z);
     }
     ffld(st, thet, phi, eth, epi);
-    const cdouble fac = std::exp(cdouble(0.0, -kTwoPi * r)) / r;
+    const cx fac = std::exp(cx(0.0, -kTwoPi * r)) / r;
     eth = eth * fac;
     epi = epi * fac;
     erd = 0.0;
@@ -46,9 +43,9 @@ void gfld(const State& st, double rho, double phi, double z, cdouble& eth, cdoub
   const double py = std::cos(phi);
   const double rx = rho * std::cos(phi);
   const double ry = rho * std::sin(phi);
-  cdouble cx = 0.0;
-  cdouble cy = 0.0;
-  cdouble cz = 0.0;
+  cx fx = 0.0;
+  cx fy = 0.0;
+  cx fz = 0.0;
 
   const Data& data = st.data;
   const Crnt& crnt = st.crnt;
@@ -86,9 +83,9 @@ void gfld(const State& st, double rho, double phi, double z, cdouble& eth, cdoub
     }
 
     const double el = kPi * data.seglen[i];
-    const cdouble ca_i(crnt.ca_re[i], crnt.ca_im[i]);
-    const cdouble cb_i(crnt.cb_re[i], crnt.cb_im[i]);
-    const cdouble cc_i(crnt.cc_re[i], crnt.cc_im[i]);
+    const cx ca_i(crnt.ca_re[i], crnt.ca_im[i]);
+    const cx cb_i(crnt.cb_re[i], crnt.cb_im[i]);
+    const cx cc_i(crnt.cc_re[i], crnt.cc_im[i]);
 
     // Direct path (f = +1), then the image path (f = -1).
     for (int pass = 1; pass <= 2; ++pass) {
@@ -104,7 +101,7 @@ void gfld(const State& st, double rho, double phi, double z, cdouble& eth, cdoub
       const double bot = el - sl;
       double a;
       if (std::fabs(omega) < 1.0e-7) {
-        a = (2.0 - sl * sl * 0.3333333333333333) * el;
+        a = (2.0 - sl * sl * kThird) * el;
       } else {
         a = 2.0 * std::sin(sl) / omega;
       }
@@ -123,7 +120,7 @@ void gfld(const State& st, double rho, double phi, double z, cdouble& eth, cdoub
       const double b = el * (boo - too);
       const double c = el * (boo + too);
       const double g = kTwoPi * (x * nx + y * ny + h * nz * f);
-      const cdouble v = (a * ca_i - cdouble(0.0, b) * cb_i + c * cc_i) * cdouble(std::cos(g), std::sin(g)) * kInvTwoPi;
+      const cx v = (a * ca_i - cx(0.0, b) * cb_i + c * cc_i) * cx(std::cos(g), std::sin(g)) * kInvTwoPi;
       if (pass == 1) {
         gw.gw_x1 = v;
         gw.gw_r1 = d;
@@ -135,24 +132,24 @@ void gfld(const State& st, double rho, double phi, double z, cdouble& eth, cdoub
       }
     }
 
-    cdouble erv, ezv, erh, ezh, eph;
+    cx erv, ezv, erh, ezh, eph;
     gwave(gw, erv, ezv, erh, ezh, eph);
-    const cdouble er = erh * cph * ca + erv * dz;
-    const cdouble ep = eph * ca * sph;
-    const cdouble ez = ezh * ca * cph + ezv * dz;
-    cx = cx + (ex * er - ey * ep);
-    cy = cy + (ey * er + ex * ep);
-    cz = cz + ez;
+    const cx er = erh * cph * ca + erv * dz;
+    const cx ep = eph * ca * sph;
+    const cx ez = ezh * ca * cph + ezv * dz;
+    fx = fx + (ex * er - ey * ep);
+    fy = fy + (ey * er + ex * ep);
+    fz = fz + ez;
   }
 
-  const cdouble ph = std::exp(cdouble(0.0, -kTwoPi * r));
-  cx = cx * ph;
-  cy = cy * ph;
-  cz = cz * ph;
+  const cx ph = std::exp(cx(0.0, -kTwoPi * r));
+  fx = fx * ph;
+  fy = fy * ph;
+  fz = fz * ph;
 
-  eth = (z / r) * (py * cx - px * cy) - (rho / r) * cz;
-  epi = px * cx + py * cy;
-  erd = (rx / r) * cx + (ry / r) * cy + (z / r) * cz;
+  eth = (z / r) * (py * fx - px * fy) - (rho / r) * fz;
+  epi = px * fx + py * fy;
+  erd = (rx / r) * fx + (ry / r) * fy + (z / r) * fz;
 }
 
 }  // namespace zav

@@ -6,13 +6,12 @@
 
 #include "listing/stop.hpp"
 #include "results/zint.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cd = std::complex<double>;
 
 // Angular frequency times wavelength: 2 pi times 299.8e6 m/s.
 constexpr double kOmegaLambda = 1883698955.0;
@@ -29,34 +28,34 @@ constexpr double kTiny = 1.0e-20;
 //   5 wire conductivity f1:  zint(f1 wavlen, rad)
 // A term dividing by f1, f2 or f3 is left out when that value is at most
 // kTiny in magnitude; the other terms are always present.
-cd loadImpedance(int type, double f1, double f2, double f3, double len, double rad, double wavlen) {
+cx loadImpedance(int type, double f1, double f2, double f3, double len, double rad, double wavlen) {
   const double omega = kOmegaLambda / wavlen;
-  cd z;
+  cx z;
   switch (type) {
     case 0:
-      z = f1 + cd(0.0, omega * f2);
-      if (std::abs(f3) > kTiny) z += 1.0 / cd(0.0, omega * f3);
+      z = f1 + cx(0.0, omega * f2);
+      if (std::abs(f3) > kTiny) z += 1.0 / cx(0.0, omega * f3);
       return z / len;
     case 1: {
-      cd y;
+      cx y;
       if (std::abs(f1) > kTiny) y += 1.0 / f1;
-      if (std::abs(f2) > kTiny) y += 1.0 / cd(0.0, omega * f2);
-      y += cd(0.0, omega * f3);
+      if (std::abs(f2) > kTiny) y += 1.0 / cx(0.0, omega * f2);
+      y += cx(0.0, omega * f3);
       return 1.0 / (len * y);
     }
     case 2:
-      z = f1 * wavlen + cd(0.0, kOmegaLambda * f2);
-      if (std::abs(f3) > kTiny) z += 1.0 / cd(0.0, kOmegaLambda * f3 * (len * len));
+      z = f1 * wavlen + cx(0.0, kOmegaLambda * f2);
+      if (std::abs(f3) > kTiny) z += 1.0 / cx(0.0, kOmegaLambda * f3 * (len * len));
       return z;
     case 3: {
-      cd y;
+      cx y;
       if (std::abs(f1) > kTiny) y += 1.0 / (f1 * wavlen);
-      if (std::abs(f2) > kTiny) y += 1.0 / cd(0.0, kOmegaLambda * f2);
-      y += cd(0.0, kOmegaLambda * f3 * (len * len));
+      if (std::abs(f2) > kTiny) y += 1.0 / cx(0.0, kOmegaLambda * f2);
+      y += cx(0.0, kOmegaLambda * f3 * (len * len));
       return 1.0 / y;
     }
     case 4:
-      return cd(f1, f2) / len;
+      return cx(f1, f2) / len;
     default:
       return zint(f1 * wavlen, rad);
   }
@@ -124,7 +123,7 @@ void load(State& st, LoadingRecord& r, const Arr1<int, kMaxLoads>& ldtyp, const 
             "(/,10X,'LOADING DATA CARD ERROR, LOAD NO.',I5,' OF TYPE',I2,' GIVES NO FINITE IMPEDANCE ON SEGMENT',I6,/,10X,'(LD CARD VALUES',1P,3E13.5,')')",
             k, type, i, zlr[k], zli[k], zlc[k]);
       }
-      const cd old = z.seg_load_z[i];
+      const cx old = z.seg_load_z[i];
       if (std::abs(old.real()) + std::abs(old.imag()) > kTiny) z.iwarn = 1;
       z.seg_load_z[i] = old + z.zt;
       z.ichk = 1;
@@ -142,7 +141,7 @@ void load(State& st, LoadingRecord& r, const Arr1<int, kMaxLoads>& ldtyp, const 
       row.inductance = zli[k];
       row.capacitance = zlc[k];
     } else if (type == 4) {
-      row.impedance = cd(zlr[k], zli[k]);
+      row.impedance = cx(zlr[k], zli[k]);
     } else {
       row.conductivity = zlr[k];
     }

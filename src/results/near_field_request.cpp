@@ -15,21 +15,17 @@
 
 namespace zav {
 
-namespace {
-
-using cdouble = std::complex<double>;
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
-bool finite(const cdouble& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+bool finite(const cx& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
 // One point of the grid (metres) and what its evaluation left: the field,
 // the kernels' diagnostic notes, a stop or fault of the kernels.
 struct GridPoint {
   double x = 0.0, y = 0.0, z = 0.0;
-  cdouble f[3];
+  cx f[3];
   DiagnosticList diag;
   std::exception_ptr fault;
 };
@@ -95,7 +91,7 @@ void nfpat(State& st) {
         st.reports.publish(&Report::nearField, r);
         std::rethrow_exception(pt.fault);
       }
-      const cdouble ex = pt.f[0], ey = pt.f[1], ez = pt.f[2];
+      const cx ex = pt.f[0], ey = pt.f[1], ez = pt.f[2];
       // A point too far for the field arithmetic (its distance squared
       // overflows) has no finite field to list.
       if (!finite(ex) || !finite(ey) || !finite(ez)) {

@@ -25,12 +25,9 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 constexpr double kDipolePower = 394.510009765625;  // 394.51 (single): eta pi / 3
-constexpr double kFourPi = 12.566370616;
-constexpr double kHorizon = 90.01000213623047;   // 90.01 (single), degrees
-constexpr double kHalfDegToRad = 0.00872664626;  // half a degree in radians
+constexpr double kHorizon = 90.01000213623047;     // 90.01 (single), degrees
+constexpr double kHalfDegToRad = 0.00872664626;    // half a degree in radians
 constexpr double kInvPi = 0.31830988614222805;
 constexpr double kSmall = 1.0e-20;
 

@@ -41,13 +41,12 @@
 #include "run/storage_plan.hpp"
 #include "run/sweep_share.hpp"
 #include "solve/network.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 enum class At {
   setup,

@@ -12,8 +12,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 // The four parts of the matrix area: without an NGF file all start at entry
 // 1 (the whole matrix is part a). With the new sections on matrix files the
 // solve reads their blocks into parts b and c.

@@ -7,6 +7,7 @@
 #include "listing/writer.hpp"
 #include "run/control_cards.hpp"
 #include "solve/storage.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -81,7 +82,7 @@ SymmetryBreak symmetryBreak(const State& st, int nsegcell, int npatcell, int sym
 
   // Rotational symmetry: cell 2 is cell 1 turned by one cell angle about the
   // axis, as the rotation card turns it about the z axis.
-  const double phi = 6.283185308 / nop;
+  const double phi = kTwoPi / nop;
   const double c = std::cos(phi), s = std::sin(phi);
   for (int i = 1; i <= elements; ++i) {
     const Pair pr = pairOf(i, 1);

@@ -25,6 +25,7 @@
 
 #include "parallel/thread_pool.hpp"
 #include "state/diagnostics.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -230,8 +231,6 @@ constexpr int kTileRows = 256;  // rows of one tile of a product update
 constexpr int kTileCols = 256;  // columns of one tile of an update
 constexpr int kSolveCols = 32;  // right-hand sides of one tile of a block solve
 
-using cx = std::complex<double>;
-
 // Column-major complex matrix of leading dimension ld seen from element (1, 1).
 struct Block {
   cx* p;
@@ -435,14 +434,14 @@ LuRun poolRun(State& st) { return LuRun{&st.pool(), st.diagnostics, st.scratm.lp
 
 }  // namespace
 
-void factr(State& st, int n, std::complex<double>* a, int* ip, int ndim) {
+void factr(State& st, int n, cx* a, int* ip, int ndim) {
   if (n <= 0) return;
   // Our pool runs the tiles; each BLAS call stays on the thread that makes it.
   openblas_set_num_threads(1);
   factorBlock(poolRun(st), n, a, ip, ndim);
 }
 
-void factrModes(State& st, int count, int n, std::complex<double>* a, int* ip, int ndim) {
+void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
   if (n <= 0 || count <= 0) return;
   openblas_set_num_threads(1);
   ThreadPool& pool = st.pool();
@@ -462,18 +461,16 @@ void factrModes(State& st, int count, int n, std::complex<double>* a, int* ip, i
   for (const DiagnosticList& l : notes) l.passTo(st.diagnostics);
 }
 
-void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ndim) {
+void solve(State& st, int n, const cx* a, const int* ip, cx* b, int ndim) {
   solveColumn(haveAvx(st), n, a, ip, b, ndim);
 }
 
-void solveMany(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ldb,
-               int nrh, int ndim) {
+void solveMany(State& st, int n, const cx* a, const int* ip, cx* b, int ldb, int nrh, int ndim) {
   openblas_set_num_threads(1);
   solveColumns(poolRun(st), n, a, ip, b, ldb, nrh, ndim);
 }
 
-void solveModes(State& st, int count, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b,
-                int ldb, int nrh, int ndim) {
+void solveModes(State& st, int count, int n, const cx* a, const int* ip, cx* b, int ldb, int nrh, int ndim) {
   if (n <= 0 || count <= 0) return;
   openblas_set_num_threads(1);
   ThreadPool& pool = st.pool();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "listing/stop.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -28,7 +29,6 @@ MatrixFile::~MatrixFile() {
 
 namespace {
 
-using cx = std::complex<double>;
 using Length = std::int64_t;  // the length fields around each record
 constexpr long long kFrame = static_cast<long long>(sizeof(Length));
 

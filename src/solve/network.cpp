@@ -24,15 +24,14 @@
 
 #include "listing/stop.hpp"
 #include "solve/lu.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 namespace {
 
-using cd = std::complex<double>;
-
 // Element (i, j) of the reduced matrix, i, j = 1..kNetDim.
-cd& cmnAt(NetSolve& ns, int i, int j) {
+cx& cmnAt(NetSolve& ns, int i, int j) {
   if (i < 1 || i > kNetDim) indexFault(i, kNetDim);
   if (j < 1 || j > kNetDim) indexFault(j, kNetDim);
   return ns.cmn[static_cast<std::size_t>(j - 1) * kNetDim + static_cast<std::size_t>(i - 1)];
@@ -43,12 +42,12 @@ cd& cmnAt(NetSolve& ns, int i, int j) {
 }
 
 // Entry s of a solution vector of neqt unknowns.
-cd& entry(std::span<cd> v, int s, int neqt) {
+cx& entry(std::span<cx> v, int s, int neqt) {
   if (s < 1 || s > neqt) indexFault(s, neqt);
   return v[static_cast<std::size_t>(s)];
 }
 
-bool finite(cd c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); }
+bool finite(cx c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); }
 
 // The structure solve of the caller, each solution checked before anything
 // is computed or listed from it. A value that is not finite comes from an
@@ -58,17 +57,17 @@ bool finite(cd c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); }
 class CheckedSolve final : public StructureSolve {
  public:
   explicit CheckedSolve(StructureSolve& inner) : inner_(inner) {}
-  void operator()(State& st, std::span<cd> v) override {
+  void operator()(State& st, std::span<cx> v) override {
     inner_(st, v);
     check(st, v);
   }
-  void many(State& st, std::span<cd> vs, int count, std::size_t stride) override {
+  void many(State& st, std::span<cx> vs, int count, std::size_t stride) override {
     inner_.many(st, vs, count, stride);
     for (int q = 0; q < count; ++q) check(st, vs.subspan(static_cast<std::size_t>(q) * stride));
   }
 
  private:
-  static void check(State& st, std::span<const cd> v) {
+  static void check(State& st, std::span<const cx> v) {
     const int neqt = st.netcx.neq + st.netcx.neq2;
     for (int i = 1; i <= neqt; ++i) {
       if (!finite(v[static_cast<std::size_t>(i)])) {
@@ -90,18 +89,18 @@ class UnitSolutions {
   template <class Segment>
   UnitSolutions(State& st, StructureSolve& solveConvert, int count, Segment segs, int neqt)
       : neqt_(neqt), stride_(static_cast<std::size_t>(neqt) + 1), v_(stride_ * static_cast<std::size_t>(count)) {
-    for (int q = 1; q <= count; ++q) entry(solution(q), segs(q), neqt) = cd(1.0, 0.0);
+    for (int q = 1; q <= count; ++q) entry(solution(q), segs(q), neqt) = cx(1.0, 0.0);
     solveConvert.many(st, v_, count, stride_);
   }
-  cd at(int q, int s) { return entry(solution(q), s, neqt_); }
+  cx at(int q, int s) { return entry(solution(q), s, neqt_); }
 
  private:
-  std::span<cd> solution(int q) {
-    return std::span<cd>(v_).subspan(static_cast<std::size_t>(q - 1) * stride_, stride_);
+  std::span<cx> solution(int q) {
+    return std::span<cx>(v_).subspan(static_cast<std::size_t>(q - 1) * stride_, stride_);
   }
   int neqt_;
   std::size_t stride_;
-  std::vector<cd> v_;
+  std::vector<cx> v_;
 };
 
 constexpr std::string_view kPortRow = "THE NETWORK PORT";
@@ -111,7 +110,7 @@ constexpr std::string_view kSourceRow = "THE VOLTAGE SOURCE (EX CARD)";
 // nothing when an exactly zero current or voltage has no impedance or
 // admittance, or a voltage and current too large for their product have no
 // power.
-std::optional<PortRow> rowOf(const Data& d, int s, cd v, cd i) {
+std::optional<PortRow> rowOf(const Data& d, int s, cx v, cx i) {
   PortRow r;
   r.tag = d.itag[s];
   r.seg = s;
@@ -129,8 +128,8 @@ std::optional<PortRow> rowOf(const Data& d, int s, cd v, cd i) {
 // handed to the reports, and the run stops naming the segment and the two
 // values.
 template <class Table>
-PortRow& addRow(State& st, Table& table, void (Report::*publish)(const Table&), std::string_view what, int s, cd v,
-                cd i) {
+PortRow& addRow(State& st, Table& table, void (Report::*publish)(const Table&), std::string_view what, int s, cx v,
+                cx i) {
   const std::optional<PortRow> r = rowOf(st.data, s, v, i);
   if (!r) {
     st.reports.publish(publish, table);
@@ -177,7 +176,7 @@ void asymmetryReport(State& st, StructureSolve& solveConvert, int neqt) {
   int segq = 0;
   for (int p = 2; p <= m; ++p) {
     for (int q = 1; q < p; ++q) {
-      const cd c = cmnAt(ns, p, q);
+      const cx c = cmnAt(ns, p, q);
       const double r = std::abs((c - cmnAt(ns, q, p)) / c);
       sum = sum + r * r;
       if (r >= rmax) {
@@ -230,24 +229,24 @@ void buildNetworks(State& st, StructureSolve& solveConvert, int neqt) {
   const Vsorc& vs = st.vsorc;
   const Data& d = st.data;
   NetSolve& ns = st.netsolve;
-  for (cd& c : ns.cmn) c = 0.0;
+  for (cx& c : ns.cmn) c = 0.0;
   ns.rhnx.fill(0.0);
   ns.nteq = 0;
   ns.ntsc = 0;
 
   for (int j = 1; j <= nc.nnet; ++j) {
     // Short-circuit admittance parameters of the two-port.
-    cd y11;
-    cd y12;
-    cd y22;
+    cx y11;
+    cx y12;
+    cx y22;
     if (nc.nettype[j] == 1) {
-      y11 = cd(nc.netprm1[j], nc.netprm2[j]);
-      y12 = cd(nc.netprm3[j], nc.netprm4[j]);
-      y22 = cd(nc.netprm5[j], nc.netprm6[j]);
+      y11 = cx(nc.netprm1[j], nc.netprm2[j]);
+      y12 = cx(nc.netprm3[j], nc.netprm4[j]);
+      y22 = cx(nc.netprm5[j], nc.netprm6[j]);
     } else {
       // Lossless line of impedance netprm1 and length netprm2 (m), with the
       // shunt admittances of its two ends; a crossed line reverses port two.
-      const double betal = (6.283185308 / d.wavlen) * nc.netprm2[j];
+      const double betal = (kTwoPi / d.wavlen) * nc.netprm2[j];
       const double y0 = 1.0 / (nc.netprm1[j] * std::sin(betal));
       // A zero impedance or sin(beta l) = 0 gives no admittance; one whose
       // square overflows (a length of 1E-300 m) cannot be solved with.
@@ -258,9 +257,9 @@ void buildNetworks(State& st, StructureSolve& solveConvert, int neqt) {
                  "' OHMS, LENGTH=',E12.5,' METERS)')",
                  nc.netseg1[j], nc.netseg2[j], nc.netprm1[j], nc.netprm2[j]);
       }
-      y11 = cd(nc.netprm3[j], nc.netprm4[j] - y0 * std::cos(betal));
-      y22 = cd(nc.netprm5[j], nc.netprm6[j] - y0 * std::cos(betal));
-      y12 = cd(0.0, nc.nettype[j] == 3 ? -y0 : y0);
+      y11 = cx(nc.netprm3[j], nc.netprm4[j] - y0 * std::cos(betal));
+      y22 = cx(nc.netprm5[j], nc.netprm6[j] - y0 * std::cos(betal));
+      y12 = cx(0.0, nc.nettype[j] == 3 ? -y0 : y0);
     }
     const int s1 = nc.netseg1[j];
     const int s2 = nc.netseg2[j];
@@ -296,11 +295,11 @@ void buildNetworks(State& st, StructureSolve& solveConvert, int neqt) {
 
 // Solves with the networks coupled in; hands the connection-point table to
 // the reports.
-void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cd> einc, int neqt) {
+void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cx> einc, int neqt) {
   Netcx& nc = st.netcx;
   const Data& d = st.data;
   NetSolve& ns = st.netsolve;
-  std::span<cd> rhs(ns.rhs);
+  std::span<cx> rhs(ns.rhs);
   for (int i = 1; i <= neqt; ++i) rhs[static_cast<std::size_t>(i)] = einc[static_cast<std::size_t>(i)];
   solveConvert(st, rhs);
   for (int p = 1; p <= ns.nteq; ++p) ns.rhnt[p] = ns.rhnx[p] + entry(rhs, ns.nteqa[p], neqt);
@@ -335,7 +334,7 @@ void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cd> ei
 }
 
 // The input parameters of every voltage source, handed to the reports.
-void inputParameters(State& st, std::span<cd> einc, int neqt) {
+void inputParameters(State& st, std::span<cx> einc, int neqt) {
   Netcx& nc = st.netcx;
   const Vsorc& vs = st.vsorc;
   const Data& d = st.data;
@@ -353,11 +352,11 @@ void inputParameters(State& st, std::span<cd> einc, int neqt) {
         break;
       }
     }
-    cd cur;
+    cx cur;
     if (k != 0) {
       // The source also feeds the networks on its segment.
       const int col = kNetDim + 1 - k;
-      cd sum = 0.0;
+      cx sum = 0.0;
       for (int p = 1; p <= ns.nteq; ++p) sum += cmnAt(ns, p, col) * ns.rhnt[p];
       cur = (entry(einc, s, neqt) + ns.rhnx[col] - sum) * d.wavlen;
     } else {
@@ -370,10 +369,10 @@ void inputParameters(State& st, std::span<cd> einc, int neqt) {
   for (int l = 1; l <= vs.ncsd; ++l) {
     // The current at the first end of the segment, s = -seglen/2.
     const int s = vs.csdseg[l];
-    const double theta = 3.141592654 * d.seglen[s];
-    const cd a(cr.ca_re[s], cr.ca_im[s]);
-    const cd b(cr.cb_re[s], cr.cb_im[s]);
-    const cd c(cr.cc_re[s], cr.cc_im[s]);
+    const double theta = kPi * d.seglen[s];
+    const cx a(cr.ca_re[s], cr.ca_im[s]);
+    const cx b(cr.cb_re[s], cr.cb_im[s]);
+    const cx c(cr.cc_re[s], cr.cc_im[s]);
     PortRow& r = addRow(st, table, &Report::inputParameters, kSourceRow, s, vs.csdvolt[l],
                         (a + c * std::cos(theta) - b * std::sin(theta)) * d.wavlen);
     r.slope_source = true;
@@ -420,11 +419,11 @@ NetworkDataRecord networkData(const State& st) {
   return r;
 }
 
-void StructureSolve::many(State& st, std::span<cd> vs, int count, std::size_t stride) {
+void StructureSolve::many(State& st, std::span<cx> vs, int count, std::size_t stride) {
   for (int q = 0; q < count; ++q) (*this)(st, vs.subspan(static_cast<std::size_t>(q) * stride, stride));
 }
 
-void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc) {
+void netwk(State& st, StructureSolve& solveConvert, std::span<cx> einc) {
   Netcx& nc = st.netcx;
   const int neqt = nc.neq + nc.neq2;
   if (neqt < 0 || einc.size() < static_cast<std::size_t>(neqt) + 1 ||

@@ -24,8 +24,6 @@ namespace zav {
 
 namespace {
 
-using cx = std::complex<double>;
-
 constexpr int kColumnTile = 8;  // columns that share one pass over a multiplier column
 constexpr int kPanel = 32;      // columns of a block factored before the rest of it is updated
 

@@ -16,13 +16,12 @@
 #include "solve/matrix_files.hpp"
 #include "solve/out_of_core.hpp"
 #include "solve/storage.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 // Cases 4 and 5: the stored columns of the filled matrix on u1 (blocks of
 // colsblk columns of nrow entries) regrouped by mode on u2: for mode 1, 2,
@@ -93,7 +92,7 @@ void buildSymtab(State& st, int nop, int symflag) {
     for (int i = 2; i <= nop; ++i) {
       for (int j = i; j <= nop; ++j) {
         const double phi = static_cast<double>(j - 1) * (static_cast<double>(i - 1) * (6.2831853072 / nop));
-        t[i][j] = std::complex<double>(std::cos(phi), std::sin(phi));
+        t[i][j] = cx(std::cos(phi), std::sin(phi));
         t[j][i] = t[i][j];
       }
     }
@@ -115,7 +114,7 @@ void buildSymtab(State& st, int nop, int symflag) {
   }
 }
 
-void factrs(State& st, int np, int nrow, std::complex<double>* a, int* ip, int* ix, int u1, int u2, int u3, int u4) {
+void factrs(State& st, int np, int nrow, cx* a, int* ip, int* ix, int u1, int u2, int u3, int u4) {
   if (np <= 0) return;
   const Matpar& mp = st.matpar;
   const int nop = nrow / np;
@@ -145,13 +144,13 @@ namespace {
 // Forward (to modes) or inverse (to sections) transform of one vector in the
 // section-grouped order. The forward transform uses the conjugate of symtab
 // and scales by fnorm = 1/nop; the inverse neither.
-void transform(const Smat& sm, std::complex<double>* b, int npeq, int nop, bool forward) {
+void transform(const Smat& sm, cx* b, int npeq, int nop, bool forward) {
   const auto& t = sm.symtab;
   const double fnorm = 1.0 / nop;
-  std::complex<double> v[kMaxSections + 1];
+  cx v[kMaxSections + 1];
   for (int i = 1; i <= npeq; ++i) {
     for (int k = 1; k <= nop; ++k) v[k] = b[i - 1 + static_cast<long>(k - 1) * npeq];
-    std::complex<double> s = v[1];
+    cx s = v[1];
     for (int l = 2; l <= nop; ++l) s = s + v[l];
     b[i - 1] = forward ? fnorm * s : s;
     for (int k = 2; k <= nop; ++k) {
@@ -164,9 +163,9 @@ void transform(const Smat& sm, std::complex<double>* b, int npeq, int nop, bool 
 
 // Regroups b from the structure order (all segments, then all patches) to
 // sections of np segment entries and 2 mp patch entries each, or back.
-void regroup(Scratm& sc, std::complex<double>* b, int neq, int nop, int np, int n, int mp, bool toSections) {
+void regroup(Scratm& sc, cx* b, int neq, int nop, int np, int n, int mp, bool toSections) {
   if (neq > kMaxScratch) indexFault(neq, kMaxScratch);
-  std::complex<double>* y = sc.scrvec.data1();  // y[q - 1] = y(q)
+  cx* y = sc.scrvec.data1();  // y[q - 1] = y(q)
   for (int q = 0; q < neq; ++q) y[q] = b[q];
   int j = np;
   int ia = np;
@@ -197,8 +196,8 @@ void regroup(Scratm& sc, std::complex<double>* b, int neq, int nop, int np, int 
 
 }  // namespace
 
-void solves(State& st, const std::complex<double>* a, const int* ip, std::complex<double>* b, int neq, int nrh, int np,
-            int n, int mp, int m, int f1, int f2) {
+void solves(State& st, const cx* a, const int* ip, cx* b, int neq, int nrh, int np, int n, int mp, int m, int f1,
+            int f2) {
   const int npeq = np + 2 * mp;
   if (npeq <= 0 || neq <= 0) return;
   const int nop = neq / npeq;
@@ -209,7 +208,7 @@ void solves(State& st, const std::complex<double>* a, const int* ip, std::comple
   const int nrow = matcase == 4 ? npeq : neq;
   if (nop > 1) {
     for (int c = 0; c < nrh; ++c) {
-      std::complex<double>* bc = b + static_cast<long>(c) * neq;
+      cx* bc = b + static_cast<long>(c) * neq;
       if (n != 0 && m != 0) regroup(st.scratm, bc, neq, nop, np, n, mp, true);
       transform(st.smat, bc, npeq, nop, true);
     }
@@ -220,7 +219,7 @@ void solves(State& st, const std::complex<double>* a, const int* ip, std::comple
   }
   // On files the factors are read into the start of the matrix area, which
   // the plan sized for a block (cases 3 and 5) or a mode matrix (case 4).
-  std::complex<double>* area = nullptr;
+  cx* area = nullptr;
   if (blocked) area = cmatArea(st, static_cast<long>(st.matpar.colssym) * npeq);
   if (matcase == 4) area = cmatArea(st, static_cast<long>(npeq) * npeq);
   if (!onFiles) {
@@ -239,7 +238,7 @@ void solves(State& st, const std::complex<double>* a, const int* ip, std::comple
   }
   if (nop > 1) {
     for (int c = 0; c < nrh; ++c) {
-      std::complex<double>* bc = b + static_cast<long>(c) * neq;
+      cx* bc = b + static_cast<long>(c) * neq;
       transform(st.smat, bc, npeq, nop, false);
       if (n != 0 && m != 0) regroup(st.scratm, bc, neq, nop, np, n, mp, false);
     }

@@ -20,12 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "state/numbers.hpp"
 #include "support/listing_reader.hpp"
 
 namespace zav::testing::reader {
 namespace {
-
-using cx = std::complex<double>;
 
 class Invariants : public DeckFixture {
  protected:

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "state/numbers.hpp"
 #include "support/listing_reader.hpp"
 #include "zav/zav.hpp"
 
@@ -23,7 +24,6 @@ namespace zav {
 namespace {
 
 namespace rd = testing::reader;
-using cd = std::complex<double>;
 
 struct Solved {
   RunResult result;
@@ -63,7 +63,7 @@ std::string deck(const std::string& geometry, const std::string& ge, const std::
 
 // Input impedance of the 1-volt source on segment `seg` of the first
 // excitation's currents.
-cd impedance(const Solved& s, int seg) {
+cx impedance(const Solved& s, int seg) {
   const auto& c = s.result.records.currents.at(0);
   return 1.0 / c.segments.at(static_cast<std::size_t>(seg - 1)).current.value;
 }
@@ -100,10 +100,10 @@ TEST(PatchRuns, PlateBackscatterIsThePhysicalOpticsEcho) {
 // j79.99, 103.17 + j79.86 against 102.92 + j79.76 ohms.
 TEST(PatchRuns, DipoleOverAGrowingPlateTendsToItsImage) {
   const std::string dipole = "GW 1 11 -.25 0 .25 .25 0 .25 .001\n";
-  const cd ground = impedance(solve(deck(dipole, "GE 0", "GN 1\nEX 0 1 6 0 1\nXQ\n")), 6);
+  const cx ground = impedance(solve(deck(dipole, "GE 0", "GN 1\nEX 0 1 6 0 1\nXQ\n")), 6);
   double last = 1e30;
   for (int side : {1, 2, 4}) {
-    const cd z = impedance(solve(deck(dipole + plate(5 * side, side), "GE 0", "EX 0 1 6 0 1\nXQ\n")), 6);
+    const cx z = impedance(solve(deck(dipole + plate(5 * side, side), "GE 0", "EX 0 1 6 0 1\nXQ\n")), 6);
     const double off = std::abs(z - ground) / std::abs(ground);
     EXPECT_LT(off, last) << "side " << side;
     last = off;
@@ -165,14 +165,14 @@ TEST(PatchRuns, MonopoleOnAGrowingPlateTendsToItsImage) {
   const double pi = std::acos(-1.0);
   const std::string mono = "GW 1 5 0 0 0 0 0 .25 .001\n";
   const Solved g = solve(deck(mono, "GE 1", "GN 1\nEX 0 1 1 0 1\nXQ\n"));
-  const cd ground = impedance(g, 1);
+  const cx ground = impedance(g, 1);
   const auto& overGround = g.result.records.currents.at(0).segments;
   double last = 1e30, lastGain = 0.0;
   for (const double side : {1.0, 2.0, 4.0}) {
     int n = 0;
     const std::string plateCards = gradedPlate(side, n);
     const Solved s = solve(deck(mono + plateCards, "GE 0", "EX 0 1 1 0 1\nRP 0 37 72 1001 0 0 5 5\n"));
-    const cd z = impedance(s, 1);
+    const cx z = impedance(s, 1);
     const double off = std::abs(z - ground) / std::abs(ground);
     EXPECT_LT(off, last) << "side " << side << ": " << z;
     last = off;
@@ -270,7 +270,7 @@ TEST(PatchRuns, SymmetricStructuresEqualThemBuiltPatchByPatch) {
     const Solved a = solve(deck(c.sym, "GE 0", "EX 0 1 3 0 1\nXQ\n"));
     const Solved b = solve(deck(c.plain, "GE 0", "EX 0 1 3 0 1\nXQ\n"));
     ASSERT_FALSE(a.listing.find("SYMMETRIC CELL=    5").empty());
-    const cd za = impedance(a, 3), zb = impedance(b, 3);
+    const cx za = impedance(a, 3), zb = impedance(b, 3);
     EXPECT_LT(std::abs(za - zb), 1e-6 * std::abs(zb)) << za << " " << zb;
     expectSameSegmentCurrents(a.result.records.currents.at(0), b.result.records.currents.at(0), 1e-6);
     expectSamePatchCurrents(a.result.records.currents.at(0), b.result.records.currents.at(0), 1e-6);
@@ -298,8 +298,8 @@ TEST(PatchRuns, MutualAdmittanceAcrossABoxIsReciprocal) {
     const std::string g = "GW 1 11 -.25 .05 .4 .25 .05 .4 .001\nGW 2 11 .1 -.2 -.45 -.05 .25 -.45 .001\n" + box;
     const Solved one = solve(deck(g, "GE 0", "EX 0 1 6 0 1\nXQ\n"));
     const Solved two = solve(deck(g, "GE 0", "EX 0 2 6 0 1\nXQ\n"));
-    const cd y21 = one.result.records.currents.at(0).segments.at(16).current.value;
-    const cd y12 = two.result.records.currents.at(0).segments.at(5).current.value;
+    const cx y21 = one.result.records.currents.at(0).segments.at(16).current.value;
+    const cx y12 = two.result.records.currents.at(0).segments.at(5).current.value;
     const double off = std::abs(y21 - y12) / std::abs(y21);
     EXPECT_LT(off, 0.02) << n << ": " << y21 << " " << y12;
     EXPECT_LT(off, last) << n;
@@ -315,7 +315,7 @@ TEST(PatchRuns, PlateOverAPerfectGroundEqualsItAndItsImage) {
   const std::string above = "GW 1 11 -.25 .05 .45 .25 .05 .45 .001\n" + plate(4, 0.6, 0.2);
   const Solved g = solve(deck(above, "GE 0", "GN 1\nEX 0 1 6 0 1\nXQ\n"));
   const Solved f = solve(deck(above + "GX 1 001\n", "GE 0", "EX 0 1 6 0 1\nEX 0 2 6 0 -1\nXQ\n"));
-  const cd zg = impedance(g, 6), zf = impedance(f, 6);
+  const cx zg = impedance(g, 6), zf = impedance(f, 6);
   EXPECT_LT(std::abs(zg - zf), 1e-6 * std::abs(zf)) << zg << " " << zf;
   const auto& cg = g.result.records.currents.at(0);
   const auto& cf = f.result.records.currents.at(0);

@@ -22,12 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "state/numbers.hpp"
 #include "support/listing_reader.hpp"
 
 namespace zav::testing::reader {
 namespace {
-
-using cx = std::complex<double>;
 
 constexpr double kPi = 3.141592653589793;
 

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "state/numbers.hpp"
 #include "support/listing_reader.hpp"
 
 namespace zav::testing::reader {
 namespace {
-
-using cx = std::complex<double>;
 
 class SommerfeldDecks : public DeckFixture {
  protected:

@@ -11,11 +11,10 @@
 #include "ground/interpolation.hpp"
 #include "ground/sommerfeld.hpp"
 #include "listing/sink.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
-
-using cx = std::complex<double>;
 
 // The four table components at (R, theta) straight from evlua, times the
 // factor -j 4.77147 R exp(j k0 R) the tables carry.

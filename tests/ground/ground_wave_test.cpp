@@ -7,19 +7,19 @@
 #include <complex>
 
 #include "state/ground.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
 
-using C = std::complex<double>;
 using LC = std::complex<long double>;
-using V = std::array<C, 3>;
+using V = std::array<cx, 3>;
 using R3 = std::array<double, 3>;
 
 constexpr double kK = 6.283185308;
 constexpr double kEta = 2.0 * 188.36700439453125;  // twice gwave's 188.367 (single)
 
-double mag(C z) { return std::abs(z); }
+double mag(cx z) { return std::abs(z); }
 
 // Reference attenuation function from the defining integral of erfc:
 //   exp(w^2) erfc(w) = 2/sqrt(pi) J(w),  J(w) = integral_0^inf exp(-s^2 - 2 w s) ds,
@@ -41,7 +41,7 @@ LC simpsonJ(LC w) {
   return sum * (hs / 3.0L);
 }
 
-C fbarReference(C zc) {
+cx fbarReference(cx zc) {
   const LC z(zc.real(), zc.imag());
   const long double sqrtPi = 1.7724538509055160272981674833411L;
   LC f;
@@ -50,12 +50,12 @@ C fbarReference(C zc) {
   } else {
     f = 1.0L - 2.0L * sqrtPi * z * std::exp(z * z) + 2.0L * z * simpsonJ(-z);
   }
-  return C(static_cast<double>(f.real()), static_cast<double>(f.imag()));
+  return cx(static_cast<double>(f.real()), static_cast<double>(f.imag()));
 }
 
 // fbar takes the numerical distance p with z = j sqrt(p): for Im z > 0 that
 // is p = -z^2.
-C fbarOfZ(C z) { return fbar(-(z * z)); }
+cx fbarOfZ(cx z) { return fbar(-(z * z)); }
 
 TEST(Fbar, WidenedAndDecimalConstants) {
   EXPECT_EQ(kGwaveEta2, static_cast<double>(188.367f));
@@ -79,9 +79,9 @@ TEST(Fbar, BothBranchesAgainstTheDefiningIntegral) {
   const double args[] = {45.0, 60.0, 80.0, 90.0, 100.0, 120.0, 135.0};
   for (double m : mags) {
     for (double a : args) {
-      const C z = std::polar(m, a * deg);
-      const C got = fbarOfZ(z);
-      const C want = fbarReference(z);
+      const cx z = std::polar(m, a * deg);
+      const cx got = fbarOfZ(z);
+      const cx want = fbarReference(z);
       double tol;
       if (m <= 3.0) {
         tol = 3e-6;
@@ -92,9 +92,9 @@ TEST(Fbar, BothBranchesAgainstTheDefiningIntegral) {
       EXPECT_LE(mag(got - want), tol) << "|z| " << m << " arg " << a << " got " << got << " want " << want;
     }
   }
-  EXPECT_EQ(fbar(C(0.0, 0.0)), C(1.0, 0.0));
+  EXPECT_EQ(fbar(cx(0.0, 0.0)), cx(1.0, 0.0));
   // Far out fbar -> -1/(2p) (the next term is 3/(2|p|) = 1.06e-6 of it here).
-  EXPECT_LE(std::abs(fbar(C(1.0e6, -1.0e6)) * C(2.0e6, -2.0e6) + 1.0), 1.2e-6);
+  EXPECT_LE(std::abs(fbar(cx(1.0e6, -1.0e6)) * cx(2.0e6, -2.0e6) + 1.0), 1.2e-6);
 }
 
 // Across the switch at |z| = 3 the two forms meet only to the accuracy of
@@ -104,8 +104,8 @@ TEST(Fbar, JumpAtTheBranchSwitchWithinTheBranchErrors) {
   const double deg = 0.017453292519943295;
   const double t7 = 135135.0 * std::pow(0.5 / 9.0, 7);
   for (double a : {45.0, 60.0, 80.0, 90.0, 100.0, 120.0, 135.0}) {
-    const C below = fbarOfZ(std::polar(3.0 * (1.0 - 1e-12), a * deg));
-    const C above = fbarOfZ(std::polar(3.0 * (1.0 + 1e-12), a * deg));
+    const cx below = fbarOfZ(std::polar(3.0 * (1.0 - 1e-12), a * deg));
+    const cx above = fbarOfZ(std::polar(3.0 * (1.0 + 1e-12), a * deg));
     EXPECT_LE(mag(below - above), 3e-6 + 4.0 * t7) << "arg " << a;
     EXPECT_LE(mag(below - above), 0.015 * mag(below)) << "arg " << a;
   }
@@ -116,10 +116,10 @@ TEST(Fbar, JumpAtTheBranchSwitchWithinTheBranchErrors) {
 // distance R:
 //   E = eta/(4 pi) x { -jk [p - n(n.p)]/R + [3n(n.p) - p] (1/R^2 + 1/(jkR^3)) },
 // with 4 pi taken as 2k so that eta k/(4 pi) is exactly gwave's 188.367.
-V dipole(const R3& p, const R3& n, double r, C x) {
+V dipole(const R3& p, const R3& n, double r, cx x) {
   const double np = p[0] * n[0] + p[1] * n[1] + p[2] * n[2];
-  const C jk(0.0, kK);
-  const C nearf = 1.0 / (r * r) + 1.0 / (jk * r * r * r);
+  const cx jk(0.0, kK);
+  const cx nearf = 1.0 / (r * r) + 1.0 / (jk * r * r * r);
   V e;
   for (int c = 0; c < 3; ++c) {
     e[c] = kEta / (2.0 * kK) * x * (-jk * (p[c] - n[c] * np) / r + (3.0 * n[c] * np - p[c]) * nearf);
@@ -128,12 +128,12 @@ V dipole(const R3& p, const R3& n, double r, C x) {
 }
 
 struct Fields {
-  C erv, ezv, erh, ezh, eph;
+  cx erv, ezv, erh, ezh, eph;
 };
 
 // Source at height h on the z axis, observer at (rho, 0, zo); the element's
 // moment is 1 and each path carries exp(-jkR) scaled by sx1, sx2.
-Fields run(C u, double rho, double h, double zo, C sx1, C sx2) {
+Fields run(cx u, double rho, double h, double zo, cx sx1, cx sx2) {
   Gwav gw;
   gw.gw_u = u;
   gw.gw_u2 = u * u;
@@ -141,8 +141,8 @@ Fields run(C u, double rho, double h, double zo, C sx1, C sx2) {
   gw.gw_zi = zo + h;
   gw.gw_r1 = std::sqrt(rho * rho + gw.gw_zd * gw.gw_zd);
   gw.gw_r2 = std::sqrt(rho * rho + gw.gw_zi * gw.gw_zi);
-  gw.gw_x1 = sx1 * std::exp(C(0.0, -kK * gw.gw_r1));
-  gw.gw_x2 = sx2 * std::exp(C(0.0, -kK * gw.gw_r2));
+  gw.gw_x1 = sx1 * std::exp(cx(0.0, -kK * gw.gw_r1));
+  gw.gw_x2 = sx2 * std::exp(cx(0.0, -kK * gw.gw_r2));
   Fields f;
   gwave(gw, f.erv, f.ezv, f.erh, f.ezh, f.eph);
   return f;
@@ -170,12 +170,12 @@ void expectFields(const Fields& got, const Fields& want, double rel, const char*
 // Without the image path every field is the free-space field of the element,
 // whatever the ground.
 TEST(Gwave, DirectPathAloneIsTheFreeSpaceElementField) {
-  const C u = 1.0 / std::sqrt(C(10.0, -5.0));
+  const cx u = 1.0 / std::sqrt(cx(10.0, -5.0));
   for (const Geometry& g : kGeometries) {
     const Fields got = run(u, g.rho, g.h, g.zo, 1.0, 0.0);
     const double r1 = std::sqrt(g.rho * g.rho + (g.zo - g.h) * (g.zo - g.h));
     const R3 n{g.rho / r1, 0.0, (g.zo - g.h) / r1};
-    const C x = std::exp(C(0.0, -kK * r1));
+    const cx x = std::exp(cx(0.0, -kK * r1));
     const Fields want = asFields(dipole({0, 0, 1}, n, r1, x), dipole({1, 0, 0}, n, r1, x), dipole({0, 1, 0}, n, r1, x));
     expectFields(got, want, 1e-12, "direct");
   }
@@ -186,14 +186,14 @@ TEST(Gwave, DirectPathAloneIsTheFreeSpaceElementField) {
 // moments kept and horizontal ones reversed. With x1 = 0 (and the direct path
 // set to R1 = 1, zd = 1) only the image remains.
 TEST(Gwave, PerfectGroundLimitIsDirectPlusImage) {
-  const C u = std::polar(1e-9, 0.7853981633974483);
+  const cx u = std::polar(1e-9, 0.7853981633974483);
   for (const Geometry& g : kGeometries) {
     const double r1 = std::sqrt(g.rho * g.rho + (g.zo - g.h) * (g.zo - g.h));
     const double r2 = std::sqrt(g.rho * g.rho + (g.zo + g.h) * (g.zo + g.h));
     const R3 n1{g.rho / r1, 0.0, (g.zo - g.h) / r1};
     const R3 n2{g.rho / r2, 0.0, (g.zo + g.h) / r2};
-    const C x1 = std::exp(C(0.0, -kK * r1));
-    const C x2 = std::exp(C(0.0, -kK * r2));
+    const cx x1 = std::exp(cx(0.0, -kK * r1));
+    const cx x2 = std::exp(cx(0.0, -kK * r2));
     const Fields img =
         asFields(dipole({0, 0, 1}, n2, r2, x2), dipole({-1, 0, 0}, n2, r2, x2), dipole({0, -1, 0}, n2, r2, x2));
     const Fields dir =
@@ -227,8 +227,8 @@ TEST(Gwave, PerfectGroundLimitIsDirectPlusImage) {
 // distance faster: at R = 10000 they are below 1e-4 of the field.
 TEST(Gwave, FarAboveGroundIsDirectPlusReflectedSpaceWave) {
   const double deg = 0.017453292519943295;
-  for (C eps : {C(10.0, -5.0), C(4.0, -0.2), C(80.0, -900.0)}) {
-    const C u = 1.0 / std::sqrt(eps);
+  for (cx eps : {cx(10.0, -5.0), cx(4.0, -0.2), cx(80.0, -900.0)}) {
+    const cx u = 1.0 / std::sqrt(eps);
     for (double elev : {15.0, 40.0, 70.0}) {
       const double big = 1.0e4;
       const double h = 0.4;
@@ -238,20 +238,20 @@ TEST(Gwave, FarAboveGroundIsDirectPlusReflectedSpaceWave) {
       const double r2 = std::sqrt(rho * rho + (zo + h) * (zo + h));
       const R3 n1{rho / r1, 0.0, (zo - h) / r1};
       const R3 n2{rho / r2, 0.0, (zo + h) / r2};
-      const C x1 = std::exp(C(0.0, -kK * r1));
-      const C x2 = std::exp(C(0.0, -kK * r2));
+      const cx x1 = std::exp(cx(0.0, -kK * r1));
+      const cx x2 = std::exp(cx(0.0, -kK * r2));
       const double ct = n2[2];
       const double st2 = 1.0 - ct * ct;
-      const C root = std::sqrt(1.0 - u * u * st2);
-      const C rrv = -(ct - u * root) / (ct + u * root);
-      const C rrh = (u * ct - root) / (u * ct + root);
+      const cx root = std::sqrt(1.0 - u * u * st2);
+      const cx rrv = -(ct - u * root) / (ct + u * root);
+      const cx rrh = (u * ct - root) / (u * ct + root);
       auto reflected = [&](const R3& p) {
         // Reflected moment (complex), then its far field along n2.
-        const std::array<C, 3> pr{rrv * p[0], rrv * p[1] + (rrh - rrv) * p[1], -rrv * p[2]};
+        const std::array<cx, 3> pr{rrv * p[0], rrv * p[1] + (rrh - rrv) * p[1], -rrv * p[2]};
         V e;
-        const C npr = pr[0] * n2[0] + pr[1] * n2[1] + pr[2] * n2[2];
+        const cx npr = pr[0] * n2[0] + pr[1] * n2[1] + pr[2] * n2[2];
         for (int c = 0; c < 3; ++c) {
-          e[c] = kEta / (2.0 * kK) * x2 * C(0.0, -kK) * (pr[c] - n2[c] * npr) / r2;
+          e[c] = kEta / (2.0 * kK) * x2 * cx(0.0, -kK) * (pr[c] - n2[c] * npr) / r2;
         }
         return e;
       };
@@ -277,15 +277,15 @@ TEST(Gwave, FarAboveGroundIsDirectPlusReflectedSpaceWave) {
 //   E_phi = -(eta/(2 pi)) / (eps - 1) x / R^2, i.e. eph = (eta/(2 pi)) x / ((eps - 1) R^2)
 //   (to relative order u^2 and 1/|p|).
 TEST(Gwave, HorizontalElementAtGrazingIncidence) {
-  const C eps(4.0, -100.0);
-  const C u = 1.0 / std::sqrt(eps);
-  const C tilt = u * std::sqrt(1.0 - u * u);
+  const cx eps(4.0, -100.0);
+  const cx u = 1.0 / std::sqrt(eps);
+  const cx tilt = u * std::sqrt(1.0 - u * u);
   for (double r : {3000.0, 30000.0}) {
     const Fields f = run(u, r, 0.0, 0.0, 1.0, 1.0);
-    const C x = std::exp(C(0.0, -kK * r));
+    const cx x = std::exp(cx(0.0, -kK * r));
     EXPECT_LE(mag(f.ezh / f.ezv + tilt), 0.02 * mag(tilt)) << r;
     EXPECT_LE(mag(f.erh / f.ezv + tilt * tilt), 0.03 * mag(tilt * tilt)) << r;
-    const C eph = kEta / kK * x / ((eps - 1.0) * r * r);
+    const cx eph = kEta / kK * x / ((eps - 1.0) * r * r);
     EXPECT_LE(mag(f.eph - eph), 0.03 * mag(eph)) << r << " " << f.eph << " " << eph;
   }
 }
@@ -295,7 +295,7 @@ TEST(Gwave, HorizontalElementAtGrazingIncidence) {
 // at the source of a vertical element at the observer (the radial direction
 // reversed, the height difference negated): ezh(zd) = -erv(-zd).
 TEST(Gwave, ReciprocityOfVerticalAndHorizontalElements) {
-  const C u = 1.0 / std::sqrt(C(15.0, -30.0));
+  const cx u = 1.0 / std::sqrt(cx(15.0, -30.0));
   for (const Geometry& g : kGeometries) {
     const Fields fwd = run(u, g.rho, g.h, g.zo, 1.0, 1.0);
     const Fields back = run(u, g.rho, g.zo, g.h, 1.0, 1.0);  // heights swapped

@@ -14,11 +14,10 @@
 #include "listing/stop.hpp"
 #include "state/diagnostics.hpp"
 #include "state/ground.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
-
-using cx = std::complex<double>;
 
 class GroundCorrection : public ::testing::Test {
  protected:

@@ -11,11 +11,10 @@
 #include "ground/sommerfeld_reference.hpp"
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
-
-using cx = std::complex<double>;
 
 std::array<cx, 4> evluaAt(Sommerfeld& sm, Sink& console, double rho, double z) {
   sm.evlcom.evrho = rho;

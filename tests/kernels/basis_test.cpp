@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listing/stop.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -339,17 +340,16 @@ TEST(Cabc, CoefficientsCentreCurrentsAndPatches) {
     d.tan2y[q] = t2[p - 1][1];
     d.tan2z[q] = t2[p - 1][2];
   }
-  using C = std::complex<double>;
-  const C amp[2] = {C(1.0, 0.5), C(-0.25, 2.0)};
-  const C jp[4] = {C(1, 1), C(2, 0), C(0, 3), C(-1, 0)};
+  const cx amp[2] = {cx(1.0, 0.5), cx(-0.25, 2.0)};
+  const cx jp[4] = {cx(1, 1), cx(2, 0), cx(0, 3), cx(-1, 0)};
   auto& v = st->crnt.cvec;
   v[1] = amp[0];
   v[2] = amp[1];
   for (int k = 0; k < 4; ++k) v[3 + k] = jp[k];
 
-  cabc(*st, std::span<C>(v));
+  cabc(*st, std::span<cx>(v));
 
-  C a[3], b[3], c[3];
+  cx a[3], b[3], c[3];
   for (int i = 1; i <= 2; ++i) {
     tbf(*st, i, 1);
     for (int m = 1; m <= 2; ++m) {
@@ -370,15 +370,15 @@ TEST(Cabc, CoefficientsCentreCurrentsAndPatches) {
     EXPECT_NEAR(std::abs(v[static_cast<std::size_t>(m)] - (a[m] + c[m])), 0.0, 1e-13);
   }
   // Current continuity of the solved current at the junction of 1 and 2.
-  const C i1 = C(cr.ca_re[1], cr.ca_im[1]) + C(cr.cb_re[1], cr.cb_im[1]) * std::sin(kPiB * 0.1) +
-               C(cr.cc_re[1], cr.cc_im[1]) * std::cos(kPiB * 0.1);
-  const C i2 = C(cr.ca_re[2], cr.ca_im[2]) - C(cr.cb_re[2], cr.cb_im[2]) * std::sin(kPiB * 0.1) +
-               C(cr.cc_re[2], cr.cc_im[2]) * std::cos(kPiB * 0.1);
+  const cx i1 = cx(cr.ca_re[1], cr.ca_im[1]) + cx(cr.cb_re[1], cr.cb_im[1]) * std::sin(kPiB * 0.1) +
+                cx(cr.cc_re[1], cr.cc_im[1]) * std::cos(kPiB * 0.1);
+  const cx i2 = cx(cr.ca_re[2], cr.ca_im[2]) - cx(cr.cb_re[2], cr.cb_im[2]) * std::sin(kPiB * 0.1) +
+                cx(cr.cc_re[2], cr.cc_im[2]) * std::cos(kPiB * 0.1);
   EXPECT_NEAR(std::abs(i1 - i2), 0.0, 1e-12);
   // Patches: J = J1 t1 + J2 t2 at positions nseg + 3p - 2 .. nseg + 3p.
   for (int p = 0; p < 2; ++p) {
     for (int x = 0; x < 3; ++x) {
-      const C want = t1[p][x] * jp[2 * p] + t2[p][x] * jp[2 * p + 1];
+      const cx want = t1[p][x] * jp[2 * p] + t2[p][x] * jp[2 * p + 1];
       EXPECT_EQ(v[static_cast<std::size_t>(2 + 3 * p + 1 + x)], want) << p << " " << x;
     }
   }
@@ -402,7 +402,7 @@ TEST(Cabc, SlopeDiscontinuitySourceRestoresCodes) {
   st->vsorc.nact = 1;
   st->vsorc.actseg[1] = 2;
   st->vsorc.actvolt[1] = {1.0, 0.0};
-  cabc(*st, std::span<std::complex<double>>(v));
+  cabc(*st, std::span<cx>(v));
   EXPECT_EQ(d.conn1[2], 1);
   EXPECT_EQ(d.conn2[2], 3);
   // Only segment 2 and its end-2 neighbour carry the source current.

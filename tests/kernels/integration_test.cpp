@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernels/kernel_constants.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {

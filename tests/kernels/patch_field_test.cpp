@@ -11,6 +11,7 @@
 
 #include "ground/ground.hpp"
 #include "kernels/patch_junction.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -20,7 +21,6 @@ namespace {
 const Ggrid kNoGrid{};
 const Gwav kNoGwav{};
 
-using testing::C;
 using testing::dist;
 using testing::norm;
 using testing::R3;
@@ -36,8 +36,8 @@ V dipoleE(double m, const R3& t, const R3& r) {
   const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
   const R3 rh{r[0] / rr, r[1] / rr, r[2] / rr};
   const double rt = rh[0] * t[0] + rh[1] * t[1] + rh[2] * t[2];
-  const C pre = C(0.0, -4.771341188) * m * std::exp(C(0.0, -kK * rr));
-  const C near = 1.0 / (rr * rr * rr) + C(0.0, kK) / (rr * rr);
+  const cx pre = cx(0.0, -4.771341188) * m * std::exp(cx(0.0, -kK * rr));
+  const cx near = 1.0 / (rr * rr * rr) + cx(0.0, kK) / (rr * rr);
   V e;
   for (int c = 0; c < 3; ++c) e[c] = pre * (kK * kK * (t[c] - rt * rh[c]) / rr + (3.0 * rh[c] * rt - t[c]) * near);
   return e;
@@ -47,7 +47,7 @@ V dipoleE(double m, const R3& t, const R3& r) {
 V dipoleH(double m, const R3& t, const R3& r) {
   const double rr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
   const R3 rh{r[0] / rr, r[1] / rr, r[2] / rr};
-  const C f = C(0.0, kK) * m / (4.0 * kPiExact) * (1.0 + 1.0 / C(0.0, kK * rr)) * std::exp(C(0.0, -kK * rr)) / rr;
+  const cx f = cx(0.0, kK) * m / (4.0 * kPiExact) * (1.0 + 1.0 / cx(0.0, kK * rr)) * std::exp(cx(0.0, -kK * rr)) / rr;
   return {f * (t[1] * rh[2] - t[2] * rh[1]), f * (t[2] * rh[0] - t[0] * rh[2]), f * (t[0] * rh[1] - t[1] * rh[0])};
 }
 
@@ -127,7 +127,7 @@ TEST(PatchKernels, FiniteGroundTendsToThePerfectGround) {
     pec.gndkind = fin.gndkind = 2;
     pec.gndmethod = 1;
     fin.gndmethod = 0;
-    fin.zsurf = C(1e-9, 1e-9);
+    fin.zsurf = cx(1e-9, 1e-9);
     KernelWork a, b;
     loadPatch(a, 0.002, c, kT1, kT2);
     loadPatch(b, 0.002, c, kT1, kT2);
@@ -146,7 +146,7 @@ TEST(PatchKernels, FiniteGroundTendsToThePerfectGround) {
 TEST(PatchKernels, PointOnTheCentreGivesNoField) {
   KernelWork w;
   loadPatch(w, 0.01, {0.0, 0.0, 0.0}, kT1, kT2);
-  w.dataj.fa = {C(1.0), C(1.0), C(1.0)};
+  w.dataj.fa = {cx(1.0), cx(1.0), cx(1.0)};
   Gnd free;
   w.dataj.ppass = 1;
   unere(Ground(free, kNoGrid, kNoGwav), w, 0.0, 0.0, 0.0);
@@ -180,7 +180,7 @@ TEST(PatchKernels, JunctionIntegralAgainstFineQuadrature) {
             {c0[0] + d * kT1[0] + d * kT2[0], c0[1] + d * kT1[1] + d * kT2[1], c0[2] + d * kT1[2] + d * kT2[2]}, kT1,
             kT2);
   const Dataj before = w.dataj;
-  std::array<C, 10> e{};
+  std::array<cx, 10> e{};
   pcint(w, p[0], p[1], p[2], wdir[0], wdir[1], wdir[2], e);
   EXPECT_EQ(w.dataj.srclen, before.srclen);
   EXPECT_EQ(w.dataj.srcx, before.srcx);
@@ -189,7 +189,7 @@ TEST(PatchKernels, JunctionIntegralAgainstFineQuadrature) {
   constexpr int n = 240;
   const double h = 4.0 * d / n;
   const double sg[5][2] = {{0, 0}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-  std::array<C, 10> ref{};
+  std::array<cx, 10> ref{};
   for (int a = 0; a < n; ++a) {
     const double s1 = -2.0 * d + (a + 0.5) * h;
     for (int b = 0; b < n; ++b) {
@@ -198,8 +198,8 @@ TEST(PatchKernels, JunctionIntegralAgainstFineQuadrature) {
                  c0[2] + s1 * kT1[2] + s2 * kT2[2]};
       const R3 off{p[0] - q[0], p[1] - q[1], p[2] - q[2]};
       const V f1 = dipoleE(h * h, kT1, off), f2 = dipoleE(h * h, kT2, off);
-      const C a1 = wdir[0] * f1[0] + wdir[1] * f1[1] + wdir[2] * f1[2];
-      const C a2 = wdir[0] * f2[0] + wdir[1] * f2[1] + wdir[2] * f2[2];
+      const cx a1 = wdir[0] * f1[0] + wdir[1] * f1[1] + wdir[2] * f1[2];
+      const cx a2 = wdir[0] * f2[0] + wdir[1] * f2[1] + wdir[2] * f2[2];
       for (int k = 1; k <= 4; ++k) {
         const double wt = (1.0 + sg[k][0] * s1 / d) * (1.0 + sg[k][1] * s2 / d) / 4.0;
         ref[k] += wt * a1;

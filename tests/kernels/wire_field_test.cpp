@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ground/ground.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -36,10 +37,11 @@ V dipoleField(double p, const R3& u, const R3& rv) {
   const R3 rh{rv[0] / r, rv[1] / r, rv[2] / r};
   const double ct = u[0] * rh[0] + u[1] * rh[1] + u[2] * rh[2];
   const double st = std::sqrt(1.0 - ct * ct);
-  const C e = std::exp(C(0.0, -kK * r));
-  const C jkr(0.0, kK * r);
-  const C er = kEta * p * ct / (2.0 * pi * r * r) * (1.0 + 1.0 / jkr) * e;
-  const C et = C(0.0, 1.0) * kEta * kK * p * st / (4.0 * pi * r) * (1.0 + 1.0 / jkr - 1.0 / ((kK * r) * (kK * r))) * e;
+  const cx e = std::exp(cx(0.0, -kK * r));
+  const cx jkr(0.0, kK * r);
+  const cx er = kEta * p * ct / (2.0 * pi * r * r) * (1.0 + 1.0 / jkr) * e;
+  const cx et =
+      cx(0.0, 1.0) * kEta * kK * p * st / (4.0 * pi * r) * (1.0 + 1.0 / jkr - 1.0 / ((kK * r) * (kK * r))) * e;
   V out;
   for (int c = 0; c < 3; ++c) {
     const double th = (ct * rh[c] - u[c]) / st;  // unit theta vector
@@ -51,14 +53,14 @@ V dipoleField(double p, const R3& u, const R3& rv) {
 // gz and gzp against e^(-jkr)/r and its derivative: d gz / d zz = zz gzp.
 TEST(Gx, ClosedFormAndDerivative) {
   for (auto [zz, rh] : {std::pair{0.3, 0.0}, std::pair{-0.05, 0.01}, std::pair{1.7, 2.2}}) {
-    C gz, gzp;
+    cx gz, gzp;
     gx(zz, rh, kK, gz, gzp);
     const double r = std::hypot(zz, rh);
-    const C e = std::exp(C(0.0, -kK * r));
+    const cx e = std::exp(cx(0.0, -kK * r));
     EXPECT_NEAR(std::abs(gz - e / r), 0.0, 1e-13 * std::abs(gz)) << zz;
-    EXPECT_NEAR(std::abs(gzp + C(1.0, kK * r) * e / (r * r * r)), 0.0, 1e-13 * std::abs(gzp)) << zz;
+    EXPECT_NEAR(std::abs(gzp + cx(1.0, kK * r) * e / (r * r * r)), 0.0, 1e-13 * std::abs(gzp)) << zz;
     const double h = 1e-6 * r;
-    C gp, gm, dummy;
+    cx gp, gm, dummy;
     gx(zz + h, rh, kK, gp, dummy);
     gx(zz - h, rh, kK, gm, dummy);
     EXPECT_NEAR(std::abs((gp - gm) / (2.0 * h) - zz * gzp), 0.0, 1e-7 * std::abs(zz * gzp)) << zz;
@@ -119,8 +121,8 @@ TEST(Efld, SelfTermAndAxialPoint) {
     loadSource(w, 0.08, 0.002, {0.0, 0.0, 0.5}, {0.0, 0.0, 1.0});
     efld(plain(gnd), w, out, 0.0, 0.0, 0.7, 0.0, 1);
     for (const V* f : {&w.dataj.fa, &w.dataj.fb, &w.dataj.fc}) {
-      EXPECT_EQ((*f)[0], C(0.0, 0.0)) << extk;
-      EXPECT_EQ((*f)[1], C(0.0, 0.0)) << extk;
+      EXPECT_EQ((*f)[0], cx(0.0, 0.0)) << extk;
+      EXPECT_EQ((*f)[1], cx(0.0, 0.0)) << extk;
       EXPECT_GT(std::abs((*f)[2]), 0.0) << extk;
     }
   }
@@ -179,7 +181,7 @@ TEST(Efld, PerfectGroundImage) {
 // normal part.
 TEST(Efld, ReflectionCoefficientGround) {
   DiagnosticList out;
-  const C eps(12.0, -6.0);
+  const cx eps(12.0, -6.0);
   Gnd g;
   g.gndkind = 2;
   g.gndmethod = 0;
@@ -201,25 +203,25 @@ TEST(Efld, ReflectionCoefficientGround) {
     const double rx = p[0] - c[0], ry = p[1] - c[1], rz = p[2] + c[2];
     const double rho = std::hypot(rx, ry);
     const double ct = rz / std::sqrt(rho * rho + rz * rz);
-    const C wq = std::sqrt(eps - (1.0 - ct * ct));
-    const C gv = (eps * ct - wq) / (eps * ct + wq);
-    const C gh = (ct - wq) / (ct + wq);
+    const cx wq = std::sqrt(eps - (1.0 - ct * ct));
+    const cx gv = (eps * ct - wq) / (eps * ct + wq);
+    const cx gh = (ct - wq) / (ct + wq);
     const R3 ph = rho > 1e-6 ? R3{-ry / rho, rx / rho, 0.0} : R3{0.0, 0.0, 0.0};
     const V* got[3] = {&w.dataj.fa, &w.dataj.fb, &w.dataj.fc};
     const V* dir[3] = {&wd.dataj.fa, &wd.dataj.fb, &wd.dataj.fc};
     const V* img[3] = {&wm.dataj.fa, &wm.dataj.fb, &wm.dataj.fc};
     for (int t = 0; t < 3; ++t) {
       const V& e = *img[t];
-      const C ep = e[0] * ph[0] + e[1] * ph[1];
+      const cx ep = e[0] * ph[0] + e[1] * ph[1];
       V want;
       for (int x = 0; x < 3; ++x) {
-        const C en = ep * ph[x];
+        const cx en = ep * ph[x];
         want[x] = (*dir[t])[x] - g.epsratio * (gv * (e[x] - en) - gh * en);
       }
       EXPECT_LT(dist(*got[t], want), 1e-11 * norm(want)) << t << " " << p[0];
     }
     if (rho == 0.0) {
-      const C z = g.zsurf;
+      const cx z = g.zsurf;
       EXPECT_LT(std::abs(gv - (1.0 - z) / (1.0 + z)), 1e-14);
     }
   }
@@ -233,12 +235,12 @@ TEST(Efld, RadialScreen) {
   Gnd g;
   g.gndkind = 2;
   g.gndmethod = 0;
-  g.zsurf = 1.0 / std::sqrt(C(8.0, -20.0));
+  g.zsurf = 1.0 / std::sqrt(cx(8.0, -20.0));
   Gnd screen = g;
   screen.nradial = 60;
   screen.scrrn = 60 * 1e-4;
   screen.scrlen = 0.5;
-  screen.scrfac = C(0.0, 1e-12);
+  screen.scrfac = cx(0.0, 1e-12);
   Gnd pec = g;
   pec.gndmethod = 1;
   const R3 c{0.0, 0.0, 0.1};
@@ -278,11 +280,11 @@ TEST(Ekscx, ThinWireMatchesThinWireKernel) {
   for (const Row& r : rows) {
     for (int inx : {0, 1, 2}) {
       KernelWork w1, w2;
-      C t[6], x[6];
+      cx t[6], x[6];
       eksc(w1, out, s, r.z, r.rho, kK, r.ij, t[0], t[1], t[2], t[3], t[4], t[5]);
       ekscx(w2, out, b, s, r.z, r.rho, kK, r.ij, inx, inx, x[0], x[1], x[2], x[3], x[4], x[5]);
       double scale = 0.0;
-      for (const C& v : t) scale = std::max(scale, std::abs(v));
+      for (const cx& v : t) scale = std::max(scale, std::abs(v));
       for (int k = 0; k < 6; ++k) {
         EXPECT_LT(std::abs(x[k] - t[k]), r.tol * scale) << r.z << " inx " << inx << " term " << k;
       }
@@ -305,12 +307,12 @@ TEST(Ekscx, TubeWallAxialContinuityAndChargeJump) {
   const double pi = 3.141592654;
   for (int inx : {0, 1}) {
     KernelWork w;
-    C in[6], at[6];
+    cx in[6], at[6];
     ekscx(w, out, b, s, z, b * (1.0 - 1e-9), kK, 1, inx, inx, in[0], in[1], in[2], in[3], in[4], in[5]);
     ekscx(w, out, b, s, z, b * (1.0 + 1e-9), kK, 1, inx, inx, at[0], at[1], at[2], at[3], at[4], at[5]);
     for (int k : {0, 2, 4}) EXPECT_LT(std::abs(in[k] - at[k]), 1e-6 * std::abs(at[k])) << k;
-    const C jumpS = C(0.0, kEta * kK * std::cos(kK * z) / (4.0 * pi * pi * b));
-    const C jumpC = C(0.0, -kEta * kK * std::sin(kK * z) / (4.0 * pi * pi * b));
+    const cx jumpS = cx(0.0, kEta * kK * std::cos(kK * z) / (4.0 * pi * pi * b));
+    const cx jumpC = cx(0.0, -kEta * kK * std::sin(kK * z) / (4.0 * pi * pi * b));
     EXPECT_LT(std::abs((at[1] - in[1]) - jumpS), 0.03 * std::abs(jumpS)) << inx;
     EXPECT_LT(std::abs((at[3] - in[3]) - jumpC), 0.03 * std::abs(jumpC)) << inx;
   }
@@ -410,20 +412,20 @@ TEST(Efld, LumpedElementBitExact) {
       const double cth = zp / r;
       const double px = rh / r;
       const double py = kK * (r * r);
-      const C e(std::cos(rmag), -std::sin(rmag));
-      const C tyk = kEta * cth * e * C(1.0, -(1.0 / rmag)) / py;
-      const C tzk = kEta * px * e * C(1.0, rmag - 1.0 / rmag) / (2.0 * py);
-      const C tezk = tyk * cth - tzk * px;
-      const C terk = tyk * px + tzk * cth;
-      const C tezc = tezk * std::sin(pi * len) / pi;
-      const C terc = terk * std::sin(pi * len) / pi;
+      const cx e(std::cos(rmag), -std::sin(rmag));
+      const cx tyk = kEta * cth * e * cx(1.0, -(1.0 / rmag)) / py;
+      const cx tzk = kEta * px * e * cx(1.0, rmag - 1.0 / rmag) / (2.0 * py);
+      const cx tezk = tyk * cth - tzk * px;
+      const cx terk = tyk * px + tzk * cth;
+      const cx tezc = tezk * std::sin(pi * len) / pi;
+      const cx terc = terk * std::sin(pi * len) / pi;
       const V fa{tezk * len * u[0] + terk * len * rx, tezk * len * u[1] + terk * len * ry,
                  tezk * len * u[2] + terk * len * rz};
       const V fc{tezc * u[0] + terc * rx, tezc * u[1] + terc * ry, tezc * u[2] + terc * rz};
       for (int x = 0; x < 3; ++x) {
         EXPECT_EQ(w.dataj.fa[x], fa[x]) << a << " " << b << " " << x;
         EXPECT_EQ(w.dataj.fc[x], fc[x]) << a << " " << b << " " << x;
-        EXPECT_EQ(w.dataj.fb[x], C(0.0, 0.0)) << a << " " << b << " " << x;
+        EXPECT_EQ(w.dataj.fb[x], cx(0.0, 0.0)) << a << " " << b << " " << x;
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <complex>
 
 #include "ground/ground.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -17,7 +18,7 @@ using namespace testing;  // C, V, R3 and the vector and source helpers
 constexpr double kK = 6.283185308;
 
 // The current terms of a segment at distance t from its centre.
-C term(int which, double t) {
+cx term(int which, double t) {
   if (which == 0) return 1.0;
   if (which == 1) return std::sin(kK * t);
   return std::cos(kK * t);
@@ -35,7 +36,7 @@ V filamentH(int which, double len, const R3& c, const R3& u, const R3& p) {
           const R3 rv{p[0] - c[0] - t * u[0], p[1] - c[1] - t * u[1], p[2] - c[2] - t * u[2]};
           const double r = std::sqrt(rv[0] * rv[0] + rv[1] * rv[1] + rv[2] * rv[2]);
           const R3 cr{u[1] * rv[2] - u[2] * rv[1], u[2] * rv[0] - u[0] * rv[2], u[0] * rv[1] - u[1] * rv[0]};
-          const C g = C(1.0, kK * r) * std::exp(C(0.0, -kK * r)) / (r * r * r);
+          const cx g = cx(1.0, kK * r) * std::exp(cx(0.0, -kK * r)) / (r * r * r);
           return term(which, t) * g * cr[comp] / (4.0 * std::acos(-1.0));
         },
         -len / 2.0, len / 2.0, 64);
@@ -70,12 +71,12 @@ TEST(Hsflx, AzimuthalFieldOfEachTermAgainstQuadrature) {
   auto st = testing::makeState();
   const R3 c{0.0, 0.0, 0.0}, u{0.0, 0.0, 1.0};
   for (const Row& r : rows) {
-    C h[3];
+    cx h[3];
     hsflx(st->work, st->diagnostics, r.s, r.rh, r.z, h[0], h[1], h[2]);
     // Observation point on the local x axis: phi = u x x-hat = y-hat.
     const R3 p{r.rh, 0.0, r.z};
     for (int which = 0; which < 3; ++which) {
-      const C ref = filamentH(which, r.s, c, u, p)[1];
+      const cx ref = filamentH(which, r.s, c, u, p)[1];
       EXPECT_LT(std::abs(h[which] - ref), (which == 0 ? kIntegrated : kClosed) * std::abs(ref))
           << r.name << " term " << which;
     }
@@ -86,11 +87,11 @@ TEST(Hsflx, AzimuthalFieldOfEachTermAgainstQuadrature) {
 TEST(Hsflx, ZeroOnTheAxis) {
   auto st = testing::makeState();
   for (double z : {0.0, 0.02, 0.7, -0.4}) {
-    C hk(9.0), hs(9.0), hc(9.0);
+    cx hk(9.0), hs(9.0), hc(9.0);
     hsflx(st->work, st->diagnostics, 0.05, 0.0, z, hk, hs, hc);
-    EXPECT_EQ(hk, C(0.0));
-    EXPECT_EQ(hs, C(0.0));
-    EXPECT_EQ(hc, C(0.0));
+    EXPECT_EQ(hk, cx(0.0));
+    EXPECT_EQ(hs, cx(0.0));
+    EXPECT_EQ(hc, cx(0.0));
   }
 }
 
@@ -132,12 +133,12 @@ TEST(Hsfld, ImagePassOverGround) {
   struct Row {
     const char* name;
     int method;
-    C zsurf;
+    cx zsurf;
     bool reflects;
   };
-  const Row rows[] = {{"perfect", 1, C(1.0, 0.0), true},
-                      {"reflection_free_space_impedance", 0, C(1.0, 0.0), false},
-                      {"reflection_vanishing_impedance", 0, C(1e-9, -1e-9), true}};
+  const Row rows[] = {{"perfect", 1, cx(1.0, 0.0), true},
+                      {"reflection_free_space_impedance", 0, cx(1.0, 0.0), false},
+                      {"reflection_vanishing_impedance", 0, cx(1e-9, -1e-9), true}};
   for (const Row& r : rows) {
     st->gnd.gndkind = 2;
     st->gnd.gndmethod = r.method;

@@ -19,7 +19,6 @@
 namespace zav {
 namespace {
 
-using cx = std::complex<double>;
 using testing::MemoryRun;
 
 struct PlotRun {

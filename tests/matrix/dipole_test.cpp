@@ -13,12 +13,11 @@
 #include "matrix/fill.hpp"
 #include "solve/lu.hpp"
 #include "solve/symmetric.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
-
-using testing::cx;
 
 cx dipoleImpedance(int nseg, int kind) {
   auto st = testing::newState();

@@ -14,6 +14,7 @@
 #include "kernels/wire_field.hpp"
 #include "kernels/wire_magnetic.hpp"
 #include "listing/stop.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -21,7 +22,6 @@ namespace {
 
 using testing::addPatch;
 using testing::addSegment;
-using testing::cx;
 using testing::newState;
 using testing::rhs;
 

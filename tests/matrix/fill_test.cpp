@@ -12,13 +12,13 @@
 
 #include "kernels/basis.hpp"
 #include "kernels/wire_field.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
 using testing::addSegment;
-using testing::cx;
 using testing::join;
 using testing::newState;
 

@@ -13,14 +13,13 @@
 #include "listing/stop.hpp"
 #include "matrix/fill.hpp"
 #include "solve/storage.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 #include "support/state_fixture.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
-
-using cx = std::complex<double>;
 
 // A fence: a rail of eight wires end to end (3-way junctions where posts
 // stand on it, free ends at its ends), nine posts, and a slanted brace

@@ -10,6 +10,7 @@
 #include "kernels/wire_field.hpp"
 #include "kernels/wire_magnetic.hpp"
 #include "results/far_field.hpp"
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -21,8 +22,8 @@ constexpr double kK = 6.283185308;
 constexpr double kEta = 376.7300109863281;
 const double kPiRef = std::acos(-1.0);
 
-C dot(const V& a, const R3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-C dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+cx dot(const V& a, const R3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+cx dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 V cross(const V& a, const R3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
@@ -43,7 +44,7 @@ V hcurl(State& st, const R3& p) {
   return h;
 }
 
-void setCurrent(State& st, int i, C a, C b, C c) {
+void setCurrent(State& st, int i, cx a, cx b, cx c) {
   st.crnt.ca_re[i] = a.real();
   st.crnt.ca_im[i] = a.imag();
   st.crnt.cb_re[i] = b.real();
@@ -53,7 +54,7 @@ void setCurrent(State& st, int i, C a, C b, C c) {
 }
 
 // One straight segment centred at c along u with current A + B sin ks + C cos ks.
-int addSource(State& st, const R3& c, const R3& u, double len, double rad, C a, C b, C cc) {
+int addSource(State& st, const R3& c, const R3& u, double len, double rad, cx a, cx b, cx cc) {
   const double h = len / 2.0;
   const int i = testing::addSegment(st, c[0] - h * u[0], c[1] - h * u[1], c[2] - h * u[2], c[0] + h * u[0],
                                     c[1] + h * u[1], c[2] + h * u[2], rad);
@@ -77,11 +78,11 @@ void halfWaveDipole(State& st, int n) {
 //   Ez = -j eta/(4 pi) [e1/R1 + e2/R2 - 2 cos kh e0/r]
 //   Erho = j eta/(4 pi rho) [(z - h) e1/R1 + (z + h) e2/R2 - 2 z cos kh e0/r]
 //   Hphi = j/(4 pi rho) [e1 + e2 - 2 cos kh e0],  e = e^(-jkR)
-void sinusoidalDipole(double h, double rho, double z, C& ez, C& erho, C& hphi) {
+void sinusoidalDipole(double h, double rho, double z, cx& ez, cx& erho, cx& hphi) {
   const double r1 = std::hypot(rho, z - h), r2 = std::hypot(rho, z + h), r0 = std::hypot(rho, z);
-  const C e1 = std::exp(C(0.0, -kK * r1)), e2 = std::exp(C(0.0, -kK * r2)), e0 = std::exp(C(0.0, -kK * r0));
+  const cx e1 = std::exp(cx(0.0, -kK * r1)), e2 = std::exp(cx(0.0, -kK * r2)), e0 = std::exp(cx(0.0, -kK * r0));
   const double ckh = std::cos(kK * h);
-  const C j(0.0, 1.0);
+  const cx j(0.0, 1.0);
   ez = -j * kEta / (4.0 * kPiRef) * (e1 / r1 + e2 / r2 - 2.0 * ckh * e0 / r0);
   erho = j * kEta / (4.0 * kPiRef * rho) * ((z - h) * e1 / r1 + (z + h) * e2 / r2 - 2.0 * z * ckh * e0 / r0);
   hphi = j / (4.0 * kPiRef * rho) * (e1 + e2 - 2.0 * ckh * e0);
@@ -92,17 +93,17 @@ void sinusoidalDipole(double h, double rho, double z, C& ez, C& erho, C& hphi) {
 //   E_r = eta p cos t / (2 pi r^2) (1 + 1/(jkr)) e^(-jkr)
 //   E_t = j eta k p sin t / (4 pi r) (1 + 1/(jkr) - 1/(kr)^2) e^(-jkr)
 //   H_phi = j k p sin t / (4 pi r) (1 + 1/(jkr)) e^(-jkr)
-void hertzianDipole(C p, const R3& u, const R3& rv, V& e, V& h) {
+void hertzianDipole(cx p, const R3& u, const R3& rv, V& e, V& h) {
   const double r = std::sqrt(rv[0] * rv[0] + rv[1] * rv[1] + rv[2] * rv[2]);
   const R3 rh{rv[0] / r, rv[1] / r, rv[2] / r};
   const double ct = u[0] * rh[0] + u[1] * rh[1] + u[2] * rh[2];
   const double st = std::sqrt(1.0 - ct * ct);
-  const C ex = std::exp(C(0.0, -kK * r));
-  const C jkr(0.0, kK * r);
-  const C j(0.0, 1.0);
-  const C er = kEta * p * ct / (2.0 * kPiRef * r * r) * (1.0 + 1.0 / jkr) * ex;
-  const C et = j * kEta * kK * p * st / (4.0 * kPiRef * r) * (1.0 + 1.0 / jkr - 1.0 / ((kK * r) * (kK * r))) * ex;
-  const C hp = j * kK * p * st / (4.0 * kPiRef * r) * (1.0 + 1.0 / jkr) * ex;
+  const cx ex = std::exp(cx(0.0, -kK * r));
+  const cx jkr(0.0, kK * r);
+  const cx j(0.0, 1.0);
+  const cx er = kEta * p * ct / (2.0 * kPiRef * r * r) * (1.0 + 1.0 / jkr) * ex;
+  const cx et = j * kEta * kK * p * st / (4.0 * kPiRef * r) * (1.0 + 1.0 / jkr - 1.0 / ((kK * r) * (kK * r))) * ex;
+  const cx hp = j * kK * p * st / (4.0 * kPiRef * r) * (1.0 + 1.0 / jkr) * ex;
   // theta = (cos t r - u) / sin t, phi = u x r / sin t.
   const R3 ph{(u[1] * rh[2] - u[2] * rh[1]) / st, (u[2] * rh[0] - u[0] * rh[2]) / st,
               (u[0] * rh[1] - u[1] * rh[0]) / st};
@@ -128,7 +129,7 @@ TEST(NearField, HalfWaveDipoleAgainstClosedForm) {
   for (const Pt& q : pts) {
     const double cp = std::cos(q.phi), sp = std::sin(q.phi);
     const R3 p{q.rho * cp, q.rho * sp, q.z};
-    C ez, erho, hphi;
+    cx ez, erho, hphi;
     sinusoidalDipole(0.25, q.rho, q.z, ez, erho, hphi);
     const V eref{erho * cp, erho * sp, ez};
     const V href{-hphi * sp, hphi * cp, 0.0};
@@ -145,7 +146,7 @@ TEST(NearField, HalfWaveDipoleAgainstClosedForm) {
 // tilted and off the origin.
 TEST(NearField, ShortDipoleAgainstElementaryDipole) {
   const double len = 0.0005;
-  const C cur(0.7, -0.4);
+  const cx cur(0.7, -0.4);
   const R3 c{0.1, -0.05, 0.2};
   const R3 u = unit(0.2, 0.5, 0.9);
   const R3 dirs[] = {unit(0.0, 0.3, 1.0), unit(1.0, 0.0, 0.0), unit(-0.4, -0.9, -0.6), unit(0.5, -0.2, -1.0)};
@@ -173,7 +174,7 @@ TEST(NearField, ShortDipoleAgainstElementaryDipole) {
 // 376.73 |H|; and E, H and the direction are mutually orthogonal.
 TEST(NearField, FarFromAShortSegment) {
   const double len = 0.01;
-  const C a(1.0, 0.5), b(0.0, 0.2), cc(0.3, -0.2);
+  const cx a(1.0, 0.5), b(0.0, 0.2), cc(0.3, -0.2);
   const R3 c{0.2, -0.1, 0.3};
   const R3 u = unit(0.3, -0.4, 0.85);
   const R3 dirs[] = {unit(1.0, 0.2, 0.1), unit(-0.3, 0.8, -0.4), unit(0.1, -1.0, 0.5)};
@@ -186,12 +187,12 @@ TEST(NearField, FarFromAShortSegment) {
       for (const R3& d : dirs) {
         const R3 p{c[0] + r * d[0], c[1] + r * d[1], c[2] + r * d[2]};
         const double ud = u[0] * d[0] + u[1] * d[1] + u[2] * d[2];
-        const C m = testing::referenceIntegral(
+        const cx m = testing::referenceIntegral(
             [&](double s) {
-              return (a + b * std::sin(kK * s) + cc * std::cos(kK * s)) * std::exp(C(0.0, kK * s * ud));
+              return (a + b * std::sin(kK * s) + cc * std::cos(kK * s)) * std::exp(cx(0.0, kK * s * ud));
             },
             -len / 2.0, len / 2.0, 4);
-        const C f = C(0.0, -kEta / 2.0) * m * std::exp(C(0.0, -kr)) / r;
+        const cx f = cx(0.0, -kEta / 2.0) * m * std::exp(cx(0.0, -kr)) / r;
         const V efar{f * (u[0] - ud * d[0]), f * (u[1] - ud * d[1]), f * (u[2] - ud * d[2])};
         const V e = efield(*st, p);
         const V h = hfield(*st, p);
@@ -218,16 +219,17 @@ TEST(NearField, FarOutMatchesTheFarFieldOfTheStructure) {
   struct Row {
     const char* name;
     int kind, method;
-    C zsurf;
+    cx zsurf;
   };
-  const Row rows[] = {
-      {"free_space", 1, 0, 1.0}, {"perfect_ground", 2, 1, 1.0}, {"lossy_ground", 2, 0, 1.0 / std::sqrt(C(13.0, -4.0))}};
+  const Row rows[] = {{"free_space", 1, 0, 1.0},
+                      {"perfect_ground", 2, 1, 1.0},
+                      {"lossy_ground", 2, 0, 1.0 / std::sqrt(cx(13.0, -4.0))}};
   const double r = 2000.0, kr = kK * r;  // 1/(kr) = 8e-5
   for (const Row& row : rows) {
     auto st = testing::makeState();
-    addSource(*st, {0.0, 0.0, 0.3}, unit(0.0, 0.0, 1.0), 0.04, 0.001, 0.0, 0.0, C(1.0, 0.0));
-    addSource(*st, {0.05, 0.02, 0.32}, unit(1.0, 0.4, 0.0), 0.05, 0.001, C(0.1, 0.0), C(0.0, 0.2), C(0.4, -0.3));
-    addSource(*st, {-0.03, 0.06, 0.25}, unit(0.3, -0.6, 0.7), 0.03, 0.001, C(0.0, 0.5), C(0.1, 0.0), C(0.2, 0.2));
+    addSource(*st, {0.0, 0.0, 0.3}, unit(0.0, 0.0, 1.0), 0.04, 0.001, 0.0, 0.0, cx(1.0, 0.0));
+    addSource(*st, {0.05, 0.02, 0.32}, unit(1.0, 0.4, 0.0), 0.05, 0.001, cx(0.1, 0.0), cx(0.0, 0.2), cx(0.4, -0.3));
+    addSource(*st, {-0.03, 0.06, 0.25}, unit(0.3, -0.6, 0.7), 0.03, 0.001, cx(0.0, 0.5), cx(0.1, 0.0), cx(0.2, 0.2));
     st->gnd.gndkind = row.kind;
     st->gnd.gndmethod = row.method;
     st->gnd.zsurf = row.zsurf;
@@ -238,12 +240,12 @@ TEST(NearField, FarOutMatchesTheFarFieldOfTheStructure) {
       const R3 d{std::sin(t) * std::cos(f), std::sin(t) * std::sin(f), std::cos(t)};
       const R3 tv{std::cos(t) * std::cos(f), std::cos(t) * std::sin(f), -std::sin(t)};
       const R3 pv{-std::sin(f), std::cos(f), 0.0};
-      C eth, eph;
+      cx eth, eph;
       ffld(*st, t, f, eth, eph);
       V far;
       for (int c = 0; c < 3; ++c) far[c] = eth * tv[c] + eph * pv[c];
       const R3 p{r * d[0], r * d[1], r * d[2]};
-      const C back = r * std::exp(C(0.0, kr));
+      const cx back = r * std::exp(cx(0.0, kr));
       V e = efield(*st, p), h = hfield(*st, p);
       const V ehr = cross(V{kEta * h[0], kEta * h[1], kEta * h[2]}, d);
       V es, hs;
@@ -263,8 +265,8 @@ TEST(NearField, PerfectGroundPlaneBoundaryConditions) {
   auto st = testing::makeState();
   st->gnd.gndkind = 2;
   st->gnd.gndmethod = 1;
-  addSource(*st, {0.0, 0.0, 0.15}, unit(0.6, 0.0, 0.8), 0.05, 0.001, C(0.5, 0.1), C(0.2, 0.0), C(0.0, 0.3));
-  addSource(*st, {0.1, 0.2, 0.1}, unit(0.0, 1.0, 0.0), 0.04, 0.001, C(0.0, 0.4), C(0.1, 0.1), C(0.6, 0.0));
+  addSource(*st, {0.0, 0.0, 0.15}, unit(0.6, 0.0, 0.8), 0.05, 0.001, cx(0.5, 0.1), cx(0.2, 0.0), cx(0.0, 0.3));
+  addSource(*st, {0.1, 0.2, 0.1}, unit(0.0, 1.0, 0.0), 0.04, 0.001, cx(0.0, 0.4), cx(0.1, 0.1), cx(0.6, 0.0));
   st->work.dataj.rfar = 1.0;
   for (const R3& p : {R3{0.0, 0.0, 0.0}, R3{0.3, -0.2, 0.0}, R3{-0.5, 0.7, 0.0}, R3{2.0, 1.0, 0.0}}) {
     const V e = efield(*st, p);
@@ -284,7 +286,7 @@ TEST(NearField, PerfectGroundPlaneBoundaryConditions) {
 TEST(NearField, GroundImagesAgainstFreeSpaceStructures) {
   const R3 c{0.05, -0.1, 0.2};
   const R3 u = unit(0.5, 0.3, 0.7);
-  const C a(0.4, -0.2), b(0.1, 0.3), cc(0.8, 0.1);
+  const cx a(0.4, -0.2), b(0.1, 0.3), cc(0.8, 0.1);
   auto alone = testing::makeState();
   addSource(*alone, c, u, 0.06, 0.001, a, b, cc);
   auto pair = testing::makeState();
@@ -293,12 +295,12 @@ TEST(NearField, GroundImagesAgainstFreeSpaceStructures) {
   struct Row {
     const char* name;
     int method;
-    C zsurf;
+    cx zsurf;
     State* reference;
   };
   const Row rows[] = {{"perfect", 1, 1.0, pair.get()},
                       {"free_space_impedance", 0, 1.0, alone.get()},
-                      {"vanishing_impedance", 0, C(1e-9, -1e-9), pair.get()}};
+                      {"vanishing_impedance", 0, cx(1e-9, -1e-9), pair.get()}};
   for (const Row& r : rows) {
     auto st = testing::makeState();
     addSource(*st, c, u, 0.06, 0.001, a, b, cc);
@@ -325,11 +327,11 @@ TEST(NearField, CurlOfTheElectricField) {
   struct Row {
     const char* name;
     int kind, method;
-    C zsurf;
+    cx zsurf;
     R3 p;
     double rfar, tol;
   };
-  const C lossy = 1.0 / std::sqrt(C(10.0, -18.0));
+  const cx lossy = 1.0 / std::sqrt(cx(10.0, -18.0));
   const Row rows[] = {
       {"free_space_near", 1, 0, 1.0, {0.3, 0.2, 0.4}, 1.0, 1e-4},
       {"free_space_far", 1, 0, 1.0, {4.0, -3.0, 2.0}, 100.0, 1e-4},
@@ -339,7 +341,7 @@ TEST(NearField, CurlOfTheElectricField) {
   };
   for (const Row& r : rows) {
     auto st = testing::makeState();
-    addSource(*st, {0.0, 0.0, 0.3}, unit(0.7, 0.2, 0.4), 0.05, 0.001, C(0.3, 0.1), C(0.0, 0.2), C(1.0, 0.0));
+    addSource(*st, {0.0, 0.0, 0.3}, unit(0.7, 0.2, 0.4), 0.05, 0.001, cx(0.3, 0.1), cx(0.0, 0.2), cx(1.0, 0.0));
     st->gnd.gndkind = r.kind;
     st->gnd.gndmethod = r.method;
     st->gnd.zsurf = r.zsurf;
@@ -410,7 +412,7 @@ TEST(NearField, PointOnAWireAxisStaysFinite) {
 // sine-term field; the magnetic field has no lumped form and keeps it.
 TEST(NearField, LumpedSegmentDropsTheSineTerm) {
   auto st = testing::makeState();
-  addSource(*st, {0.0, 0.0, 0.0}, unit(0.0, 0.6, 0.8), 0.05, 0.001, 0.0, C(0.3, -0.1), 0.0);
+  addSource(*st, {0.0, 0.0, 0.0}, unit(0.0, 0.6, 0.8), 0.05, 0.001, 0.0, cx(0.3, -0.1), 0.0);
   const R3 p{0.5, 0.2, 0.1};
   st->work.dataj.rfar = 0.4;  // the point is 0.548 away
   EXPECT_EQ(norm(efield(*st, p)), 0.0);
@@ -429,7 +431,7 @@ TEST(NearField, SegmentSumsBitExact) {
   for (int n = 0; n < 9; ++n) {
     addSource(*st, {0.1 * n - 0.4, 0.05 * n * n - 0.2, 0.13 * std::sin(n)},
               unit(std::cos(0.8 * n), std::sin(0.8 * n), 0.5 - 0.1 * n), 0.04 + 0.005 * n, 0.001,
-              C(0.3 - 0.07 * n, 0.11 * n), C(-0.2 + 0.05 * n, 0.4), C(1.0 / (n + 1.0), -0.3 * n));
+              cx(0.3 - 0.07 * n, 0.11 * n), cx(-0.2 + 0.05 * n, 0.4), cx(1.0 / (n + 1.0), -0.3 * n));
   }
   const R3 pts[] = {{0.05, 0.02, 0.3}, {-0.3, 0.4, -0.1}, {1.2, -0.7, 0.5}, {0.0, 0.0, 0.0}};
   for (const R3& p : pts) {
@@ -438,7 +440,7 @@ TEST(NearField, SegmentSumsBitExact) {
     const double ax = nearObservationRadius(*st, p[0], p[1], p[2]);
     V we{}, wh{};
     for (int i = 1; i <= st->data.nseg; ++i) {
-      const C a(st->crnt.ca_re[i], st->crnt.ca_im[i]), b(st->crnt.cb_re[i], st->crnt.cb_im[i]),
+      const cx a(st->crnt.ca_re[i], st->crnt.ca_im[i]), b(st->crnt.cb_re[i], st->crnt.cb_im[i]),
           c(st->crnt.cc_re[i], st->crnt.cc_im[i]);
       KernelWork& w = st->work;
       loadWireSource(*st, w, i);
@@ -471,7 +473,7 @@ TEST(NearField, PatchMagneticFieldIsTheCurlOfItsElectricField) {
     testing::addPatch(*st, 0.0, 0.0, 0.2, t1a[0], t1a[1], t1a[2], t2a[0], t2a[1], t2a[2], 1.0, 0.01);
     testing::addPatch(*st, -0.1, 0.05, 0.3, t1b[0], t1b[1], t1b[2], t2b[0], t2b[1], t2b[2], -1.0, 0.02);
     auto& v = st->crnt.cvec;
-    const C j1(0.7, -0.2), j2(-0.1, 0.4), j3(0.3, 0.3), j4(0.5, -0.6);
+    const cx j1(0.7, -0.2), j2(-0.1, 0.4), j3(0.3, 0.3), j4(0.5, -0.6);
     for (int c = 0; c < 3; ++c) {
       v[static_cast<std::size_t>(2 + c)] =
           j1 * t1a[static_cast<std::size_t>(c)] + j2 * t2a[static_cast<std::size_t>(c)];
@@ -481,7 +483,7 @@ TEST(NearField, PatchMagneticFieldIsTheCurlOfItsElectricField) {
     if (gm >= 0) {
       st->gnd.gndkind = 2;
       st->gnd.gndmethod = gm;
-      st->gnd.zsurf = C(0.25, 0.05);
+      st->gnd.zsurf = cx(0.25, 0.05);
     }
     for (const R3& p : {R3{0.15, 0.1, 0.35}, R3{0.6, -0.4, 0.9}}) {
       const V h = hfield(*st, p), hc = hcurl(*st, p);

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "ngf/ngf_fixture.hpp"
+#include "state/numbers.hpp"
 #include "zav/zav.hpp"
 
 namespace zav {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::cd;
 using testing::item;
 using testing::readFile;
 using testing::splitRecords;
@@ -79,7 +79,7 @@ TEST_F(NgfFile, RecordsOfAWireStructureAndTheirReadBack) {
     EXPECT_EQ(item<int>(r.payload[4], 4 * k), a.data.conn1[i]);
     EXPECT_EQ(item<int>(r.payload[4], 4 * (n + k)), a.data.conn2[i]);
     EXPECT_EQ(item<int>(r.payload[5], 4 * k), a.data.itag[i]);
-    EXPECT_EQ(item<cd>(r.payload[6], 16 * k), a.zload.seg_load_z[i]);
+    EXPECT_EQ(item<cx>(r.payload[6], 16 * k), a.zload.seg_load_z[i]);
   }
   EXPECT_EQ(item<int>(r.payload[4], 4 * (n + 3)), 5);  // end 2 of segment 4 meets segment 5
   const std::string& r13 = r.payload[7];
@@ -94,7 +94,7 @@ TEST_F(NgfFile, RecordsOfAWireStructureAndTheirReadBack) {
   EXPECT_EQ(r16.substr(4 * n, 16), " sav    ed s    ");
   const std::string& m = r.payload[9];
   ASSERT_EQ(m.size(), 16u * n * n);
-  for (std::size_t e = 0; e < static_cast<std::size_t>(n * n); ++e) EXPECT_EQ(item<cd>(m, 16 * e), a.cmb.cmat[e]);
+  for (std::size_t e = 0; e < static_cast<std::size_t>(n * n); ++e) EXPECT_EQ(item<cx>(m, 16 * e), a.cmb.cmat[e]);
 
   // Read back: the structure in metres as it was entered, the loads, the
   // plan, the pivots, the matrix and the frequency.
@@ -155,7 +155,7 @@ TEST_F(NgfFile, SymmetryAndGroundTravelWithTheFile) {
   EXPECT_EQ(item<int>(r.payload[0], 40), 0);  // reflection-coefficient approximation
   const std::string& r15 = r.payload[7];
   ASSERT_EQ(r15.size(), 16u * 16u);
-  EXPECT_EQ(item<cd>(r15, 16 * (1 * 4 + 2)), w.st().smat.symtab[3][2]);  // (k = 3, l = 2), column by column
+  EXPECT_EQ(item<cx>(r15, 16 * (1 * 4 + 2)), w.st().smat.symtab[3][2]);  // (k = 3, l = 2), column by column
 
   testing::DeckRun g = runText("CE\nGF 0 RING.NGF\nGE 1\nEN\n");
   ASSERT_EQ(g.status, 0) << g.last();
@@ -253,9 +253,9 @@ TEST_F(NgfFile, TheSommerfeldGroundTravelsWithItsGrid) {
   const std::string& r14 = r.payload[7];
   ASSERT_EQ(r14.size(), (440u + 340u + 288u + 1u) * 16u + 12u * 8u + 6u * 4u);
   const Ggrid& grid = w.st().ggrid;
-  EXPECT_EQ(item<cd>(r14, 16 * 7), grid.gtab1[7]);
-  EXPECT_EQ(item<cd>(r14, 16 * (440 + 5)), grid.gtab2[5]);
-  EXPECT_EQ(item<cd>(r14, 16 * 1068), grid.gridepsc);
+  EXPECT_EQ(item<cx>(r14, 16 * 7), grid.gtab1[7]);
+  EXPECT_EQ(item<cx>(r14, 16 * (440 + 5)), grid.gtab2[5]);
+  EXPECT_EQ(item<cx>(r14, 16 * 1068), grid.gridepsc);
   EXPECT_EQ(item<int>(r14, 1069 * 16 + 12 * 8), 11);  // the radial points of grid 1
 
   testing::DeckRun g = runText("CE\nGF 0 SOMM.NGF\nGE 1\nEN\n");

@@ -17,13 +17,12 @@
 
 #include "listing/stop.hpp"
 #include "run/driver.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 #include "support/process.hpp"
 #include "support/state_fixture.hpp"
 
 namespace zav::testing {
-
-using cd = std::complex<double>;
 
 struct DeckRun {
   std::unique_ptr<MemoryRun> run;

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "ngf/ngf_fixture.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
-
-using testing::cd;
 
 class NgfSolution : public testing::NgfDir {};
 
@@ -44,7 +43,7 @@ Decks decks(const Case& c) {
 
 // The largest difference of two current vectors, relative to the largest
 // current.
-double relativeDifference(const std::vector<cd>& a, const std::vector<cd>& b) {
+double relativeDifference(const std::vector<cx>& a, const std::vector<cx>& b) {
   double top = 0.0, diff = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     top = std::max(top, std::abs(b[i]));
@@ -55,7 +54,7 @@ double relativeDifference(const std::vector<cd>& a, const std::vector<cd>& b) {
 
 // The segment-centre currents and, with patches, the patch currents, as
 // cabc leaves them.
-std::vector<cd> currents(const State& st, bool withPatches = true) {
+std::vector<cx> currents(const State& st, bool withPatches = true) {
   const int n = st.data.nseg + (withPatches ? 3 * st.data.npat : 0);
   return {st.crnt.cvec.begin() + 1, st.crnt.cvec.begin() + 1 + n};
 }

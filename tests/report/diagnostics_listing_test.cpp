@@ -10,6 +10,7 @@
 #include "listing/sink.hpp"
 #include "listing/writer.hpp"
 #include "report/listing_report.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 #include "support/structure_fixture.hpp"
 

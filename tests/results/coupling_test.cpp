@@ -20,12 +20,12 @@
 #include "matrix/fill.hpp"
 #include "results/load.hpp"
 #include "solve/lu.hpp"
+#include "state/numbers.hpp"
 #include "support/state_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using cx = std::complex<double>;
 using testing::MemoryRun;
 
 const std::vector<std::string> kHeading = {

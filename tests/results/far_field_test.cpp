@@ -12,6 +12,7 @@
 #include <complex>
 #include <string>
 
+#include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -19,7 +20,6 @@ namespace {
 
 using testing::addPatch;
 using testing::addSegment;
-using testing::cx;
 using testing::newState;
 
 using Vec = std::array<double, 3>;

@@ -18,8 +18,6 @@
 namespace zav {
 namespace {
 
-using C = std::complex<double>;
-
 constexpr double kK = 6.283185308;
 constexpr double kEta2 = 188.36700439453125;  // half the free-space impedance (188.367 single)
 
@@ -27,7 +25,7 @@ struct Seg {
   double x, y, z;     // centre (wavelengths)
   double dx, dy, dz;  // direction cosines
   double len;
-  C a, b, c;  // current A + B sin(ks) + C cos(ks)
+  cx a, b, c;  // current A + B sin(ks) + C cos(ks)
 };
 
 std::unique_ptr<State> structure(std::initializer_list<Seg> segs) {
@@ -68,34 +66,34 @@ std::unique_ptr<State> structure(std::initializer_list<Seg> segs) {
 TEST(Gfld, SurfaceWaveFollowsNortonAttenuation) {
   struct Case {
     double x, r;
-    C p, f;
+    cx p, f;
   };
   const Case cases[] = {
-      {1.0e4, 30.0, C(0.009424775700053775, -4.712387925425143e-06), C(0.9812266272478443, -0.17044867158066604)},
-      {100.0, 3000.0, C(94.0220665342959, -4.701854901986877), C(-0.005391149290723556, -0.00027407051221692833)},
-      {100.0, 30000.0, C(940.2206653429591, -47.01854901986877), C(-0.0005313077667858265, -2.6612182203684505e-05)}};
+      {1.0e4, 30.0, cx(0.009424775700053775, -4.712387925425143e-06), cx(0.9812266272478443, -0.17044867158066604)},
+      {100.0, 3000.0, cx(94.0220665342959, -4.701854901986877), cx(-0.005391149290723556, -0.00027407051221692833)},
+      {100.0, 30000.0, cx(940.2206653429591, -47.01854901986877), cx(-0.0005313077667858265, -2.6612182203684505e-05)}};
   const double len = 0.01;
-  const C amp(0.6, -0.8);
+  const cx amp(0.6, -0.8);
   auto st = structure({{0, 0, 0, 0, 0, 1, len, amp, 0.0, 0.0}});
   double fieldR[3];
   int n = 0;
   for (const Case& cs : cases) {
-    const C eps(4.0, -cs.x);
-    const C u = 1.0 / std::sqrt(eps);
+    const cx eps(4.0, -cs.x);
+    const cx u = 1.0 / std::sqrt(eps);
     const double r = cs.r;
-    EXPECT_LE(std::abs(-C(0.0, 3.141592654) * r * (eps - 1.0) / (eps * eps) - cs.p), 1e-12 * std::abs(cs.p));
-    C eth, epi, erd;
+    EXPECT_LE(std::abs(-cx(0.0, 3.141592654) * r * (eps - 1.0) / (eps * eps) - cs.p), 1e-12 * std::abs(cs.p));
+    cx eth, epi, erd;
     gfld(*st, r, 0.0, 0.0, eth, epi, erd, u, 2);
-    const C kr(0.0, -kK * r);
-    const C t = (1.0 - 1.0 / kr) / kr;
+    const cx kr(0.0, -kK * r);
+    const cx t = (1.0 - 1.0 / kr) / kr;
     // On the ground theta points down: E_theta = -E_z.
-    const C want = -2.0 * C(0.0, -kEta2) * amp * len / r * (cs.f - t) * std::exp(kr);
+    const cx want = -2.0 * cx(0.0, -kEta2) * amp * len / r * (cs.f - t) * std::exp(kr);
     EXPECT_LE(std::abs(eth - want), 1e-7 * std::abs(want)) << "R " << r << " " << eth << " " << want;
     EXPECT_LE(std::abs(epi), 1e-12 * std::abs(eth)) << "R " << r;
     // Wave tilt: E_rho / E_z = u sqrt(1 - u^2) (to the near-field terms,
     // 0.5 % at these distances).
     if (std::abs(cs.p) > 1.0) {
-      const C tilt = u * std::sqrt(1.0 - u * u);
+      const cx tilt = u * std::sqrt(1.0 - u * u);
       EXPECT_LE(std::abs(erd / (-eth) - tilt), 0.015 * std::abs(tilt)) << "R " << r;
     }
     fieldR[n++] = std::abs(eth) * r;
@@ -112,10 +110,10 @@ TEST(Gfld, SurfaceWaveFollowsNortonAttenuation) {
 // projections of horizontal and tilted elements).
 TEST(Gfld, TurningStructureAndPointTogetherLeavesTheField) {
   const double s3 = std::sqrt(1.0 / 3.0);
-  const Seg base[] = {{0.1, 0.2, 0.3, 1.0, 0.0, 0.0, 0.05, C(1.0, 0.5), C(0.2, -0.1), C(0.3, 0.3)},
-                      {-0.3, 0.1, 0.15, 0.6, 0.8, 0.0, 0.08, C(-0.4, 0.9), C(0.1, 0.4), C(0.5, -0.2)},
-                      {0.0, -0.2, 0.5, s3, -s3, s3, 0.1, C(0.7, 0.1), C(-0.3, 0.2), C(0.1, 0.6)},
-                      {0.4, 0.4, 0.25, 0.0, 0.0, -1.0, 0.04, C(0.2, -0.6), C(0.0, 0.0), C(0.4, 0.1)}};
+  const Seg base[] = {{0.1, 0.2, 0.3, 1.0, 0.0, 0.0, 0.05, cx(1.0, 0.5), cx(0.2, -0.1), cx(0.3, 0.3)},
+                      {-0.3, 0.1, 0.15, 0.6, 0.8, 0.0, 0.08, cx(-0.4, 0.9), cx(0.1, 0.4), cx(0.5, -0.2)},
+                      {0.0, -0.2, 0.5, s3, -s3, s3, 0.1, cx(0.7, 0.1), cx(-0.3, 0.2), cx(0.1, 0.6)},
+                      {0.4, 0.4, 0.25, 0.0, 0.0, -1.0, 0.04, cx(0.2, -0.6), cx(0.0, 0.0), cx(0.4, 0.1)}};
   const double gam = 0.6457718232379019;  // 37 degrees
   const double cg = std::cos(gam), sg = std::sin(gam);
   auto plain = structure({base[0], base[1], base[2], base[3]});
@@ -127,12 +125,12 @@ TEST(Gfld, TurningStructureAndPointTogetherLeavesTheField) {
     turned->data.dirx[i] = cg * s.dx - sg * s.dy;
     turned->data.diry[i] = sg * s.dx + cg * s.dy;
   }
-  const C u = 1.0 / std::sqrt(C(12.0, -18.0));
+  const cx u = 1.0 / std::sqrt(cx(12.0, -18.0));
   struct Point {
     double rho, phi, z;
   };
   for (const Point& pt : {Point{3.0, 0.4, 0.2}, Point{25.0, -2.0, 1.5}, Point{0.8, 2.9, 0.0}}) {
-    C e1[3], e2[3];
+    cx e1[3], e2[3];
     gfld(*plain, pt.rho, pt.phi, pt.z, e1[0], e1[1], e1[2], u, 2);
     gfld(*turned, pt.rho, pt.phi + gam, pt.z, e2[0], e2[1], e2[2], u, 2);
     const double scale = std::abs(e1[0]) + std::abs(e1[1]) + std::abs(e1[2]);
@@ -146,10 +144,10 @@ TEST(Gfld, TurningStructureAndPointTogetherLeavesTheField) {
 // A vertical element at the origin has no azimuthal field at any azimuth
 // (its horizontal-element terms are multiplied by ca = 0).
 TEST(Gfld, VerticalElementHasNoAzimuthalField) {
-  auto st = structure({{0, 0, 0.3, 0, 0, 1, 0.05, C(1.0, 0.2), C(0.3, 0.0), C(0.1, -0.4)}});
-  const C u = 1.0 / std::sqrt(C(8.0, -40.0));
+  auto st = structure({{0, 0, 0.3, 0, 0, 1, 0.05, cx(1.0, 0.2), cx(0.3, 0.0), cx(0.1, -0.4)}});
+  const cx u = 1.0 / std::sqrt(cx(8.0, -40.0));
   for (double phi : {0.0, 0.7, 2.0, -2.6}) {
-    C eth, epi, erd;
+    cx eth, epi, erd;
     gfld(*st, 4.0, phi, 0.5, eth, epi, erd, u, 2);
     EXPECT_LE(std::abs(epi), 1e-13 * std::abs(eth)) << phi;
     EXPECT_GT(std::abs(eth), 0.0);
@@ -164,13 +162,13 @@ TEST(Gfld, VerticalElementHasNoAzimuthalField) {
 // to the segment's own array factor sin(pi L)/(pi L) = 1 - 1.6e-4.
 TEST(Gfld, PointAboveTheElementCentre) {
   const double len = 0.01;
-  auto st = structure({{0, 0, 0, 0, 0, 1, len, C(1.0, 0.0), 0.0, 0.0}});
-  const C u = std::polar(1e-9, 0.7853981633974483);
+  auto st = structure({{0, 0, 0, 0, 0, 1, len, cx(1.0, 0.0), 0.0, 0.0}});
+  const cx u = std::polar(1e-9, 0.7853981633974483);
   const double zo = 5.0;
-  C eth, epi, erd;
+  cx eth, epi, erd;
   gfld(*st, 0.0, 0.0, zo, eth, epi, erd, u, 2);
-  const C jk(0.0, kK);
-  const C want = 2.0 * (2.0 * kEta2 / kK) * len * (1.0 / (zo * zo) + 1.0 / (jk * zo * zo * zo)) * std::exp(-jk * zo);
+  const cx jk(0.0, kK);
+  const cx want = 2.0 * (2.0 * kEta2 / kK) * len * (1.0 / (zo * zo) + 1.0 / (jk * zo * zo * zo)) * std::exp(-jk * zo);
   EXPECT_LE(std::abs(erd - want), 3e-4 * std::abs(want)) << erd << " " << want;
   EXPECT_LE(std::abs(eth), 1e-8 * std::abs(erd));  // grazing clamp: cosines of 1e-10
   EXPECT_LE(std::abs(epi), 1e-9 * std::abs(erd));
@@ -183,33 +181,33 @@ TEST(Gfld, PointAboveTheElementCentre) {
 TEST(Gfld, SpaceWaveIsTheFarFieldWithItsPhaseAndDistance) {
   struct Case {
     int ksymp;
-    C ux;
+    cx ux;
     double rho, phi, z;
     double thet;  // expected direction
   };
-  const C lossy = 1.0 / std::sqrt(C(3.0, -1.0));  // |u|^2 = 0.316
+  const cx lossy = 1.0 / std::sqrt(cx(3.0, -1.0));  // |u|^2 = 0.316
   const Case cases[] = {
-      {1, C(0.1, 0.1), 20.0, 0.3, 15.0, std::atan(20.0 / 15.0)},
+      {1, cx(0.1, 0.1), 20.0, 0.3, 15.0, std::atan(20.0 / 15.0)},
       {2, lossy, 20.0, 0.3, 15.0, std::atan(20.0 / 15.0)},
-      {2, C(0.1, 0.1), 1.5e5, -1.0, 4.0e4, std::atan(1.5e5 / 4.0e4)},
-      {1, C(0.1, 0.1), 7.0, 1.1, 0.0, 1.570796327},
-      {1, C(0.1, 0.1), 7.0, 1.1, -2.0, 1.570796327},
+      {2, cx(0.1, 0.1), 1.5e5, -1.0, 4.0e4, std::atan(1.5e5 / 4.0e4)},
+      {1, cx(0.1, 0.1), 7.0, 1.1, 0.0, 1.570796327},
+      {1, cx(0.1, 0.1), 7.0, 1.1, -2.0, 1.570796327},
   };
   for (const Case& cs : cases) {
-    auto st = structure({{0.1, -0.2, 0.3, 0.6, 0.0, 0.8, 0.1, C(1.0, 0.3), C(0.2, 0.1), C(-0.5, 0.4)},
-                         {0.2, 0.3, 0.2, 0.0, 1.0, 0.0, 0.1, C(0.4, -0.2), C(0.0, 0.3), C(0.2, 0.2)}});
+    auto st = structure({{0.1, -0.2, 0.3, 0.6, 0.0, 0.8, 0.1, cx(1.0, 0.3), cx(0.2, 0.1), cx(-0.5, 0.4)},
+                         {0.2, 0.3, 0.2, 0.0, 1.0, 0.0, 0.1, cx(0.4, -0.2), cx(0.0, 0.3), cx(0.2, 0.2)}});
     st->gnd.gndkind = cs.ksymp;
     st->gnd.gndmethod = 0;
     st->gnd.zsurf = cs.ux;
-    C eth, epi, erd(9.0, 9.0);
+    cx eth, epi, erd(9.0, 9.0);
     gfld(*st, cs.rho, cs.phi, cs.z, eth, epi, erd, cs.ux, cs.ksymp);
-    C feth, fepi;
+    cx feth, fepi;
     ffld(*st, cs.thet, cs.phi, feth, fepi);
     const double r = std::sqrt(cs.rho * cs.rho + cs.z * cs.z);
-    const C fac = std::exp(C(0.0, -kK * r)) / r;
+    const cx fac = std::exp(cx(0.0, -kK * r)) / r;
     EXPECT_LE(std::abs(eth - feth * fac), 1e-13 * std::abs(feth * fac)) << cs.rho << " " << cs.z;
     EXPECT_LE(std::abs(epi - fepi * fac), 1e-13 * std::abs(fepi * fac)) << cs.rho << " " << cs.z;
-    EXPECT_EQ(erd, C(0.0, 0.0));
+    EXPECT_EQ(erd, cx(0.0, 0.0));
   }
 }
 
@@ -219,9 +217,9 @@ TEST(Gfld, SpaceWaveIsTheFarFieldWithItsPhaseAndDistance) {
 // field, of order 1/(kr), and the lumping of each segment at one phase
 // (at r = 3000 up to 5e-4 of the field).
 TEST(Gfld, GroundWaveSumFarAboveGroundMatchesTheReflectedFarField) {
-  const C u = 1.0 / std::sqrt(C(15.0, -25.0));
-  auto st = structure({{0.0, 0.0, 0.25, 1.0, 0.0, 0.0, 0.1, C(1.0, 0.3), C(0.2, 0.1), C(-0.5, 0.4)},
-                       {0.1, 0.05, 0.4, 0.0, 0.6, 0.8, 0.08, C(0.4, -0.2), C(0.0, 0.3), C(0.2, 0.2)}});
+  const cx u = 1.0 / std::sqrt(cx(15.0, -25.0));
+  auto st = structure({{0.0, 0.0, 0.25, 1.0, 0.0, 0.0, 0.1, cx(1.0, 0.3), cx(0.2, 0.1), cx(-0.5, 0.4)},
+                       {0.1, 0.05, 0.4, 0.0, 0.6, 0.8, 0.08, cx(0.4, -0.2), cx(0.0, 0.3), cx(0.2, 0.2)}});
   st->gnd.gndkind = 2;
   st->gnd.gndmethod = 0;
   st->gnd.farmode = 1;
@@ -231,11 +229,11 @@ TEST(Gfld, GroundWaveSumFarAboveGroundMatchesTheReflectedFarField) {
     for (double phd : {0.0, 35.0, 120.0}) {
       const double r = 3000.0;
       const double th = thd * deg, ph = phd * deg;
-      C eth, epi, erd;
+      cx eth, epi, erd;
       gfld(*st, r * std::sin(th), ph, r * std::cos(th), eth, epi, erd, u, 2);
-      C feth, fepi;
+      cx feth, fepi;
       ffld(*st, th, ph, feth, fepi);
-      const C fac = std::exp(C(0.0, -kK * r)) / r;
+      const cx fac = std::exp(cx(0.0, -kK * r)) / r;
       const double scale = std::abs(feth * fac) + std::abs(fepi * fac);
       EXPECT_LE(std::abs(eth - feth * fac), 1e-3 * scale) << thd << " " << phd;
       EXPECT_LE(std::abs(epi - fepi * fac), 1e-3 * scale) << thd << " " << phd;
@@ -249,7 +247,7 @@ TEST(Gfld, GroundWaveSumFarAboveGroundMatchesTheReflectedFarField) {
 // wavelengths, phi in radians, the ground as zsurf and gndkind, and the
 // values come out unscaled as magnitude and phase.
 TEST(Gfld, PatternRequestListsTheFieldsNearGround) {
-  auto st = structure({{0.0, 0.0, 0.1, 0.0, 0.0, 1.0, 0.05, C(0.01, -0.02), C(0.0, 0.0), C(0.003, 0.0)}});
+  auto st = structure({{0.0, 0.0, 0.1, 0.0, 0.0, 1.0, 0.05, cx(0.01, -0.02), cx(0.0, 0.0), cx(0.003, 0.0)}});
   auto sink = std::make_unique<StringSink>();
   StringSink* out = sink.get();
   st->io.listing = std::move(sink);
@@ -257,7 +255,7 @@ TEST(Gfld, PatternRequestListsTheFieldsNearGround) {
   st->gnd.gndkind = 2;
   st->gnd.gndmethod = 0;
   st->gnd.farmode = 1;
-  st->gnd.zsurf = 1.0 / std::sqrt(C(15.0, -60.0));
+  st->gnd.zsurf = 1.0 / std::sqrt(cx(15.0, -60.0));
   Fpat& p = st->fpat;
   p.pat_range = 500.0;
   p.n_theta = 2;
@@ -273,11 +271,11 @@ TEST(Gfld, PatternRequestListsTheFieldsNearGround) {
   std::vector<std::string> want;
   for (double phd : {0.0, 45.0}) {
     for (double h : {0.0, 3.0}) {
-      C e[3];
+      cx e[3];
       gfld(*st, 250.0, phd * 0.01745329252, h / 2.0, e[0], e[1], e[2], st->gnd.zsurf, 2);
       char b[160];
       int n = std::snprintf(b, sizeof b, "   %9.2f  %7.2f  %9.2f ", 500.0, phd, h);
-      for (const C& v : e) {
+      for (const cx& v : e) {
         n += std::snprintf(b + n, sizeof b - static_cast<std::size_t>(n), "   %11.4E  %7.2f", std::abs(v), cang(v));
       }
       want.emplace_back(b);

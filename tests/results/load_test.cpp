@@ -10,12 +10,11 @@
 
 #include "listing/stop.hpp"
 #include "results/zint.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 namespace {
-
-using cd = std::complex<double>;
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
@@ -72,7 +71,7 @@ class Loads : public ::testing::Test {
   }
 
   // Impedance of segment i in ohms.
-  cd zseg(int i) { return st->zload.seg_load_z[i] * st->data.seglen[i]; }
+  cx zseg(int i) { return st->zload.seg_load_z[i] * st->data.seglen[i]; }
 
   std::unique_ptr<State> st;
   StringSink* out = nullptr;
@@ -82,7 +81,7 @@ class Loads : public ::testing::Test {
 const double kPi = 3.14159265358979323846;
 const double kOmega = 2.0 * kPi * 149.9e6;  // angular frequency at 299.8 / 2 MHz
 
-void expectNear(cd got, cd want, double rel, const std::string& what) {
+void expectNear(cx got, cx want, double rel, const std::string& what) {
   EXPECT_LT(std::abs(got - want), rel * std::abs(want)) << what << ": got " << got << " want " << want;
 }
 
@@ -91,13 +90,13 @@ void expectNear(cd got, cd want, double rel, const std::string& what) {
 // left out instead of dividing by zero.
 TEST_F(Loads, ImpedanceOfEachType) {
   const double lm = 0.1;  // segment length in metres
-  const cd j(0.0, 1.0);
+  const cx j(0.0, 1.0);
   const double w = kOmega;
   struct Row {
     const char* what;
     int type;
     double f1, f2, f3;
-    cd want;  // ohms on the segment
+    cx want;  // ohms on the segment
   };
   const double sigma = 5.8e7, a = 2.0e-3;  // copper, 2 mm
   // Thick wire (x = 524): R = X = Rs l / (2 pi a); the constants of the
@@ -115,8 +114,8 @@ TEST_F(Loads, ImpedanceOfEachType) {
       {"parallel per metre", 3, 2000.0, 1.0e-6, 1.0e-12,
        1.0 / (1.0 / (2000.0 * lm) + 1.0 / (j * w * 1.0e-6 * lm) + j * w * 1.0e-12 * lm)},
       {"parallel per metre, C only", 3, 0.0, 0.0, 1.0e-12, 1.0 / (j * w * 1.0e-12 * lm)},
-      {"fixed impedance", 4, 100.0, -50.0, 0.0, cd(100.0, -50.0)},
-      {"copper wire", 5, sigma, 0.0, 0.0, cd(rs, rs)},
+      {"fixed impedance", 4, 100.0, -50.0, 0.0, cx(100.0, -50.0)},
+      {"copper wire", 5, sigma, 0.0, 0.0, cx(rs, rs)},
   };
   for (const Row& r : rows) {
     SetUp();
@@ -139,7 +138,7 @@ TEST_F(Loads, SegmentsByTagAndRange) {
   card(4, 0, 7, 8, 0.0, 4.0);  // absolute 7, 8
   card(4, 1, 6, 0, 1.0);       // 9 (last read as first)
   run();
-  const std::vector<cd> want = {0.0, 10.0, 10.0, 0.0, 20.0, 20.0, cd(20.0, 4.0), cd(0.0, 4.0), 1.0};
+  const std::vector<cx> want = {0.0, 10.0, 10.0, 0.0, 20.0, 20.0, cx(20.0, 4.0), cx(0.0, 4.0), 1.0};
   for (int i = 1; i <= 9; ++i) {
     EXPECT_LT(std::abs(zseg(i) - want[i - 1]), 1e-12 * (1.0 + std::abs(want[i - 1]))) << "segment " << i;
   }
@@ -241,11 +240,11 @@ TEST_F(Loads, NgfSegmentsKeepTheirLoads) {
   Data& d = st->data;
   d.nsegngf = 4;
   d.isegnew = 5;
-  for (int i = 1; i <= 6; ++i) st->zload.seg_load_z[i] = cd(7.0, 0.0);
+  for (int i = 1; i <= 6; ++i) st->zload.seg_load_z[i] = cx(7.0, 0.0);
   card(4, 0, 0, 0, 1.0);  // all new segments
   card(4, 1, 0, 0, 2.0);  // tag 1 has only NGF segments: nothing loaded
   EXPECT_THROW(run(), RunStop);
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(st->zload.seg_load_z[i], cd(7.0, 0.0)) << i;
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(st->zload.seg_load_z[i], cx(7.0, 0.0)) << i;
   EXPECT_DOUBLE_EQ(zseg(5).real(), 1.0);
   EXPECT_DOUBLE_EQ(zseg(6).real(), 1.0);
   EXPECT_EQ(out->lines().back(), blanks(10) + "LOADING DATA CARD ERROR, NO SEGMENT HAS AN ITAG =     1");

@@ -15,8 +15,6 @@
 namespace zav {
 namespace {
 
-using C = std::complex<double>;
-
 std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // The three heading lines after the title, spelled out column by column.
@@ -130,7 +128,7 @@ TEST(Nfpat, MagneticHeadingAndFieldValues) {
     const auto v = numbers(l[h.size() + static_cast<std::size_t>(k)]);
     ASSERT_EQ(v.size(), 9u);
     EXPECT_NEAR(v[0], x, 1e-12);
-    C f[3];
+    cx f[3];
     nhfld(*run.st, run.st->work, run.st->diagnostics, x / 2.0, 0.05 / 2.0, 0.2 / 2.0, f[0], f[1], f[2]);
     for (int c = 0; c < 3; ++c) {
       EXPECT_NEAR(v[3 + 2 * c], std::abs(f[c]), 6e-5 * std::abs(f[c])) << k << " " << c;
@@ -198,7 +196,7 @@ TEST(Nfpat, SphericalGridAngles) {
     for (int c = 0; c < 3; ++c) {
       EXPECT_NEAR(v[static_cast<std::size_t>(c)], want[k][c], 5e-5) << k << " " << c;
     }
-    C e[3];
+    cx e[3];
     nefld(*run.st, run.st->work, run.st->diagnostics, want[k][0] / 2.0, want[k][1] / 2.0, want[k][2] / 2.0, e[0], e[1],
           e[2]);
     EXPECT_NEAR(v[3], std::abs(e[0]), 6e-5 * std::abs(e[0])) << k;
@@ -234,7 +232,7 @@ TEST(Nfpat, PlotRecords) {
     ASSERT_EQ(rec.size(), 3u) << r.name;
     for (int k = 0; k < 3; ++k) {
       const double p[3] = {0.1, 0.2, 0.3 + 0.25 * k};
-      C e[3];
+      cx e[3];
       nefld(*run.st, run.st->work, run.st->diagnostics, p[0] / 2.0, p[1] / 2.0, p[2] / 2.0, e[0], e[1], e[2]);
       const auto v = numbers(rec[static_cast<std::size_t>(k)]);
       ASSERT_EQ(v.size(), r.values) << r.name;

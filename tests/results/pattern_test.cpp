@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "listing/stop.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 #include "support/process.hpp"
 
 namespace zav {
 namespace {
 
-using cx = std::complex<double>;
 using Vec = std::array<double, 3>;
 
 const double kPi = 3.14159265358979323846;

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <complex>
 
+#include "state/numbers.hpp"
+
 namespace zav {
 namespace {
-
-using cd = std::complex<double>;
 
 #if defined(__SIZEOF_FLOAT128__)
 using Wide = __float128;  // about 34 decimal digits
@@ -21,7 +21,7 @@ using Wide = long double;
 // summed term by term in extended precision. The terms grow to about
 // exp(x) / sqrt(2 pi x) while the sum is about exp(x / sqrt 2), so the
 // extra precision keeps the reference good to better than 1e-12 up to x = 110.
-cd kelvinRatio(double xd) {
+cx kelvinRatio(double xd) {
   const Wide x = xd;
   const Wide q = (x / 2) * (x / 2);
   Wide t = 1;  // (x/2)^(2n) / (n!)^2
@@ -49,7 +49,7 @@ cd kelvinRatio(double xd) {
     }
     if (n > 10 && t < Wide(1e-40)) break;
   }
-  return cd(static_cast<double>(fr), static_cast<double>(fi)) / cd(static_cast<double>(dr), static_cast<double>(di));
+  return cx(static_cast<double>(fr), static_cast<double>(fi)) / cx(static_cast<double>(dr), static_cast<double>(di));
 }
 
 // Conductivity times wavelength that gives the argument x for radius rolam.
@@ -63,9 +63,9 @@ TEST(Zint, KelvinRatioAgainstSeries) {
   const double rolam = 1.0e-3;
   for (double x : {0.05, 0.7, 2.0, 4.5, 7.0, 7.99, 8.0, 8.01, 9.0, 12.0, 25.0, 60.0, 109.9}) {
     const double sigl = siglFor(x, rolam);
-    const cd ratio = kelvinRatio(x);
-    const cd want = cd(0.0, std::sqrt(60.0 / sigl)) * ratio / rolam;
-    const cd got = zint(sigl, rolam);
+    const cx ratio = kelvinRatio(x);
+    const cx want = cx(0.0, std::sqrt(60.0 / sigl)) * ratio / rolam;
+    const cx got = zint(sigl, rolam);
     EXPECT_LT(std::abs(got - want) / std::abs(want), 4.0e-7) << "x = " << x << " got " << got << " want " << want;
     // The reactive part is small for small x: check it on its own scale.
     EXPECT_LT(std::abs(got.imag() - want.imag()) / std::abs(want.imag()), 4.0e-7) << "x = " << x;
@@ -79,14 +79,14 @@ TEST(Zint, LargeArgumentLimit) {
   const double rolam = 1.0e-3;
   for (double x : {110.01, 150.0, 1.0e4}) {
     const double sigl = siglFor(x, rolam);
-    const cd got = zint(sigl, rolam);
+    const cx got = zint(sigl, rolam);
     const double s = std::sqrt(60.0 / sigl) / rolam;
     EXPECT_DOUBLE_EQ(got.real(), s * 0.70710678) << x;
     EXPECT_DOUBLE_EQ(got.imag(), s * 0.70710678) << x;
   }
   const double x = 110.01;
-  const cd ratio = kelvinRatio(x);
-  const double dev = std::abs(ratio - cd(0.70710678, -0.70710678));
+  const cx ratio = kelvinRatio(x);
+  const double dev = std::abs(ratio - cx(0.70710678, -0.70710678));
   EXPECT_GT(dev, 0.95 / (2.0 * x));
   EXPECT_LT(dev, 1.05 / (2.0 * x));
 }
@@ -104,7 +104,7 @@ TEST(Zint, DirectCurrentAndSkinEffectLimits) {
     // low-frequency expansion is R = Rdc (1 + x^4 / 192), X = Rdc x^2 / 8.
     const double mhz = 0.001, a = 0.5e-3;
     const double lam = 299.8 / mhz;
-    const cd z = zint(sigma * lam, a / lam) / lam;
+    const cx z = zint(sigma * lam, a / lam) / lam;
     const double rdc = 1.0 / (pi * a * a * sigma);
     const double x = a * std::sqrt(2.0 * pi * mhz * 1e6 * mu0 * sigma);
     EXPECT_NEAR(z.real(), rdc * (1.0 + x * x * x * x / 192.0), 2e-5 * rdc);
@@ -115,7 +115,7 @@ TEST(Zint, DirectCurrentAndSkinEffectLimits) {
     // Rs = sqrt(omega mu0 / (2 sigma)).
     const double mhz = 100.0, a = 5.0e-3;
     const double lam = 299.8 / mhz;
-    const cd z = zint(sigma * lam, a / lam) / lam;
+    const cx z = zint(sigma * lam, a / lam) / lam;
     const double rs = std::sqrt(2.0 * pi * mhz * 1e6 * mu0 / (2.0 * sigma)) / (2.0 * pi * a);
     EXPECT_NEAR(z.real(), rs * 1.00033, 2e-5 * rs);
     EXPECT_NEAR(z.imag(), rs * 1.00033, 2e-5 * rs);

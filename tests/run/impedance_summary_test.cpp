@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "state/numbers.hpp"
 #include "support/state_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using cx = std::complex<double>;
 using testing::MemoryRun;
 
 std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }

@@ -17,6 +17,7 @@
 #include "results/currents.hpp"
 #include "run/driver.hpp"
 #include "run/solver_deck.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 #include "support/state_fixture.hpp"
 
@@ -163,7 +164,7 @@ TEST_F(Listings, ChargeDensitiesAllAndSelected) {
     if (i >= 4 && i <= 6) continue;
     const auto a = segmentRow(cur[static_cast<std::size_t>(i - 2)]);
     const auto b = segmentRow(cur[static_cast<std::size_t>(i)]);
-    const std::complex<double> want = std::complex<double>(0.0, 1.0) * (b.value - a.value) / (2.0 * ds) / omega;
+    const cx want = cx(0.0, 1.0) * (b.value - a.value) / (2.0 * ds) / omega;
     const auto r = segmentRow(q[static_cast<std::size_t>(i - 1)]);
     EXPECT_EQ(r.seg, i);
     EXPECT_NEAR(std::abs(r.value - want), 0.0, 0.03 * std::abs(want)) << i;
@@ -325,7 +326,6 @@ TEST(PatchListing, SurfaceAndRectangularComponents) {
   d.tan1x(s2) = 0.0, d.tan1y(s2) = 0.0, d.tan1z(s2) = 1.0;
   d.tan2x[s2] = 1.0, d.tan2y[s2] = 0.0, d.tan2z[s2] = 0.0;
   auto& v = st.crnt.cvec;
-  using cx = std::complex<double>;
   v[2] = cx(3.0, 4.0), v[3] = cx(0.0, -2.0), v[4] = cx(1.0, 0.0);  // patch 1: x, y, z
   v[5] = cx(-1.0, 0.0), v[6] = cx(7.0, 7.0), v[7] = cx(0.0, 0.5);  // patch 2
   listPatchCurrents(st.listing(), solvedCurrents(st));

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "state/numbers.hpp"
 #include "zav/zav.hpp"
 
 namespace zav {
 namespace {
-
-using cx = std::complex<double>;
 
 struct Wire {
   double x1, y1, z1, x2, y2, z2;

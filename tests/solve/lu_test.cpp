@@ -11,24 +11,24 @@
 #include <vector>
 
 #include "solve_fixture.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
 
-using testing::cd;
 using testing::randomEntries;
 using testing::SolveRun;
 
-double norm2(cd z) { return z.real() * z.real() + z.imag() * z.imag(); }
+double norm2(cx z) { return z.real() * z.real() + z.imag() * z.imag(); }
 
 // The column procedure written out step by step, unblocked, with its own
 // work column and std::complex arithmetic: the slow, obviously right
 // reference of factr. Returns the (column, squared pivot) of small pivots.
-std::vector<std::pair<int, double>> refFactr(int n, cd* a, int* ip, int ndim) {
-  auto A = [&](int i, int j) -> cd& { return a[static_cast<std::size_t>(j - 1) * ndim + (i - 1)]; };
+std::vector<std::pair<int, double>> refFactr(int n, cx* a, int* ip, int ndim) {
+  auto A = [&](int i, int j) -> cx& { return a[static_cast<std::size_t>(j - 1) * ndim + (i - 1)]; };
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i < j; ++i) std::swap(A(i, j), A(j, i));
-  std::vector<cd> d(static_cast<std::size_t>(n) + 1);
+  std::vector<cx> d(static_cast<std::size_t>(n) + 1);
   std::vector<std::pair<int, double>> small;
   for (int r = 1; r <= n; ++r) {
     for (int k = 1; k <= n; ++k) d[k] = A(k, r);
@@ -55,9 +55,9 @@ std::vector<std::pair<int, double>> refFactr(int n, cd* a, int* ip, int ndim) {
   return small;
 }
 
-void refSolve(int n, const cd* a, const int* ip, cd* b, int ndim) {
+void refSolve(int n, const cx* a, const int* ip, cx* b, int ndim) {
   auto A = [&](int i, int j) { return a[static_cast<std::size_t>(j - 1) * ndim + (i - 1)]; };
-  std::vector<cd> y(static_cast<std::size_t>(n) + 1);
+  std::vector<cx> y(static_cast<std::size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) {
     const int p = ip[i - 1];
     y[i] = b[p - 1];
@@ -65,16 +65,16 @@ void refSolve(int n, const cd* a, const int* ip, cd* b, int ndim) {
     for (int k = i + 1; k <= n; ++k) b[k - 1] = b[k - 1] - A(k, i) * y[i];
   }
   for (int l = n; l >= 1; --l) {
-    cd s = 0.0;
+    cx s = 0.0;
     for (int j = l + 1; j <= n; ++j) s = s + A(l, j) * b[j - 1];
     b[l - 1] = (y[l] - s) * std::conj(A(l, l)) / norm2(A(l, l));
   }
 }
 
-bool sameBits(cd x, cd y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+bool sameBits(cx x, cx y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
 // Position of the first entry that differs in any bit, or -1.
-long firstDifference(const std::vector<cd>& x, const std::vector<cd>& y) {
+long firstDifference(const std::vector<cx>& x, const std::vector<cx>& y) {
   for (std::size_t k = 0; k < x.size(); ++k)
     if (!sameBits(x[k], y[k])) return static_cast<long>(k);
   return -1;
@@ -88,14 +88,14 @@ struct Size {
 
 // Residual of the untransposed system Z x = b, Z(i, j) = stored(j, i):
 // max |Z x - b| / (max row sum |Z| * max |x|).
-double backwardError(const std::vector<cd>& stored, int n, int ndim, const std::vector<cd>& x,
-                     const std::vector<cd>& b) {
+double backwardError(const std::vector<cx>& stored, int n, int ndim, const std::vector<cx>& x,
+                     const std::vector<cx>& b) {
   double res = 0.0, znorm = 0.0, xnorm = 0.0;
   for (int i = 1; i <= n; ++i) {
-    cd zx = 0.0;
+    cx zx = 0.0;
     double row = 0.0;
     for (int j = 1; j <= n; ++j) {
-      const cd z = stored[static_cast<std::size_t>(i - 1) * ndim + (j - 1)];
+      const cx z = stored[static_cast<std::size_t>(i - 1) * ndim + (j - 1)];
       zx += z * x[j - 1];
       row += std::abs(z);
     }
@@ -113,8 +113,8 @@ TEST(Lu, OnePanelEqualsTheColumnProcedureBitForBit) {
       SCOPED_TRACE("n = " + std::to_string(sz.n) + ", ndim = " + std::to_string(sz.ndim) +
                    (portable ? ", portable kernels" : ""));
       const auto stored = randomEntries(static_cast<std::size_t>(sz.ndim) * sz.n, 17u + static_cast<unsigned>(sz.n));
-      std::vector<cd> a = stored;
-      std::vector<cd> ref = stored;
+      std::vector<cx> a = stored;
+      std::vector<cx> ref = stored;
       std::vector<int> ip(static_cast<std::size_t>(sz.n)), ipRef(ip.size());
       SolveRun run;
       run.st->scratm.portableKernels = portable;
@@ -124,8 +124,8 @@ TEST(Lu, OnePanelEqualsTheColumnProcedureBitForBit) {
       EXPECT_EQ(firstDifference(a, ref), -1);  // includes the rows beyond n, untouched in both
 
       const auto rhs = randomEntries(static_cast<std::size_t>(sz.n), 99u);
-      std::vector<cd> x = rhs;
-      std::vector<cd> xRef = rhs;
+      std::vector<cx> x = rhs;
+      std::vector<cx> xRef = rhs;
       solve(*run.st, sz.n, a.data(), ip.data(), x.data(), sz.ndim);
       refSolve(sz.n, ref.data(), ipRef.data(), xRef.data(), sz.ndim);
       EXPECT_EQ(firstDifference(x, xRef), -1);
@@ -147,13 +147,13 @@ const Size kBlockedSizes[] = {{129, 129}, {300, 305}, {611, 611}};
 // magnitude at almost every step. The elimination is exact when the
 // reference column procedure gives the same factors in double and in long
 // double; the generator tries seeds until it does.
-std::vector<cd> exactMatrix(int n, int ndim, unsigned seed) {
+std::vector<cx> exactMatrix(int n, int ndim, unsigned seed) {
   std::mt19937 gen(seed);
-  const cd units[] = {cd(1, 0), cd(-1, 0), cd(0, 1), cd(0, -1)};
+  const cx units[] = {cx(1, 0), cx(-1, 0), cx(0, 1), cx(0, -1)};
   std::uniform_int_distribution<int> unit(0, 3), pos(0, n - 1), two(0, 1);
-  std::vector<cd> l(static_cast<std::size_t>(n) * n), u(l.size());
-  auto L = [&](int i, int j) -> cd& { return l[static_cast<std::size_t>(j) * n + i]; };
-  auto U = [&](int i, int j) -> cd& { return u[static_cast<std::size_t>(j) * n + i]; };
+  std::vector<cx> l(static_cast<std::size_t>(n) * n), u(l.size());
+  auto L = [&](int i, int j) -> cx& { return l[static_cast<std::size_t>(j) * n + i]; };
+  auto U = [&](int i, int j) -> cx& { return u[static_cast<std::size_t>(j) * n + i]; };
   for (int i = 0; i < n; ++i) {
     L(i, i) = 1.0;
     U(i, i) = units[unit(gen)];
@@ -166,10 +166,10 @@ std::vector<cd> exactMatrix(int n, int ndim, unsigned seed) {
   std::vector<int> perm(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) perm[i] = i;
   std::shuffle(perm.begin(), perm.end(), gen);
-  std::vector<cd> stored(static_cast<std::size_t>(ndim) * n, cd(7.0, -7.0));
+  std::vector<cx> stored(static_cast<std::size_t>(ndim) * n, cx(7.0, -7.0));
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      cd z = 0.0;
+      cx z = 0.0;
       for (int k = 0; k <= std::min(i, j); ++k) z += L(i, k) * U(k, j);
       stored[static_cast<std::size_t>(perm[i]) * ndim + j] = z;  // Z(perm i, j) at stored (j, perm i)
     }
@@ -179,9 +179,9 @@ std::vector<cd> exactMatrix(int n, int ndim, unsigned seed) {
 
 // The column procedure in long double on a copy, rounded back: equal to the
 // double one bit for bit only when no step rounded.
-bool eliminationIsExact(const std::vector<cd>& stored, int n, int ndim) {
+bool eliminationIsExact(const std::vector<cx>& stored, int n, int ndim) {
   using lcd = std::complex<long double>;
-  std::vector<cd> a = stored;
+  std::vector<cx> a = stored;
   std::vector<int> ip(static_cast<std::size_t>(n));
   refFactr(n, a.data(), ip.data(), ndim);
   std::vector<lcd> z(static_cast<std::size_t>(n) * n);
@@ -205,7 +205,7 @@ bool eliminationIsExact(const std::vector<cd>& stored, int n, int ndim) {
   }
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i)
-      if (!sameBits(cd(static_cast<double>(Z(i, j).real()), static_cast<double>(Z(i, j).imag())),
+      if (!sameBits(cx(static_cast<double>(Z(i, j).real()), static_cast<double>(Z(i, j).imag())),
                     a[static_cast<std::size_t>(j - 1) * ndim + (i - 1)]))
         return false;
   return true;
@@ -215,13 +215,13 @@ TEST(Lu, ExactArithmeticGivesTheColumnProcedureFactorsAndPivotsTiesIncluded) {
   for (const Size& sz : {Size{129, 129}, Size{300, 305}}) {
     SCOPED_TRACE("n = " + std::to_string(sz.n));
     unsigned seed = 1;
-    std::vector<cd> stored = exactMatrix(sz.n, sz.ndim, seed);
+    std::vector<cx> stored = exactMatrix(sz.n, sz.ndim, seed);
     bool exact = eliminationIsExact(stored, sz.n, sz.ndim);
     for (; !exact && seed < 20; exact = eliminationIsExact(stored, sz.n, sz.ndim)) {
       stored = exactMatrix(sz.n, sz.ndim, ++seed);
     }
     ASSERT_TRUE(exact) << "no exact matrix among the seeds tried";
-    std::vector<cd> a = stored, ref = stored;
+    std::vector<cx> a = stored, ref = stored;
     std::vector<int> ip(static_cast<std::size_t>(sz.n)), ipRef(ip.size());
     SolveRun run;
     factr(*run.st, sz.n, a.data(), ip.data(), sz.ndim);
@@ -240,7 +240,7 @@ TEST(Lu, BlockedFactorsSolveToRoundingAndPivotAsTheColumnProcedure) {
   for (const Size& sz : kBlockedSizes) {
     SCOPED_TRACE("n = " + std::to_string(sz.n));
     const auto stored = randomEntries(static_cast<std::size_t>(sz.ndim) * sz.n, 3u + static_cast<unsigned>(sz.n));
-    std::vector<cd> a = stored, ref = stored;
+    std::vector<cx> a = stored, ref = stored;
     std::vector<int> ip(static_cast<std::size_t>(sz.n)), ipRef(ip.size());
     SolveRun run;
     factr(*run.st, sz.n, a.data(), ip.data(), sz.ndim);
@@ -249,8 +249,8 @@ TEST(Lu, BlockedFactorsSolveToRoundingAndPivotAsTheColumnProcedure) {
     // chosen pivots have the same squared magnitude to rounding.
     for (int r = 1; r <= sz.n; ++r) {
       if (ip[r - 1] == ipRef[r - 1]) continue;
-      const cd p = a[static_cast<std::size_t>(r - 1) * sz.ndim + (r - 1)];
-      const cd q = ref[static_cast<std::size_t>(r - 1) * sz.ndim + (r - 1)];
+      const cx p = a[static_cast<std::size_t>(r - 1) * sz.ndim + (r - 1)];
+      const cx q = ref[static_cast<std::size_t>(r - 1) * sz.ndim + (r - 1)];
       EXPECT_NEAR(norm2(p) / norm2(q), 1.0, 1e-12) << "pivot rows part at step " << r;
       break;  // from here on the two factorizations legitimately differ
     }
@@ -261,7 +261,7 @@ TEST(Lu, BlockedFactorsSolveToRoundingAndPivotAsTheColumnProcedure) {
         ASSERT_TRUE(sameBits(a[k], stored[k]));
       }
     const auto rhs = randomEntries(static_cast<std::size_t>(sz.n), 7u);
-    std::vector<cd> x = rhs;
+    std::vector<cx> x = rhs;
     solve(*run.st, sz.n, a.data(), ip.data(), x.data(), sz.ndim);
     EXPECT_LT(backwardError(stored, sz.n, sz.ndim, x, rhs), 1e-14);
     EXPECT_TRUE(run.lines().empty());
@@ -271,11 +271,11 @@ TEST(Lu, BlockedFactorsSolveToRoundingAndPivotAsTheColumnProcedure) {
 TEST(Lu, BlockedFactorsAreTheSameForEveryThreadCount) {
   const int n = 611, ndim = 613;
   const auto stored = randomEntries(static_cast<std::size_t>(ndim) * n, 41u);
-  std::vector<cd> first;
+  std::vector<cx> first;
   std::vector<int> firstIp;
   for (const int threads : {1, 2, 3, 7, 16}) {
     SCOPED_TRACE("threads = " + std::to_string(threads));
-    std::vector<cd> a = stored;
+    std::vector<cx> a = stored;
     std::vector<int> ip(static_cast<std::size_t>(n));
     SolveRun run;
     run.st->options.threads = threads;
@@ -292,26 +292,26 @@ TEST(Lu, BlockedFactorsAreTheSameForEveryThreadCount) {
 
 TEST(Lu, TransposedStorageSolvesTheUntransposedSystem) {
   // Stored (1,1) = 2, (2,1) = 1, (1,2) = 3, (2,2) = 4: Z = [[2, 1], [3, 4]].
-  std::vector<cd> a = {2.0, 1.0, 3.0, 4.0};
+  std::vector<cx> a = {2.0, 1.0, 3.0, 4.0};
   std::vector<int> ip(2);
   SolveRun run;
   factr(*run.st, 2, a.data(), ip.data(), 2);
   EXPECT_EQ(ip[0], 2);  // |3| > |2| in the first column of Z
-  std::vector<cd> b = {3.0, 7.0};
+  std::vector<cx> b = {3.0, 7.0};
   solve(*run.st, 2, a.data(), ip.data(), b.data(), 2);
   EXPECT_NEAR(std::abs(b[0] - 1.0), 0.0, 1e-15);
   EXPECT_NEAR(std::abs(b[1] - 1.0), 0.0, 1e-15);
 }
 
 TEST(Lu, OrderOneSmallPivotIsReportedAndSolved) {
-  std::vector<cd> a = {cd(1e-6, 0.0)};
+  std::vector<cx> a = {cx(1e-6, 0.0)};
   std::vector<int> ip(1, 0);
   SolveRun run;
   factr(*run.st, 1, a.data(), ip.data(), 1);
   EXPECT_EQ(ip[0], 1);
-  EXPECT_EQ(a[0], cd(1e-6, 0.0));
+  EXPECT_EQ(a[0], cx(1e-6, 0.0));
   EXPECT_EQ(run.lines(), std::vector<std::string>{" PIVOT(  1)=  1.00000000E-12"});
-  std::vector<cd> b = {cd(2.0, 0.0)};
+  std::vector<cx> b = {cx(2.0, 0.0)};
   solve(*run.st, 1, a.data(), ip.data(), b.data(), 1);
   EXPECT_NEAR(b[0].real(), 2e6, 1e-6);
   EXPECT_EQ(b[0].imag(), 0.0);
@@ -319,13 +319,13 @@ TEST(Lu, OrderOneSmallPivotIsReportedAndSolved) {
 
 TEST(Lu, EqualMagnitudesPivotOnTheLaterRow) {
   // Z = [[1, 1], [1, 1]]: the tie goes to row 2; the second pivot is zero.
-  std::vector<cd> a = {1.0, 1.0, 1.0, 1.0};
+  std::vector<cx> a = {1.0, 1.0, 1.0, 1.0};
   std::vector<int> ip(2);
   SolveRun run;
   factr(*run.st, 2, a.data(), ip.data(), 2);
   EXPECT_EQ(ip[0], 2);
   EXPECT_EQ(run.lines(), std::vector<std::string>{" PIVOT(  2)=  0.00000000E+00"});
-  std::vector<cd> b = {1.0, 2.0};
+  std::vector<cx> b = {1.0, 2.0};
   solve(*run.st, 2, a.data(), ip.data(), b.data(), 2);
   EXPECT_FALSE(std::isfinite(b[0].real()) && std::isfinite(b[1].real()));
 }
@@ -346,7 +346,7 @@ TEST(Lu, ExactlySingularBlockIsReportedAndRunsOn) {
     const int n = k.n;
     auto a = randomEntries(static_cast<std::size_t>(n) * n, 5u);
     for (int j = 1; j <= n; ++j) a[static_cast<std::size_t>(k.c - 1) + static_cast<std::size_t>(j - 1) * n] = 0.0;
-    std::vector<cd> ref = a;
+    std::vector<cx> ref = a;
     std::vector<int> ip(n), ipRef(n);
     SolveRun run;
     factr(*run.st, n, a.data(), ip.data(), n);
@@ -356,10 +356,10 @@ TEST(Lu, ExactlySingularBlockIsReportedAndRunsOn) {
     EXPECT_EQ(lines[0], k.line);
     EXPECT_EQ(lines.size(), small.size());
     EXPECT_TRUE(std::equal(ip.begin(), ip.begin() + k.c, ipRef.begin()));
-    std::vector<cd> b = randomEntries(n, 6u);
+    std::vector<cx> b = randomEntries(n, 6u);
     solve(*run.st, n, a.data(), ip.data(), b.data(), n);
     bool anyNonFinite = false;
-    for (const cd& x : b) anyNonFinite = anyNonFinite || !std::isfinite(x.real()) || !std::isfinite(x.imag());
+    for (const cx& x : b) anyNonFinite = anyNonFinite || !std::isfinite(x.real()) || !std::isfinite(x.imag());
     EXPECT_TRUE(anyNonFinite);
   }
 }
@@ -376,18 +376,18 @@ TEST(Lu, ManyRightHandSidesSolveAsOneByOne) {
   for (const Case& k : {Case{100, 102, 5, 103}, Case{129, 129, 2, 129}, Case{300, 301, 70, 305}}) {
     SCOPED_TRACE("n = " + std::to_string(k.n) + ", nrh = " + std::to_string(k.nrh));
     const auto stored = randomEntries(static_cast<std::size_t>(k.ndim) * k.n, 11u + static_cast<unsigned>(k.n));
-    std::vector<cd> a = stored;
+    std::vector<cx> a = stored;
     std::vector<int> ip(static_cast<std::size_t>(k.n));
     SolveRun run;
     factr(*run.st, k.n, a.data(), ip.data(), k.ndim);
     const auto rhs = randomEntries(static_cast<std::size_t>(k.ldb) * k.nrh, 13u);
-    std::vector<cd> one = rhs;
+    std::vector<cx> one = rhs;
     for (int c = 0; c < k.nrh; ++c) solve(*run.st, k.n, a.data(), ip.data(), one.data() + c * k.ldb, k.ndim);
-    std::vector<cd> first;
+    std::vector<cx> first;
     for (const int threads : {1, 2, 3, 7, 16}) {
       SCOPED_TRACE("threads = " + std::to_string(threads));
       run.st->options.threads = threads;
-      std::vector<cd> x = rhs;
+      std::vector<cx> x = rhs;
       solveMany(*run.st, k.n, a.data(), ip.data(), x.data(), k.ldb, k.nrh, k.ndim);
       if (!first.empty()) {
         EXPECT_EQ(firstDifference(x, first), -1);
@@ -397,8 +397,8 @@ TEST(Lu, ManyRightHandSidesSolveAsOneByOne) {
       double diff = 0.0, size = 0.0;
       for (int c = 0; c < k.nrh; ++c) {
         const auto at = [&](int i) { return static_cast<std::size_t>(c) * k.ldb + i; };
-        const std::vector<cd> xc(x.begin() + at(0), x.begin() + at(k.n));
-        const std::vector<cd> bc(rhs.begin() + at(0), rhs.begin() + at(k.n));
+        const std::vector<cx> xc(x.begin() + at(0), x.begin() + at(k.n));
+        const std::vector<cx> bc(rhs.begin() + at(0), rhs.begin() + at(k.n));
         EXPECT_LT(backwardError(stored, k.n, k.ndim, xc, bc), 1e-14) << "column " << c;
         for (int i = 0; i < k.n; ++i) {
           diff = std::max(diff, std::abs(x[at(i)] - one[at(i)]));
@@ -434,7 +434,7 @@ TEST(Lu, BlocksSideBySideAreTheBlocksInTurn) {
       if (k.count >= 4) stored[static_cast<std::size_t>(j - 1) * ndim + static_cast<std::size_t>(3 * k.n + 4)] = 0.0;
     }
     const auto rhs = randomEntries(static_cast<std::size_t>(ndim) * k.nrh, 19u);
-    std::vector<cd> ref = stored, xRef = rhs;
+    std::vector<cx> ref = stored, xRef = rhs;
     std::vector<int> ipRef(static_cast<std::size_t>(ndim));
     SolveRun refRun;
     refRun.st->options.threads = 1;
@@ -445,7 +445,7 @@ TEST(Lu, BlocksSideBySideAreTheBlocksInTurn) {
     ASSERT_FALSE(refRun.lines().empty());
     for (const int threads : {1, 2, 3, 16}) {
       SCOPED_TRACE("threads = " + std::to_string(threads));
-      std::vector<cd> a = stored, x = rhs;
+      std::vector<cx> a = stored, x = rhs;
       std::vector<int> ip(static_cast<std::size_t>(ndim));
       SolveRun run;
       run.st->options.threads = threads;

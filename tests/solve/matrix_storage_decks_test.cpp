@@ -11,17 +11,16 @@
 #include <vector>
 
 #include "run/driver.hpp"
+#include "state/numbers.hpp"
 #include "support/state_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using cd = std::complex<double>;
-
 struct Solved {
   std::vector<std::string> lines;
-  std::vector<cd> cvec;  // the solution of the last excitation
-  cd zinput;
+  std::vector<cx> cvec;  // the solution of the last excitation
+  cx zinput;
   int matcase = 0;
 };
 

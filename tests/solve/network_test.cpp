@@ -15,23 +15,23 @@
 #include "ngf/ngf_solve.hpp"
 #include "run/driver.hpp"
 #include "solve/symmetric.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 #include "support/state_fixture.hpp"
 
 namespace zav {
 namespace {
 
-using cd = std::complex<double>;
-using Mat = std::vector<std::vector<cd>>;
+using Mat = std::vector<std::vector<cx>>;
 
-const cd kJ(0.0, 1.0);
+const cx kJ(0.0, 1.0);
 const double kTruePi = 3.14159265358979323846;
 
 // Naive Gauss-Jordan elimination with partial pivoting: the reference solver
 // of these tests, independent of factr and solve.
 Mat inverse(Mat a) {
   const std::size_t n = a.size();
-  Mat inv(n, std::vector<cd>(n, 0.0));
+  Mat inv(n, std::vector<cx>(n, 0.0));
   for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1.0;
   for (std::size_t c = 0; c < n; ++c) {
     std::size_t p = c;
@@ -40,14 +40,14 @@ Mat inverse(Mat a) {
     }
     std::swap(a[c], a[p]);
     std::swap(inv[c], inv[p]);
-    const cd piv = a[c][c];
+    const cx piv = a[c][c];
     for (std::size_t k = 0; k < n; ++k) {
       a[c][k] /= piv;
       inv[c][k] /= piv;
     }
     for (std::size_t r = 0; r < n; ++r) {
       if (r == c) continue;
-      const cd f = a[r][c];
+      const cx f = a[r][c];
       for (std::size_t k = 0; k < n; ++k) {
         a[r][k] -= f * a[c][k];
         inv[r][k] -= f * inv[c][k];
@@ -57,15 +57,15 @@ Mat inverse(Mat a) {
   return inv;
 }
 
-std::vector<cd> multiply(const Mat& a, const std::vector<cd>& x) {
-  std::vector<cd> y(a.size(), 0.0);
+std::vector<cx> multiply(const Mat& a, const std::vector<cx>& x) {
+  std::vector<cx> y(a.size(), 0.0);
   for (std::size_t i = 0; i < a.size(); ++i) {
     for (std::size_t k = 0; k < x.size(); ++k) y[i] += a[i][k] * x[k];
   }
   return y;
 }
 
-bool near(cd got, cd want, double rel) { return std::abs(got - want) <= rel * std::abs(want); }
+bool near(cx got, cx want, double rel) { return std::abs(got - want) <= rel * std::abs(want); }
 
 #define EXPECT_CNEAR(got, want, rel) \
   EXPECT_TRUE(near((got), (want), (rel))) << #got << " = " << (got) << ", want " << (want)
@@ -74,11 +74,11 @@ bool near(cd got, cd want, double rel) { return std::abs(got - want) <= rel * st
 // electrical length bl with end shunts ys1, ys2, currents into both ports;
 // a crossed line reverses port two.
 struct TwoPort {
-  cd y11, y12, y22;
+  cx y11, y12, y22;
 };
-TwoPort lineY(double z0, double bl, cd ys1, cd ys2, bool crossed) {
-  const cd self = -kJ / (z0 * std::tan(bl));
-  const cd mutual = kJ / (z0 * std::sin(bl));
+TwoPort lineY(double z0, double bl, cx ys1, cx ys2, bool crossed) {
+  const cx self = -kJ / (z0 * std::tan(bl));
+  const cx mutual = kJ / (z0 * std::sin(bl));
   return {ys1 + self, crossed ? -mutual : mutual, ys2 + self};
 }
 
@@ -88,7 +88,7 @@ struct Net {
 };
 struct Source {
   int seg;
-  cd v;
+  cx v;
 };
 
 // The circuit the networks form with the structure, solved directly: gap
@@ -97,14 +97,14 @@ struct Source {
 // ports; at a port without source the two currents add to zero, a source
 // supplies both.
 struct Circuit {
-  std::vector<cd> gap;      // gap voltage of each segment (V)
-  std::vector<cd> current;  // structure current of each segment (A)
-  std::vector<cd> netcur;   // network current into the port on each segment (A)
+  std::vector<cx> gap;      // gap voltage of each segment (V)
+  std::vector<cx> current;  // structure current of each segment (A)
+  std::vector<cx> netcur;   // network current into the port on each segment (A)
   double pnet = 0.0;        // power into the networks (W)
 };
 Circuit solveCircuit(const Mat& ys, const std::vector<Source>& src, const std::vector<Net>& nets) {
   const std::size_t n = ys.size();
-  Mat yn(n, std::vector<cd>(n, 0.0));
+  Mat yn(n, std::vector<cx>(n, 0.0));
   for (const Net& w : nets) {
     const std::size_t a = static_cast<std::size_t>(w.s1 - 1);
     const std::size_t b = static_cast<std::size_t>(w.s2 - 1);
@@ -131,15 +131,15 @@ Circuit solveCircuit(const Mat& ys, const std::vector<Source>& src, const std::v
   if (!unk.empty()) {
     // (ys + yn) restricted to the unknown gaps, times their voltages, equals
     // minus the currents the fixed voltages drive there.
-    Mat a(unk.size(), std::vector<cd>(unk.size(), 0.0));
-    std::vector<cd> rhs(unk.size(), 0.0);
+    Mat a(unk.size(), std::vector<cx>(unk.size(), 0.0));
+    std::vector<cx> rhs(unk.size(), 0.0);
     for (std::size_t r = 0; r < unk.size(); ++r) {
       for (std::size_t k = 0; k < unk.size(); ++k) a[r][k] = ys[unk[r]][unk[k]] + yn[unk[r]][unk[k]];
       for (std::size_t q = 0; q < n; ++q) {
         if (fixed[q]) rhs[r] -= (ys[unk[r]][q] + yn[unk[r]][q]) * c.gap[q];
       }
     }
-    const std::vector<cd> v = multiply(inverse(a), rhs);
+    const std::vector<cx> v = multiply(inverse(a), rhs);
     for (std::size_t r = 0; r < unk.size(); ++r) c.gap[unk[r]] = v[r];
   }
   c.current = multiply(ys, c.gap);
@@ -176,7 +176,7 @@ class Bench {
   struct Solve final : StructureSolve {
     Bench* b = nullptr;
     int calls = 0;
-    void operator()(State& s, std::span<cd> v) override {
+    void operator()(State& s, std::span<cx> v) override {
       ++calls;
       const int n = s.netcx.neq;
       solves(s, b->a.data(), b->ip.data(), v.data() + 1, n, 1, n, n, 0, 0, 13, 14);
@@ -185,7 +185,7 @@ class Bench {
 
   testing::MemoryRun run;
   State& st = *run.st;
-  std::vector<cd> a;
+  std::vector<cx> a;
   std::vector<int> ip;
   Solve solver;
 
@@ -235,7 +235,7 @@ class Bench {
 
   // An applied-field source, with its field in the excitation vector as the
   // excitation leaves it (a later source on the segment replaces the field).
-  void source(int seg, cd v) {
+  void source(int seg, cx v) {
     Vsorc& vs = st.vsorc;
     ++vs.naf;
     vs.afseg[vs.naf] = seg;
@@ -243,7 +243,7 @@ class Bench {
     st.crnt.cvec[static_cast<std::size_t>(seg)] = -v / (st.data.wavlen * st.data.seglen[seg]);
   }
 
-  void network(int type, int s1, int s2, double p1, double p2, cd p34, cd p56) {
+  void network(int type, int s1, int s2, double p1, double p2, cx p34, cx p56) {
     Netcx& nc = st.netcx;
     const int j = ++nc.nnet;
     nc.nettype[j] = type;
@@ -257,14 +257,14 @@ class Bench {
     nc.netprm6[j] = p56.imag();
   }
   void nt(int s1, int s2, const TwoPort& y) { network(1, s1, s2, y.y11.real(), y.y11.imag(), y.y12, y.y22); }
-  void tl(int s1, int s2, double z0, double len, cd ys1, cd ys2, bool crossed) {
+  void tl(int s1, int s2, double z0, double len, cx ys1, cx ys2, bool crossed) {
     network(crossed ? 3 : 2, s1, s2, z0, len, ys1, ys2);
   }
 
-  void call() { netwk(st, solver, std::span<cd>(st.crnt.cvec)); }
-  cd current(int s) const { return st.crnt.cvec[static_cast<std::size_t>(s)] * st.data.wavlen; }
+  void call() { netwk(st, solver, std::span<cx>(st.crnt.cvec)); }
+  cx current(int s) const { return st.crnt.cvec[static_cast<std::size_t>(s)] * st.data.wavlen; }
   // Gap voltage of the p-th non-source port.
-  cd portVoltage(int p) const {
+  cx portVoltage(int p) const {
     const NetSolve& ns = st.netsolve;
     return ns.rhnt[p] * st.data.seglen[ns.nteqa[p]] * st.data.wavlen;
   }
@@ -282,11 +282,11 @@ class Bench {
   }
 };
 
-cd printedV(const std::string& row) {
+cx printedV(const std::string& row) {
   const auto v = rowNumbers(row);
   return {v[0], v[1]};
 }
-cd printedI(const std::string& row) {
+cx printedI(const std::string& row) {
   const auto v = rowNumbers(row);
   return {v[2], v[3]};
 }
@@ -295,7 +295,7 @@ cd printedI(const std::string& row) {
 // powers cleared.
 TEST(Netwk, NoNetworksNoSourcesSolvesOnce) {
   Bench b;
-  b.structure({{cd(0.02, 0.01), 0.0}, {0.0, cd(0.01, -0.03)}}, {0.5, 0.25}, 2.0);
+  b.structure({{cx(0.02, 0.01), 0.0}, {0.0, cx(0.01, -0.03)}}, {0.5, 0.25}, 2.0);
   b.st.netcx.asymprint = 1;
   b.st.netcx.pinput = 7.0;
   b.st.netcx.pnetloss = 3.0;
@@ -305,7 +305,7 @@ TEST(Netwk, NoNetworksNoSourcesSolvesOnce) {
   EXPECT_TRUE(b.run.listing->text().empty());
   EXPECT_EQ(b.st.netcx.pinput, 0.0);
   EXPECT_EQ(b.st.netcx.pnetloss, 0.0);
-  EXPECT_CNEAR(b.current(1), cd(0.02, 0.01), 1e-14);
+  EXPECT_CNEAR(b.current(1), cx(0.02, 0.01), 1e-14);
   EXPECT_EQ(b.current(2), 0.0);
 }
 
@@ -315,7 +315,7 @@ TEST(Netwk, NoNetworksNoSourcesSolvesOnce) {
 TEST(Netwk, InputParameterRows) {
   Bench b;
   // Segment 1: 0.5 wavelength at 2 m, gap admittance 0.02 + 0.01j.
-  b.structure({{cd(0.02, 0.01), 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}, {0.5, 1.0 / 6.0, 1.0 / 3.0}, 2.0);
+  b.structure({{cx(0.02, 0.01), 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}, {0.5, 1.0 / 6.0, 1.0 / 3.0}, 2.0);
   b.source(1, 1.0);
   Vsorc& vs = b.st.vsorc;
   Crnt& cr = b.st.crnt;
@@ -346,7 +346,7 @@ TEST(Netwk, InputParameterRows) {
   EXPECT_EQ(b.solver.calls, 1);
   EXPECT_NEAR(b.st.netcx.pinput, 0.09, 1e-10);  // pi is 3.141592654 in the end currents
   EXPECT_EQ(b.st.netcx.pnetloss, 0.0);
-  EXPECT_CNEAR(b.st.netcx.zinput, cd(12.5, 0.0), 1e-9);  // the last row's
+  EXPECT_CNEAR(b.st.netcx.zinput, cx(12.5, 0.0), 1e-9);  // the last row's
 }
 
 // A 1 V source on segment 1 feeds a line to segment 2, whose gap admittance
@@ -359,9 +359,9 @@ TEST(Netwk, InputParameterRows) {
 // voltage. The power into the line is what its shunt conductance takes.
 TEST(Netwk, LineAgainstLineEquations) {
   const double lam = 2.0, z0 = 75.0;
-  const cd y1(0.004, -0.001), y2(0.01, 0.005);   // gap admittances of the two segments
-  const cd ys1(0.0, -0.003), ys2(0.004, 0.002);  // line shunts at end one and end two
-  const cd yload = y2 + ys2;
+  const cx y1(0.004, -0.001), y2(0.01, 0.005);   // gap admittances of the two segments
+  const cx ys1(0.0, -0.003), ys2(0.004, 0.002);  // line shunts at end one and end two
+  const cx yload = y2 + ys2;
   enum Kind { Half, Quarter, Any };
   struct Case {
     const char* what;
@@ -385,19 +385,19 @@ TEST(Netwk, LineAgainstLineEquations) {
     b.tl(1, 2, z0, c.len, ys1, ys2, c.crossed);
     b.call();
     const double bl = 2.0 * kTruePi * c.len / lam;
-    cd yin;
+    cx yin;
     if (c.kind == Half) {
       yin = yload;
     } else if (c.kind == Quarter) {
       yin = 1.0 / (z0 * z0 * yload);
     } else {
       const double t = std::tan(bl);
-      const cd zl = 1.0 / yload;
+      const cx zl = 1.0 / yload;
       yin = (z0 + kJ * zl * t) / (z0 * (zl + kJ * z0 * t));
     }
-    const cd isrc = y1 + ys1 + yin;
+    const cx isrc = y1 + ys1 + yin;
     EXPECT_CNEAR(1.0 / b.st.netcx.zinput, isrc, c.tol);
-    const cd v2 = (c.crossed ? -1.0 : 1.0) / (std::cos(bl) + kJ * z0 * yload * std::sin(bl));
+    const cx v2 = (c.crossed ? -1.0 : 1.0) / (std::cos(bl) + kJ * z0 * yload * std::sin(bl));
     ASSERT_EQ(b.st.netsolve.nteq, 1);
     ASSERT_EQ(b.st.netsolve.ntsc, 1);
     EXPECT_CNEAR(b.portVoltage(1), v2, c.tol);
@@ -425,9 +425,9 @@ TEST(Netwk, LineAgainstLineEquations) {
 // A structure of three coupled gaps, a 1 V source on gap 1 and a two-port
 // between gaps 2 and 3.
 void coupledThree(Bench& b) {
-  b.structure({{cd(0.006, 0.002), cd(0.001, -0.0005), cd(-0.0004, 0.0002)},
-               {cd(0.001, -0.0005), cd(0.008, -0.003), cd(0.0007, 0.0001)},
-               {cd(-0.0004, 0.0002), cd(0.0007, 0.0001), cd(0.005, 0.004)}},
+  b.structure({{cx(0.006, 0.002), cx(0.001, -0.0005), cx(-0.0004, 0.0002)},
+               {cx(0.001, -0.0005), cx(0.008, -0.003), cx(0.0007, 0.0001)},
+               {cx(-0.0004, 0.0002), cx(0.0007, 0.0001), cx(0.005, 0.004)}},
               {0.05, 0.04, 0.03}, 2.0);
   b.source(1, 1.0);
 }
@@ -438,7 +438,7 @@ void coupledThree(Bench& b) {
 // share their rows and give the currents of one card.
 TEST(Netwk, NtCardsAgainstLineCards) {
   const double z0 = 120.0, len = 0.37, lam = 2.0;
-  const cd ys1(0.001, 0.002), ys2(0.0, -0.001);
+  const cx ys1(0.001, 0.002), ys2(0.0, -0.001);
   const double bl = (6.283185308 / lam) * len;
   for (bool crossed : {false, true}) {
     SCOPED_TRACE(crossed ? "crossed" : "straight");
@@ -471,7 +471,7 @@ TEST(Netwk, NtCardsAgainstLineCards) {
   // the structure does not couple the two ends otherwise.
   Bench straight, crossed;
   for (Bench* b : {&straight, &crossed}) {
-    b->structure({{cd(0.006, 0.002), 0.0, 0.0}, {0.0, cd(0.008, -0.003), 0.0}, {0.0, 0.0, cd(0.005, 0.004)}},
+    b->structure({{cx(0.006, 0.002), 0.0, 0.0}, {0.0, cx(0.008, -0.003), 0.0}, {0.0, 0.0, cx(0.005, 0.004)}},
                  {0.05, 0.04, 0.03}, lam);
     b->source(1, 1.0);
     b->tl(1, 2, z0, len, ys1, ys2, b == &crossed);
@@ -488,17 +488,17 @@ TEST(Netwk, NtCardsAgainstLineCards) {
 TEST(Netwk, NetworksAgainstCircuitSolution) {
   const double lam = 3.0;
   const std::vector<double> len = {0.05, 0.04, 0.06, 0.05, 0.03, 0.045};
-  Mat ys(6, std::vector<cd>(6, 0.0));
+  Mat ys(6, std::vector<cx>(6, 0.0));
   for (int p = 0; p < 6; ++p) {
     for (int q = 0; q < 6; ++q) {
       ys[static_cast<std::size_t>(p)][static_cast<std::size_t>(q)] =
-          p == q ? cd(0.004 + 0.001 * p, 0.002 - 0.0015 * p)
-                 : cd(0.0003 / (1 + p + q), -0.0002 * (p - q) * (p - q) / 10.0);
+          p == q ? cx(0.004 + 0.001 * p, 0.002 - 0.0015 * p)
+                 : cx(0.0003 / (1 + p + q), -0.0002 * (p - q) * (p - q) / 10.0);
     }
   }
-  const TwoPort nt24{cd(0.003, 0.001), cd(0.0, -0.002), cd(0.001, -0.004)};
-  const TwoPort nt12{cd(0.002, -0.001), cd(-0.001, 0.0005), cd(0.0015, 0.002)};
-  auto line = [&](double z0, double metres, cd ys1, cd ys2, bool crossed) {
+  const TwoPort nt24{cx(0.003, 0.001), cx(0.0, -0.002), cx(0.001, -0.004)};
+  const TwoPort nt12{cx(0.002, -0.001), cx(-0.001, 0.0005), cx(0.0015, 0.002)};
+  auto line = [&](double z0, double metres, cx ys1, cx ys2, bool crossed) {
     return lineY(z0, 2.0 * kTruePi * metres / lam, ys1, ys2, crossed);
   };
   struct Case {
@@ -511,20 +511,20 @@ TEST(Netwk, NetworksAgainstCircuitSolution) {
   };
   const std::vector<Case> cases = {
       {"mixed ports; segment 3 on two lines",
-       {{1, 1.0}, {5, cd(0.0, 0.5)}, {6, cd(0.3, -0.2)}},
+       {{1, 1.0}, {5, cx(0.0, 0.5)}, {6, cx(0.3, -0.2)}},
        [&](Bench& b) {
          b.nt(2, 4, nt24);
-         b.tl(1, 3, 75.0, 0.3, 0.0, cd(0.001, 0.002), false);
-         b.tl(3, 5, 300.0, 0.7, cd(0.0005, 0.0), 0.0, true);
+         b.tl(1, 3, 75.0, 0.3, 0.0, cx(0.001, 0.002), false);
+         b.tl(3, 5, 300.0, 0.7, cx(0.0005, 0.0), 0.0, true);
        },
        {{2, 4, nt24},
-        {1, 3, line(75.0, 0.3, 0.0, cd(0.001, 0.002), false)},
-        {3, 5, line(300.0, 0.7, cd(0.0005, 0.0), 0.0, true)}},
+        {1, 3, line(75.0, 0.3, 0.0, cx(0.001, 0.002), false)},
+        {3, 5, line(300.0, 0.7, cx(0.0005, 0.0), 0.0, true)}},
        3,
        2,
        {}},
       {"both ports are sources",
-       {{1, 1.0}, {2, cd(0.0, 1.0)}},
+       {{1, 1.0}, {2, cx(0.0, 1.0)}},
        [&](Bench& b) { b.nt(1, 2, nt12); },
        {{1, 2, nt12}},
        0,
@@ -536,7 +536,7 @@ TEST(Netwk, NetworksAgainstCircuitSolution) {
        {{4, 2, nt24}},
        2,
        0,
-       {{3, cd(0.2, -0.1)}, {6, cd(0.0, 0.3)}}},
+       {{3, cx(0.2, -0.1)}, {6, cx(0.0, 0.3)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -565,7 +565,7 @@ TEST(Netwk, NetworksAgainstCircuitSolution) {
     double pin = 0.0;
     for (std::size_t k = 0; k < c.src.size(); ++k) {
       const std::size_t s = static_cast<std::size_t>(c.src[k].seg - 1);
-      const cd isrc = want.current[s] + want.netcur[s];
+      const cx isrc = want.current[s] + want.netcur[s];
       EXPECT_CNEAR(printedI(in[k]), isrc, 2e-5);
       pin += 0.5 * std::real(c.src[k].v * std::conj(isrc));
     }
@@ -583,9 +583,9 @@ TEST(Netwk, NetworksAgainstCircuitSolution) {
 TEST(Netwk, ReuseWhileFactoredAndQuietListing) {
   Bench b;
   coupledThree(b);
-  b.tl(1, 3, 50.0, 0.4, cd(0.001, 0.0), cd(0.0, 0.002), false);
-  b.nt(2, 3, {cd(0.002, 0.001), cd(0.0, 0.001), cd(0.003, 0.0)});
-  auto excite = [&](cd v) {
+  b.tl(1, 3, 50.0, 0.4, cx(0.001, 0.0), cx(0.0, 0.002), false);
+  b.nt(2, 3, {cx(0.002, 0.001), cx(0.0, 0.001), cx(0.003, 0.0)});
+  auto excite = [&](cx v) {
     b.run.listing->clear();
     b.solver.calls = 0;
     b.st.crnt.cvec.assign(b.st.crnt.cvec.size(), 0.0);
@@ -596,8 +596,8 @@ TEST(Netwk, ReuseWhileFactoredAndQuietListing) {
   excite(1.0);
   EXPECT_EQ(b.solver.calls, 4);  // two port rows, two solution solves
   const std::string first = b.run.listing->text();
-  const cd i1 = b.current(1);
-  const cd isrc1 = 1.0 / b.st.netcx.zinput;
+  const cx i1 = b.current(1);
+  const cx isrc1 = 1.0 / b.st.netcx.zinput;
   const double pnet = b.st.netcx.pnetloss;
 
   // The same excitation again: the same listing from two solves.
@@ -620,15 +620,15 @@ TEST(Netwk, ReuseWhileFactoredAndQuietListing) {
   // line still the 1 V captured at the build, so the source current is not
   // twice the first, as it is after a rebuild.
   excite(2.0);
-  EXPECT_EQ(b.st.netsolve.vsrc[1], cd(1.0, 0.0));
+  EXPECT_EQ(b.st.netsolve.vsrc[1], cx(1.0, 0.0));
   const auto reused = b.table(kNetTitle);
   ASSERT_EQ(reused.size(), 3u);
-  EXPECT_EQ(printedV(reused[2]), cd(1.0, 0.0));  // the source-port row shows the captured voltage
-  EXPECT_EQ(printedV(b.table(kInputTitle).at(0)), cd(2.0, 0.0));
-  const cd iReused = 2.0 / b.st.netcx.zinput;
+  EXPECT_EQ(printedV(reused[2]), cx(1.0, 0.0));  // the source-port row shows the captured voltage
+  EXPECT_EQ(printedV(b.table(kInputTitle).at(0)), cx(2.0, 0.0));
+  const cx iReused = 2.0 / b.st.netcx.zinput;
   b.st.netcx.netfact = 0;
   excite(2.0);
-  const cd iRebuilt = 2.0 / b.st.netcx.zinput;
+  const cx iRebuilt = 2.0 / b.st.netcx.zinput;
   EXPECT_CNEAR(iRebuilt, 2.0 * isrc1, 1e-12);
   EXPECT_CNEAR(b.current(1), 2.0 * i1, 1e-12);
   EXPECT_GT(std::abs(iReused - iRebuilt), 1e-3 * std::abs(iRebuilt));
@@ -640,16 +640,16 @@ TEST(Netwk, ReuseWhileFactoredAndQuietListing) {
 TEST(Netwk, TwoSourcesOnANetworkPort) {
   Bench b;
   coupledThree(b);
-  b.source(2, cd(0.5, 0.0));
-  b.source(2, cd(0.0, 1.5));
-  b.nt(2, 3, {cd(0.002, 0.001), cd(0.0, 0.001), cd(0.003, 0.0)});
+  b.source(2, cx(0.5, 0.0));
+  b.source(2, cx(0.0, 1.5));
+  b.nt(2, 3, {cx(0.002, 0.001), cx(0.0, 0.001), cx(0.003, 0.0)});
   b.call();
   EXPECT_EQ(b.st.netsolve.ntsc, 1);
-  EXPECT_EQ(b.st.netsolve.vsrc[1], cd(0.5, 0.0));
+  EXPECT_EQ(b.st.netsolve.vsrc[1], cx(0.5, 0.0));
   const auto in = b.table(kInputTitle);
   ASSERT_EQ(in.size(), 3u);
-  EXPECT_EQ(printedV(in[1]), cd(0.5, 0.0));
-  EXPECT_EQ(printedV(in[2]), cd(0.0, 1.5));
+  EXPECT_EQ(printedV(in[1]), cx(0.5, 0.0));
+  EXPECT_EQ(printedV(in[2]), cx(0.0, 1.5));
   EXPECT_EQ(printedI(in[1]), printedI(in[2]));
 }
 
@@ -704,7 +704,7 @@ TEST(Netwk, AsymmetryReport) {
     for (int k = 1; k <= 3; ++k) b.st.data.seglen[k] = 0.5;
     b.factor(c.z);
     for (int s : c.sources) b.source(s, 1.0);
-    if (c.network) b.nt(2, 3, {cd(0.001, 0.0), cd(0.0, 0.001), cd(0.001, 0.0)});
+    if (c.network) b.nt(2, 3, {cx(0.001, 0.0), cx(0.0, 0.001), cx(0.001, 0.0)});
     b.st.netcx.asymprint = 1;
     b.call();
     const auto l = b.lines();
@@ -740,13 +740,13 @@ TEST(Netwk, DimensionStops) {
     Bench b;
     const int n = 2 * c.networks + 1;
     b.setCounts(n, 2.0);
-    Mat z(static_cast<std::size_t>(n), std::vector<cd>(static_cast<std::size_t>(n), 0.0));
+    Mat z(static_cast<std::size_t>(n), std::vector<cx>(static_cast<std::size_t>(n), 0.0));
     for (int k = 1; k <= n; ++k) {
       b.st.data.seglen[k] = 0.1;
-      z[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(k - 1)] = cd(-100.0, 50.0);
+      z[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(k - 1)] = cx(-100.0, 50.0);
     }
     b.factor(z);
-    const TwoPort y{cd(0.001, 0.0), cd(0.0, 0.0005), cd(0.002, 0.0)};
+    const TwoPort y{cx(0.001, 0.0), cx(0.0, 0.0005), cx(0.002, 0.0)};
     for (int j = 1; j <= c.networks; ++j) b.nt(2 * j - 1, 2 * j, y);
     if (c.extra) b.nt(n, 1, y);
     b.st.netcx.asymprint = c.asym;
@@ -756,7 +756,7 @@ TEST(Netwk, DimensionStops) {
       EXPECT_EQ(b.solver.calls, 0);
     } else {
       // A field on every segment: no port is left without voltage and current.
-      for (int k = 1; k <= n; ++k) b.st.crnt.cvec[static_cast<std::size_t>(k)] = cd(1.0, 0.0);
+      for (int k = 1; k <= n; ++k) b.st.crnt.cvec[static_cast<std::size_t>(k)] = cx(1.0, 0.0);
       b.call();
       EXPECT_EQ(b.st.netsolve.nteq, 256);
       EXPECT_EQ(b.solver.calls, 256 + 256 + 2);
@@ -796,15 +796,15 @@ TEST(Netwk, DegenerateLineStops) {
 // currents, which the input row reads.
 TEST(Netwk, RunEntrySolvesAndConverts) {
   Bench b;
-  b.structure({{cd(0.01, 0.002), 0.0}, {0.0, cd(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
+  b.structure({{cx(0.01, 0.002), 0.0}, {0.0, cx(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
   for (int k = 1; k <= 2; ++k) b.st.data.segrad[k] = 0.001;  // two isolated segments
   b.source(1, 1.0);
-  const cd e1 = b.st.crnt.cvec[1];
-  const cd amplitude = e1 / b.a[0];  // one unknown per diagonal entry
+  const cx e1 = b.st.crnt.cvec[1];
+  const cx amplitude = e1 / b.a[0];  // one unknown per diagonal entry
   PartitionedSolve solver(b.a.data(), nullptr, nullptr, nullptr, b.ip.data());
-  netwk(b.st, solver, std::span<cd>(b.st.crnt.cvec));
+  netwk(b.st, solver, std::span<cx>(b.st.crnt.cvec));
   // An isolated segment's basis function has the constant term -1.
-  EXPECT_CNEAR(cd(b.st.crnt.ca_re[1], b.st.crnt.ca_im[1]), -amplitude, 1e-12);
+  EXPECT_CNEAR(cx(b.st.crnt.ca_re[1], b.st.crnt.ca_im[1]), -amplitude, 1e-12);
   EXPECT_GT(std::abs(b.st.crnt.cvec[1] - amplitude), 1e-3 * std::abs(amplitude));  // converted
   EXPECT_CNEAR(1.0 / b.st.netcx.zinput, b.current(1), 1e-14);
 }
@@ -815,7 +815,7 @@ TEST(Netwk, RunEntrySolvesAndConverts) {
 // current and of a power that overflows). The rows before it are listed.
 TEST(Netwk, ZeroVoltSourceStopsAtItsRow) {
   Bench b;
-  b.structure({{cd(0.01, 0.002), cd(0.001, 0.0)}, {cd(0.001, 0.0), cd(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
+  b.structure({{cx(0.01, 0.002), cx(0.001, 0.0)}, {cx(0.001, 0.0), cx(0.02, -0.001)}}, {0.05, 0.05}, 2.0);
   b.source(1, 1.0);
   b.source(2, 0.0);
   EXPECT_THROW(b.call(), RunStop);
@@ -853,14 +853,14 @@ TEST(Netwk, RunEntrySolvesManyAsOneByOne) {
     PartitionedSolve solver(st.cmb.cmat.data(), nullptr, nullptr, nullptr, st.save.pivots.data1());
     const int count = 5;
     const std::size_t stride = static_cast<std::size_t>(st.netcx.neq) + 3;
-    std::vector<cd> e(stride * count);
-    for (std::size_t k = 0; k < e.size(); ++k) e[k] = cd(std::sin(0.37 * k), std::cos(0.11 * k));
-    std::vector<cd> one = e;
-    for (int q = 0; q < count; ++q) solver(st, std::span<cd>(one).subspan(q * stride, stride));
-    std::vector<cd> first;
+    std::vector<cx> e(stride * count);
+    for (std::size_t k = 0; k < e.size(); ++k) e[k] = cx(std::sin(0.37 * k), std::cos(0.11 * k));
+    std::vector<cx> one = e;
+    for (int q = 0; q < count; ++q) solver(st, std::span<cx>(one).subspan(q * stride, stride));
+    std::vector<cx> first;
     for (const int threads : {1, 7}) {
       st.options.threads = threads;
-      std::vector<cd> many = e;
+      std::vector<cx> many = e;
       solver.many(st, many, count, stride);
       if (!first.empty()) {
         EXPECT_EQ(many, first) << "threads " << threads;

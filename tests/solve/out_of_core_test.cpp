@@ -17,11 +17,11 @@
 #include "solve/storage.hpp"
 #include "solve/symmetric.hpp"
 #include "solve_fixture.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
 
-using testing::cd;
 using testing::randomEntries;
 using testing::SolveRun;
 
@@ -39,8 +39,8 @@ struct ScratchDir {
   bool empty() const { return std::filesystem::is_empty(path); }
 };
 
-std::vector<cd> readBack(State& st, int unit, long count) {
-  std::vector<cd> v(static_cast<std::size_t>(count));
+std::vector<cx> readBack(State& st, int unit, long count) {
+  std::vector<cx> v(static_cast<std::size_t>(count));
   if (!readRecord(st, unit, v.data(), count)) v.clear();
   return v;
 }
@@ -50,7 +50,7 @@ TEST(MatrixFiles, RecordsAreRewoundReadWrittenAndBackspaced) {
   SolveRun run;
   State& st = *run.st;
   st.options.scratch = dir.path.string();
-  const std::vector<cd> r1 = {cd(1, 2), cd(3, 4), cd(5, 6)}, r2 = {cd(7, 8), cd(9, 10)}, r3 = {cd(11, 12)};
+  const std::vector<cx> r1 = {cx(1, 2), cx(3, 4), cx(5, 6)}, r2 = {cx(7, 8), cx(9, 10)}, r3 = {cx(11, 12)};
   writeRecord(st, 11, r1.data(), 3);
   writeRecord(st, 11, r2.data(), 2);
   writeRecord(st, 11, r3.data(), 1);
@@ -62,7 +62,7 @@ TEST(MatrixFiles, RecordsAreRewoundReadWrittenAndBackspaced) {
   EXPECT_EQ(readBack(st, 11, 2), r2);
   backspaceUnit(st, 11);
   backspaceUnit(st, 11);
-  EXPECT_EQ(readBack(st, 11, 2), (std::vector<cd>{r1[0], r1[1]}));  // the start of a longer record
+  EXPECT_EQ(readBack(st, 11, 2), (std::vector<cx>{r1[0], r1[1]}));  // the start of a longer record
   EXPECT_EQ(readBack(st, 11, 2), r2);                               // then the next record
   EXPECT_EQ(readBack(st, 11, 1), r3);
   EXPECT_TRUE(readBack(st, 11, 1).empty());  // the end
@@ -80,9 +80,9 @@ TEST(MatrixFiles, RecordsAreRewoundReadWrittenAndBackspaced) {
   // blckot and blckin count the bounds in halves of an entry: entries 2..3.
   blckot(st, r1.data(), 13, 3, 6);
   rewindUnit(st, 13);
-  std::vector<cd> two(4);
+  std::vector<cx> two(4);
   blckin(st, two.data(), 13, 3, 6, 1, 5);
-  EXPECT_EQ(two, (std::vector<cd>{cd(0), r1[1], r1[2], cd(0)}));
+  EXPECT_EQ(two, (std::vector<cx>{cx(0), r1[1], r1[2], cx(0)}));
   EXPECT_EQ(st.mfiles.bytesWritten, (3 + 2 + 1 + 1 + 1 + 2) * 16);
   EXPECT_TRUE(run.lines().empty());
 }
@@ -92,7 +92,7 @@ TEST(MatrixFiles, FilesArePrivateAndHaveNoNameInTheScratchDirectory) {
   SolveRun run;
   State& st = *run.st;
   st.options.scratch = dir.path.string();
-  const cd x(1, 1);
+  const cx x(1, 1);
   for (int u = kFirstMatrixUnit; u <= kLastMatrixUnit; ++u) writeRecord(st, u, &x, 1);
   EXPECT_TRUE(dir.empty());
   for (const MatrixFile& f : st.mfiles.unit) {
@@ -110,9 +110,9 @@ TEST(MatrixFiles, EndOfFileAndRefusedFilesStopTheRun) {
     ScratchDir dir;
     SolveRun run;
     run.st->options.scratch = dir.path.string();
-    const cd x(1, 1);
+    const cx x(1, 1);
     writeRecord(*run.st, 14, &x, 1);
-    std::vector<cd> a(1);
+    std::vector<cx> a(1);
     EXPECT_THROW(blckin(*run.st, a.data(), 14, 1, 2, 2, 123), RunStop);
     EXPECT_EQ(run.lines(), std::vector<std::string>{"  EOF ON UNIT 14  NBLKS=   2  NEOF=   123"});
   }
@@ -121,7 +121,7 @@ TEST(MatrixFiles, EndOfFileAndRefusedFilesStopTheRun) {
     ScratchDir dir;
     SolveRun run;
     run.st->options.scratch = (dir.path / "missing").string();
-    const cd x(1, 1);
+    const cx x(1, 1);
     EXPECT_THROW(writeRecord(*run.st, 11, &x, 1), RunStop);
     const auto lines = run.lines();
     ASSERT_FALSE(lines.empty());
@@ -139,7 +139,7 @@ TEST(MatrixFiles, EndOfFileAndRefusedFilesStopTheRun) {
     small.rlim_cur = 4096;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::vector<cd> big(1000);
+    const std::vector<cx> big(1000);
     bool stopped = false;
     try {
       writeRecord(*run.st, 12, big.data(), 1000);
@@ -160,14 +160,14 @@ TEST(MatrixFiles, EndOfFileAndRefusedFilesStopTheRun) {
 // The column procedure on the stored matrix as it is (no transposition),
 // written out plainly: the factors the blocked LU must reproduce bit for bit.
 struct ColumnLu {
-  std::vector<cd> a;
+  std::vector<cx> a;
   std::vector<int> ix;
   std::vector<std::string> pivotLines;
 };
-ColumnLu columnLu(std::vector<cd> a, int n) {
-  auto at = [&](int i, int j) -> cd& { return a[static_cast<std::size_t>(j - 1) * n + (i - 1)]; };
+ColumnLu columnLu(std::vector<cx> a, int n) {
+  auto at = [&](int i, int j) -> cx& { return a[static_cast<std::size_t>(j - 1) * n + (i - 1)]; };
   std::vector<int> ix(static_cast<std::size_t>(n) + 1);
-  std::vector<cd> d(static_cast<std::size_t>(n) + 1);
+  std::vector<cx> d(static_cast<std::size_t>(n) + 1);
   std::vector<std::string> lines;
   for (int r = 1; r <= n; ++r) {
     for (int k = 1; k <= n; ++k) d[k] = at(k, r);
@@ -188,7 +188,7 @@ ColumnLu columnLu(std::vector<cd> a, int n) {
     const int p = ix[r];
     at(r, r) = d[p];
     d[p] = d[r];
-    const cd piv = at(r, r);
+    const cx piv = at(r, r);
     for (int k = r + 1; k <= n; ++k) at(k, r) = d[k] * std::conj(piv) / std::norm(piv);
     if (dmax < 1e-10) {
       char buf[64];
@@ -201,9 +201,9 @@ ColumnLu columnLu(std::vector<cd> a, int n) {
 
 // Writes the stored columns of a (n entries each) to unit 11 in full-size
 // blocks of cs columns, as the fill does.
-void writeBlocks(State& st, const std::vector<cd>& a, int n, int ncols, int cs) {
+void writeBlocks(State& st, const std::vector<cx>& a, int n, int ncols, int cs) {
   rewindUnit(st, 11);
-  std::vector<cd> block(static_cast<std::size_t>(cs) * n);
+  std::vector<cx> block(static_cast<std::size_t>(cs) * n);
   for (int c0 = 0; c0 < ncols; c0 += cs) {
     for (int c = 0; c < cs && c0 + c < ncols; ++c)
       std::copy_n(a.begin() + static_cast<long>(c0 + c) * n, n, block.begin() + static_cast<long>(c) * n);
@@ -221,14 +221,14 @@ TEST(BlockedLu, FactorsAreThoseOfTheColumnProcedureAndSolve) {
     SolveRun run;
     State& st = *run.st;
     st.options.scratch = dir.path.string();
-    std::vector<cd> a = randomEntries(static_cast<std::size_t>(n) * n, 91u);
+    std::vector<cx> a = randomEntries(static_cast<std::size_t>(n) * n, 91u);
     for (int k = 0; k < n; ++k) a[static_cast<std::size_t>(k)] *= 1e-6;  // a small first pivot
     Matpar& mp = st.matpar;
     mp.colssym = cs;
     mp.nblksym = (n - 1) / cs + 1;
     mp.colslsym = (n - 1) % cs + 1;
     writeBlocks(st, a, n, n, cs);
-    std::vector<cd> area(2 * static_cast<std::size_t>(cs) * n);
+    std::vector<cx> area(2 * static_cast<std::size_t>(cs) * n);
     std::vector<int> ix(n), ip(n);
     facio(st, area.data(), n, 1, ix.data(), 11, 12, 13, 14);
 
@@ -252,16 +252,16 @@ TEST(BlockedLu, FactorsAreThoseOfTheColumnProcedureAndSolve) {
     // in-memory factorization of the same stored matrix.
     lunscr(st, area.data(), n, 1, ip.data(), ix.data(), 12, 13, 14);
     const int ld = 30, nrh = 3;
-    const std::vector<cd> rhs = randomEntries(static_cast<std::size_t>(ld) * nrh, 5u);
-    std::vector<cd> x = rhs;
+    const std::vector<cx> rhs = randomEntries(static_cast<std::size_t>(ld) * nrh, 5u);
+    std::vector<cx> x = rhs;
     rewindUnit(st, 13);
     rewindUnit(st, 14);
     ltsolv(st, area.data(), n, ip.data(), x.data(), ld, nrh, 13, 14);
-    std::vector<cd> z = a;
+    std::vector<cx> z = a;
     std::vector<int> zip(n);
     factr(st, n, z.data(), zip.data(), n);
     for (int c = 0; c < nrh; ++c) {
-      std::vector<cd> want(rhs.begin() + c * ld, rhs.begin() + c * ld + n);
+      std::vector<cx> want(rhs.begin() + c * ld, rhs.begin() + c * ld + n);
       solve(st, n, z.data(), zip.data(), want.data(), n);
       for (int i = 0; i < n; ++i) EXPECT_LE(std::abs(x[c * ld + i] - want[i]), 1e-10 * std::abs(want[i])) << c << i;
       for (int i = n; i < ld; ++i) EXPECT_EQ(x[c * ld + i], rhs[c * ld + i]);  // beyond n: untouched
@@ -294,7 +294,7 @@ TEST(BlockedLu, SymmetricAndPlainSolutionsFromFilesEqualThoseInMemory) {
     const testing::SymmetricSystem sys(s, 17u + static_cast<unsigned>(s.nop));
     const int neq = sys.neq, npeq = sys.npeq, nrh = 3;
     const auto rhs = randomEntries(static_cast<std::size_t>(neq) * nrh, 3u);
-    std::vector<cd> stored(static_cast<std::size_t>(neq) * npeq);
+    std::vector<cx> stored(static_cast<std::size_t>(neq) * npeq);
     for (int i = 1; i <= npeq; ++i)
       for (int j = 1; j <= neq; ++j)
         stored[static_cast<std::size_t>(i - 1) * neq + (j - 1)] =
@@ -304,7 +304,7 @@ TEST(BlockedLu, SymmetricAndPlainSolutionsFromFilesEqualThoseInMemory) {
       State& st = *run.st;
       st.options.core = iresrv;
       fblock(st, npeq, neq, iresrv, irngf, s.symflag);
-      std::vector<cd> t = stored;
+      std::vector<cx> t = stored;
       testing::fillTransform(st.smat, t, npeq, s.nop);
       const Matpar& mp = st.matpar;
       std::complex<double>* a = cmatArea(st, matrixWorkArea(mp, npeq, neq));
@@ -315,7 +315,7 @@ TEST(BlockedLu, SymmetricAndPlainSolutionsFromFilesEqualThoseInMemory) {
       }
       std::vector<int> ip(neq), ix(neq);
       factrs(st, npeq, neq, a, ip.data(), ix.data(), 11, 12, 13, 14);
-      std::vector<cd> x = rhs;
+      std::vector<cx> x = rhs;
       for (int twice = 0; twice < 2; ++twice) {  // the files are rewound for every solve
         x = rhs;
         solves(st, a, ip.data(), x.data(), neq, nrh, s.ns, sys.nseg, s.mp, sys.npat, 13, 14);

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "listing/sink.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav::testing {
-
-using cd = std::complex<double>;
 
 struct SolveRun {
   std::unique_ptr<State> st = std::make_unique<State>();
@@ -28,11 +27,11 @@ struct SolveRun {
 };
 
 // Entries uniform in the unit square of the complex plane, centred on 0.
-inline std::vector<cd> randomEntries(std::size_t count, unsigned seed) {
+inline std::vector<cx> randomEntries(std::size_t count, unsigned seed) {
   std::mt19937_64 gen(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<cd> v(count);
-  for (auto& x : v) x = cd(u(gen), u(gen));
+  std::vector<cx> v(count);
+  for (auto& x : v) x = cx(u(gen), u(gen));
   return v;
 }
 
@@ -46,15 +45,15 @@ struct Sections {
 
 struct SymmetricSystem {
   int npeq, neq, nseg, npat;
-  std::vector<cd> g;  // neq x neq, section-grouped order, g[(col-1)*neq + row-1]
+  std::vector<cx> g;  // neq x neq, section-grouped order, g[(col-1)*neq + row-1]
 
   explicit SymmetricSystem(const Sections& s, unsigned seed)
       : npeq(s.ns + 2 * s.mp), neq(s.nop * npeq), nseg(s.nop * s.ns), npat(s.nop * s.mp) {
-    std::vector<std::vector<cd>> c;
+    std::vector<std::vector<cx>> c;
     for (int d = 0; d < s.nop; ++d) {
       c.push_back(randomEntries(static_cast<std::size_t>(npeq) * npeq, seed + static_cast<unsigned>(d)));
     }
-    for (int i = 0; i < npeq; ++i) c[0][static_cast<std::size_t>(i) * npeq + i] += cd(3.0 * npeq, 1.0);
+    for (int i = 0; i < npeq; ++i) c[0][static_cast<std::size_t>(i) * npeq + i] += cx(3.0 * npeq, 1.0);
     g.resize(static_cast<std::size_t>(neq) * neq);
     for (int k = 1; k <= s.nop; ++k) {
       for (int l = 1; l <= s.nop; ++l) {
@@ -66,7 +65,7 @@ struct SymmetricSystem {
       }
     }
   }
-  cd& at(std::vector<cd>& m, int row, int col) const { return m[static_cast<std::size_t>(col - 1) * neq + (row - 1)]; }
+  cx& at(std::vector<cx>& m, int row, int col) const { return m[static_cast<std::size_t>(col - 1) * neq + (row - 1)]; }
 
   // Structure order (all segments, then all patches) of section-grouped position q.
   int natural(int q, int ns, int mp) const {
@@ -77,13 +76,13 @@ struct SymmetricSystem {
 };
 
 // The transform the fill applies to the stored equations of section 1.
-inline void fillTransform(const Smat& sm, std::vector<cd>& stored, int npeq, int nop) {
+inline void fillTransform(const Smat& sm, std::vector<cx>& stored, int npeq, int nop) {
   const int neq = npeq * nop;
   for (int i = 1; i <= npeq; ++i) {
     for (int j = 1; j <= npeq; ++j) {
-      std::vector<cd> v(static_cast<std::size_t>(nop) + 1);
+      std::vector<cx> v(static_cast<std::size_t>(nop) + 1);
       for (int l = 1; l <= nop; ++l) v[l] = stored[static_cast<std::size_t>(i - 1) * neq + j - 1 + (l - 1) * npeq];
-      cd s = v[1];
+      cx s = v[1];
       for (int l = 2; l <= nop; ++l) s = s + v[l];
       stored[static_cast<std::size_t>(i - 1) * neq + j - 1] = s;
       for (int k = 2; k <= nop; ++k) {

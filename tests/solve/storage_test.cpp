@@ -8,6 +8,7 @@
 
 #include "listing/stop.hpp"
 #include "solve_fixture.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {

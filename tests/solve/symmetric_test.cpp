@@ -10,11 +10,11 @@
 #include "solve/lu.hpp"
 #include "solve/storage.hpp"
 #include "solve_fixture.hpp"
+#include "state/numbers.hpp"
 
 namespace zav {
 namespace {
 
-using testing::cd;
 using testing::fillTransform;
 using testing::randomEntries;
 using testing::Sections;
@@ -25,11 +25,11 @@ TEST(Symtab, RotationOfTwoSectionsIsTheHalfTurn) {
   SolveRun run;
   buildSymtab(*run.st, 2, -1);
   const auto& t = run.st->smat.symtab;
-  EXPECT_EQ(t[2][2], cd(std::cos(6.2831853072 / 2), std::sin(6.2831853072 / 2)));
+  EXPECT_EQ(t[2][2], cx(std::cos(6.2831853072 / 2), std::sin(6.2831853072 / 2)));
   EXPECT_NEAR(t[2][2].real(), -1.0, 1e-15);
   EXPECT_NE(t[2][2].imag(), 0.0);
-  EXPECT_EQ(t[1][1], cd(0.0));  // row and column 1 are not used by rotation
-  EXPECT_EQ(t[1][2], cd(0.0));
+  EXPECT_EQ(t[1][1], cx(0.0));  // row and column 1 are not used by rotation
+  EXPECT_EQ(t[1][2], cx(0.0));
 }
 
 TEST(Symtab, ThreePlanesGiveTheNestedSignPattern) {
@@ -40,7 +40,7 @@ TEST(Symtab, ThreePlanesGiveTheNestedSignPattern) {
     for (int l = 1; l <= 8; ++l) {
       // (-1) to the number of common bits of k-1 and l-1.
       const double want = __builtin_popcount(static_cast<unsigned>((k - 1) & (l - 1))) % 2 ? -1.0 : 1.0;
-      EXPECT_EQ(t[k][l], cd(want)) << k << "," << l;
+      EXPECT_EQ(t[k][l], cx(want)) << k << "," << l;
     }
   }
 }
@@ -77,7 +77,7 @@ TEST(Symmetric, SectionSolutionEqualsTheFullSolution) {
     const auto rhs = randomEntries(static_cast<std::size_t>(neq) * nrh, 7u);
 
     // Full solution: the matrix in the structure's order, stored transposed.
-    std::vector<cd> full(static_cast<std::size_t>(neq) * neq);
+    std::vector<cx> full(static_cast<std::size_t>(neq) * neq);
     for (int q1 = 1; q1 <= neq; ++q1)
       for (int q2 = 1; q2 <= neq; ++q2) {
         const int i = sys.natural(q1, s.ns, s.mp);  // equation
@@ -88,13 +88,13 @@ TEST(Symmetric, SectionSolutionEqualsTheFullSolution) {
     SolveRun run;
     std::vector<int> ipFull(static_cast<std::size_t>(neq));
     factr(*run.st, neq, full.data(), ipFull.data(), neq);
-    std::vector<cd> xFull = rhs;
+    std::vector<cx> xFull = rhs;
     for (int c = 0; c < nrh; ++c) solve(*run.st, neq, full.data(), ipFull.data(), xFull.data() + c * neq, neq);
 
     // Symmetric solution: the equations of section 1 only, transformed.
     fblock(*run.st, npeq, neq, kIresrv, 0, s.symflag);
     EXPECT_EQ(run.st->matpar.matcase, s.nop == 1 ? 1 : 2);
-    std::vector<cd> stored(static_cast<std::size_t>(neq) * npeq);
+    std::vector<cx> stored(static_cast<std::size_t>(neq) * npeq);
     for (int i = 1; i <= npeq; ++i)
       for (int j = 1; j <= neq; ++j)
         stored[static_cast<std::size_t>(i - 1) * neq + (j - 1)] =
@@ -103,7 +103,7 @@ TEST(Symmetric, SectionSolutionEqualsTheFullSolution) {
     std::vector<int> ip(static_cast<std::size_t>(neq));
     std::vector<int> ix(static_cast<std::size_t>(neq));
     factrs(*run.st, npeq, neq, stored.data(), ip.data(), ix.data(), 11, 12, 13, 14);
-    std::vector<cd> x = rhs;
+    std::vector<cx> x = rhs;
     solves(*run.st, stored.data(), ip.data(), x.data(), neq, nrh, s.ns, sys.nseg, s.mp, sys.npat, 13, 14);
 
     double err = 0.0;
@@ -125,16 +125,16 @@ TEST(Symmetric, RightHandSideEqualInEverySectionExcitesModeOneOnly) {
   const int ns = 2, nop = 4, npeq = ns, neq = nop * npeq;
   SolveRun run;
   fblock(*run.st, npeq, neq, kIresrv, 0, -1);
-  std::vector<cd> stored(static_cast<std::size_t>(neq) * npeq, 0.0);
+  std::vector<cx> stored(static_cast<std::size_t>(neq) * npeq, 0.0);
   for (int k = 1; k <= nop; ++k)
     for (int i = 1; i <= npeq; ++i) stored[static_cast<std::size_t>(i - 1) * neq + (k - 1) * npeq + i - 1] = double(k);
   std::vector<int> ip(neq), ix(neq);
   factrs(*run.st, npeq, neq, stored.data(), ip.data(), ix.data(), 11, 12, 13, 14);
-  const std::vector<cd> repeating = {cd(1, 2), cd(3, -1), cd(1, 2), cd(3, -1),
-                                     cd(1, 2), cd(3, -1), cd(1, 2), cd(3, -1)};
-  std::vector<cd> other = repeating;
-  other[2] = cd(0.5, 0.0);
-  std::vector<cd> b = repeating;
+  const std::vector<cx> repeating = {cx(1, 2), cx(3, -1), cx(1, 2), cx(3, -1),
+                                     cx(1, 2), cx(3, -1), cx(1, 2), cx(3, -1)};
+  std::vector<cx> other = repeating;
+  other[2] = cx(0.5, 0.0);
+  std::vector<cx> b = repeating;
   b.insert(b.end(), other.begin(), other.end());
   solves(*run.st, stored.data(), ip.data(), b.data(), neq, 2, ns, nop * ns, 0, 0, 13, 14);
   double changed = 0.0;

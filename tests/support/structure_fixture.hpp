@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "listing/sink.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav::testing {
 
-using cx = std::complex<double>;  // the same type under the two names the tests use
-using C = std::complex<double>;
-using V = std::array<C, 3>;        // a complex field vector (x, y, z)
+using V = std::array<cx, 3>;       // a complex field vector (x, y, z)
 using R3 = std::array<double, 3>;  // a point or a direction
 
 // A State with an in-memory listing and console (heap: the records are

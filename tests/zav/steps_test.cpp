@@ -17,8 +17,6 @@
 namespace zav {
 namespace {
 
-using cx = std::complex<double>;
-
 // A dipole, and a wire on a plate of patches (a wire-patch junction).
 const char* const kDipole = "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\n";
 const char* const kWireOnPlate =
