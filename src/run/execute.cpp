@@ -34,6 +34,7 @@
 #include "results/load.hpp"
 #include "results/near_field_request.hpp"
 #include "results/pattern.hpp"
+#include "results/port_admittance.hpp"
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
 #include "run/segmentation_checks.hpp"
@@ -192,6 +193,7 @@ void excitation(State& st) {
   }
   k.igo = 4;
   if (st.yparm.cp_count > 0) couple(st, std::span<const cx>(st.crnt.cvec), st.data.wavlen);
+  portAdmittances(st, solver);
 }
 
 // The incidence-direction loop of a plane wave: true while another
