@@ -26,7 +26,6 @@ namespace {
 
 // Element (r, c), 1-based, of a column-major array with leading dimension ld.
 inline cx& at(cx* a, long r, long c, long ld) { return a[(c - 1) * ld + (r - 1)]; }
-inline const cx& at(const cx* a, long r, long c, long ld) { return a[(c - 1) * ld + (r - 1)]; }
 
 // The first local new unknown of the touched NGF segments, less one.
 int touchedSegmentBase(const Data& d) { return (d.nseg - d.nsegngf) + 2 * (d.npat - d.npatngf); }
