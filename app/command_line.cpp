@@ -102,7 +102,7 @@ const Option kOptions[] = {
        return v.empty() ? "needs a folder name" : "";
      }},
     {"--touchstone", 0, "FILE",
-     "write the reflection coefficient at the voltage source over\nthe sweep to FILE, a Touchstone 1.1 one-port file (.s1p)",
+     "write the S parameters of the voltage sources (the ports)\nover the sweep to FILE, Touchstone 1.1 (.s1p for one\nsource, .sNp for N)",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.touchstone_file = v;
        return v.empty() ? "needs a file name" : "";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -186,6 +187,162 @@ std::vector<SvgPicture> sweepPictures(const RunRecords& records, double z0) {
           {"swr.svg", graph("SWR against frequency (Z0 = " + num(z0) + " ohms)", "frequency (MHz)", "SWR", swr)}};
 }
 
+// The gain listed for a polarization without any field, dB.
+constexpr double kNoField = -999.0;
+
+// A pattern table that is one cut: every direction at one phi (the cut in
+// theta) or at one theta (the cut in phi), two directions or more.
+struct Cut {
+  bool inTheta = false;  // theta varies at a fixed phi
+  double fixed = 0.0;    // the fixed angle, degrees
+};
+
+std::optional<Cut> cutOf(const PatternRecord& r) {
+  if (r.points.size() < 2) return std::nullopt;
+  bool samePhi = true, sameTheta = true;
+  for (const PatternPoint& p : r.points) {
+    samePhi = samePhi && p.phi == r.points.front().phi;
+    sameTheta = sameTheta && p.theta == r.points.front().theta;
+  }
+  if (samePhi == sameTheta) return std::nullopt;  // a grid of both angles (or one direction listed twice)
+  return Cut{samePhi, samePhi ? r.points.front().phi : r.points.front().theta};
+}
+
+// The names of the two polarization gains of a pattern.
+std::pair<std::string, std::string> gainNames(const PatternRecord& r) {
+  if (r.axis_mode == 1) return {"vertical", "horizontal"};
+  return {"major axis", "minor axis"};
+}
+
+// The unit of a pattern's gains: dB over an isotropic radiator, of the power
+// gain or the directive gain.
+std::string gainUnit(const PatternRecord& r) { return r.gain_kind == 0 ? "dBi" : "dBi (directive)"; }
+
+// A polar picture of one cut: the gains (dB) as the radius on rings 10 dB
+// apart, from a floor 40 dB below the largest gain (lower gains sit on the
+// floor) to the largest gain rounded up. A cut in theta is drawn with theta
+// from the top (the z axis) clockwise, a cut in phi with phi from the right
+// (the x axis) counter-clockwise, as seen from above.
+std::string polarPicture(const PatternRecord& r, const Cut& cut, const std::string& title) {
+  constexpr double kW = 760, kH = 640, kCx = 320, kCy = 340, kR = 250, kRange = 40;
+  double top = -999.0;
+  for (const PatternPoint& p : r.points) top = std::max({top, p.gain1, p.gain2, p.gain_total});
+  top = 5.0 * std::ceil(top / 5.0);
+  const double floor = top - kRange;
+  const auto at = [&](double angle, double db) {
+    const double rad = (std::clamp(db, floor, top) - floor) / kRange * kR;
+    const double a = angle * 0.017453292519943295;
+    return cut.inTheta ? std::make_pair(kCx + rad * std::sin(a), kCy - rad * std::cos(a))
+                       : std::make_pair(kCx + rad * std::cos(a), kCy - rad * std::sin(a));
+  };
+  std::string b = "<g class=\"axes\">\n";
+  // Rings every 10 dB down from the top, labelled just below the 0 degree
+  // spoke, clear of the spoke labels.
+  for (double db = top; db > floor + 1e-9; db -= 10.0) {
+    const double rad = (db - floor) / kRange * kR;
+    b += "<circle class=\"ring\" cx=\"" + num(kCx) + "\" cy=\"" + num(kCy) + "\" r=\"" + num(rad) +
+         "\" fill=\"none\" stroke=\"#bbb\"/>\n";
+    b += text(kCx + rad * 0.966 - 2, kCy + rad * 0.259 + 4, num(db) + " " + gainUnit(r),
+              "text-anchor=\"end\" font-size=\"10\" fill=\"#666\"");
+  }
+  for (int angle = 0; angle < 360; angle += 30) {
+    const auto [x, y] = at(angle, top);
+    b += line(kCx, kCy, x, y, "stroke=\"#ddd\"");
+    const auto [lx, ly] = at(angle, top + 0.07 * kRange);
+    b += text(lx, ly + 4, std::to_string(angle) + "\u00b0", "text-anchor=\"middle\" font-size=\"11\"");
+  }
+  const std::string varying = cut.inTheta ? "theta" : "phi";
+  b += text(kCx, kH - 14,
+            varying + " (degrees) at " + (cut.inTheta ? "phi" : "theta") + " = " + num(cut.fixed) +
+                " degrees; radius: gain (" + gainUnit(r) + "), centre " + num(floor) + " " + gainUnit(r),
+            "text-anchor=\"middle\"");
+  b += "</g>\n";
+
+  const auto [name1, name2] = gainNames(r);
+  const std::pair<std::string, double PatternPoint::*> gains[] = {
+      {name1, &PatternPoint::gain1}, {name2, &PatternPoint::gain2}, {"total", &PatternPoint::gain_total}};
+  std::string legend = "<g class=\"legend\">\n";
+  for (std::size_t k = 0; k < std::size(gains); ++k) {
+    const std::string colour = kColours[k];
+    std::string pts;
+    for (const PatternPoint& p : r.points) {
+      const auto [x, y] = at(cut.inTheta ? p.theta : p.phi, p.*gains[k].second);
+      if (!pts.empty()) pts += ' ';
+      pts += num(x) + "," + num(y);
+    }
+    b += "<polyline class=\"curve\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\" points=\"" + pts +
+         "\"><title>" + escaped(gains[k].first) + "</title></polyline>\n";
+    const double ly = 70 + 20.0 * static_cast<double>(k);
+    legend += line(kW - 150, ly, kW - 125, ly, "stroke=\"" + colour + "\" stroke-width=\"2\"");
+    legend += text(kW - 119, ly + 4, gains[k].first + " gain");
+  }
+  return document(kW, kH, title, b + legend + "</g>\n");
+}
+
+// Polar pictures of every pattern table that is a cut: pattern_N.svg, N
+// counting every pattern of the run.
+std::vector<SvgPicture> cutPictures(const RunRecords& records) {
+  std::vector<SvgPicture> out;
+  for (std::size_t k = 0; k < records.patterns.size(); ++k) {
+    const PatternRecord& r = records.patterns[k];
+    const std::optional<Cut> cut = r.mode == 1 ? std::nullopt : cutOf(r);
+    if (!cut) continue;
+    const std::string title = "Radiation pattern " + std::to_string(k + 1) + " at " + num(r.freq_mhz) +
+                              " MHz: " + (cut->inTheta ? "theta cut at phi = " : "phi cut at theta = ") +
+                              num(cut->fixed) + " degrees";
+    out.push_back({"pattern_" + std::to_string(k + 1) + ".svg", polarPicture(r, *cut, title)});
+  }
+  return out;
+}
+
+// The gains against frequency of the patterns of one direction only (RP
+// with one direction over a sweep): per direction the three gains, the
+// last pattern of a frequency counting. Needs two frequencies or more.
+std::vector<SvgPicture> gainPictures(const RunRecords& records) {
+  // Per direction and gain names, the gains at each frequency.
+  struct Direction {
+    std::string names[3];
+    std::map<double, PatternPoint> byFreq;
+  };
+  std::map<std::pair<double, double>, Direction> directions;
+  std::string unit;
+  for (const PatternRecord& r : records.patterns) {
+    if (r.mode == 1 || r.points.size() != 1) continue;
+    const PatternPoint& p = r.points.front();
+    Direction& d = directions[{p.theta, p.phi}];
+    const auto [name1, name2] = gainNames(r);
+    d.names[0] = name1;
+    d.names[1] = name2;
+    d.names[2] = "total";
+    d.byFreq[r.freq_mhz] = p;
+    unit = gainUnit(r);
+  }
+  std::vector<std::pair<std::pair<double, double>, const Direction*>> swept;
+  for (const auto& [direction, d] : directions) {
+    if (d.byFreq.size() >= 2) swept.emplace_back(direction, &d);
+  }
+  std::vector<Curve> curves;
+  for (const auto& [direction, d] : swept) {
+    const std::string where = swept.size() == 1 ? "" : " (" + num(direction.first) + ", " + num(direction.second) + ")";
+    double PatternPoint::*const members[] = {&PatternPoint::gain1, &PatternPoint::gain2, &PatternPoint::gain_total};
+    for (int g = 0; g < 3; ++g) {
+      // A polarization without any field (listed as -999.99 dB) has no curve.
+      Curve c{d->names[g] + where, {}, {}};
+      for (const auto& [f, p] : d->byFreq) {
+        if (p.*members[g] <= kNoField) continue;
+        c.x.push_back(f);
+        c.y.push_back(p.*members[g]);
+      }
+      if (!c.x.empty()) curves.push_back(std::move(c));
+    }
+  }
+  if (curves.empty()) return {};
+  const std::string title = swept.size() == 1 ? "Gain against frequency at theta = " + num(swept[0].first.first) +
+                                                    ", phi = " + num(swept[0].first.second) + " degrees"
+                                              : "Gain against frequency (theta, phi in degrees)";
+  return {{"gain.svg", graph(title, "frequency (MHz)", "gain (" + unit + ")", curves)}};
+}
+
 // One view of the structure: the coordinates a and b (0 x, 1 y, 2 z) of
 // every point, to a panel at (left, top) of side `size`.
 struct View {
@@ -291,6 +448,8 @@ std::vector<SvgPicture> svgPictures(const RunRecords& records, double z0) {
                           "Structure" + (several ? " " + std::to_string(k + 1) : std::string()) + " in three views")});
   }
   for (SvgPicture& p : sweepPictures(records, z0)) out.push_back(std::move(p));
+  for (SvgPicture& p : cutPictures(records)) out.push_back(std::move(p));
+  for (SvgPicture& p : gainPictures(records)) out.push_back(std::move(p));
   return out;
 }
 

@@ -5,8 +5,13 @@
 //   impedance.svg: resistance and reactance at each source against frequency;
 //   swr.svg: the standing-wave ratio at each source against frequency, for
 //     the reference impedance z0.
-// The last two need a sweep of two frequencies or more. Every picture has a
-// title, axes with units and a legend.
+//   pattern_N.svg: the N-th pattern of the run, when its table is one cut
+//     (every direction at one phi, or at one theta): its three gains (dBi)
+//     on a polar grid;
+//   gain.svg: the gains against frequency of a pattern of one direction
+//     over a sweep.
+// The impedance, SWR and gain pictures need a sweep of two frequencies or
+// more. Every picture has a title, axes with units and a legend.
 #pragma once
 
 #include <string>

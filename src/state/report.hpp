@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "state/diagnostics.hpp"
@@ -32,6 +33,7 @@ class Report {
   virtual void pattern(const PatternRecord&) {}
   virtual void nearField(const NearFieldRecord&) {}
   virtual void coupling(const CouplingRecord&) {}
+  virtual void portAdmittance(const PortAdmittanceRecord&) {}
   virtual void environment(const EnvironmentRecord&) {}
   virtual void loading(const LoadingRecord&) {}
   virtual void matrixTiming(const MatrixTimingRecord&) {}
@@ -49,9 +51,19 @@ class Reports {
 
   void add(std::unique_ptr<Report> report) { list_.push_back(std::move(report)); }
 
+  // From now on every record goes to `to` alone (none to the listing, the
+  // plot file, the added reports or the tap), until diverted again; null
+  // ends the diversion. For solutions the run makes beyond its own, whose
+  // records only their maker reads. Returns the diversion in force before.
+  Report* divert(Report* to) { return std::exchange(diverted_, to); }
+
   // Hands the record to every report: publish(&Report::currents, record).
   template <class R>
   void publish(void (Report::*receive)(const R&), const R& record) {
+    if (diverted_ != nullptr) {
+      (diverted_->*receive)(record);
+      return;
+    }
     for (const auto& r : list_) (r.get()->*receive)(record);
     if (tap_) tap_([receive, record](Report& to) { (to.*receive)(record); });
   }
@@ -71,6 +83,7 @@ class Reports {
   static constexpr std::size_t kBuiltIn = 2;  // the listing and the plot file
   std::vector<std::unique_ptr<Report>> list_;
   std::function<void(Delivery)> tap_;
+  Report* diverted_ = nullptr;
 };
 
 // The diagnostics of the run's serial steps: each note goes to the reports

@@ -385,6 +385,25 @@ struct MatrixTimingRecord {
   double factor_s = 0.0;
 };
 
+// One voltage source seen as a port of the structure.
+struct PortId {
+  int tag = 0, seg = 0;
+  bool slope_source = false;  // EX type 5
+};
+
+// The short-circuit admittance matrix of the voltage sources of one
+// solution, seen as the ports of an N-port (made when a Touchstone file is
+// asked for and the solution has several sources): y[(i - 1) * n + j - 1]
+// is the current (amperes) into port i for 1 volt across port j with every
+// other port shorted. The ports are the sources in the order of the
+// input-parameter table (applied-field sources, then slope sources, each in
+// card order).
+struct PortAdmittanceRecord {
+  double freq_mhz = 0.0;
+  std::vector<PortId> ports;
+  std::vector<cx> y;  // mhos, n x n by rows
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -400,6 +419,7 @@ struct RunRecords {
   std::vector<PatternRecord> patterns;
   std::vector<NearFieldRecord> near_fields;
   std::vector<CouplingRecord> couplings;
+  std::vector<PortAdmittanceRecord> port_admittances;
   std::vector<EnvironmentRecord> environments;
   std::vector<LoadingRecord> loadings;
   std::vector<MatrixTimingRecord> matrix_timings;

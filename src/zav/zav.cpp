@@ -85,6 +85,7 @@ class RecordCollector : public Report {
   void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
   void nearField(const NearFieldRecord& r) override { records_.near_fields.push_back(r); }
   void coupling(const CouplingRecord& r) override { records_.couplings.push_back(r); }
+  void portAdmittance(const PortAdmittanceRecord& r) override { records_.port_admittances.push_back(r); }
   void environment(const EnvironmentRecord& r) override { records_.environments.push_back(r); }
   void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
   void matrixTiming(const MatrixTimingRecord& r) override { records_.matrix_timings.push_back(r); }

@@ -222,6 +222,16 @@ TEST_F(NgfSolution, FileStorageCasesEqualTheWholeStructureSolvedDirectly) {
   }
 }
 
+// A matrix area with no room for one row of the new sections beside the
+// saved matrix stops the run with the sizes involved.
+TEST_F(NgfSolution, NoRoomForTheNewSectionsStops) {
+  ASSERT_EQ(runText("CE\nGW 1 20 0 0 -0.5 0 0 0.5 0.001\nGE 0\nWG 0 A.NGF\nEN\n").status, 0);
+  testing::DeckRun n = runText("CE\nGF 0 A.NGF\nGW 2 10 0 0 0.5 0 0 0.8 0.001\nGE 0\nEX 0 1 10 0 1\nXQ\nEN\n", 450);
+  EXPECT_EQ(n.status, 1);
+  EXPECT_EQ(n.last(),
+            " ERROR - INSUFFICIENT STORAGE FOR INTERACTION MATRICIES  IRESRV,IMAT,NEQ,NEQ2 =  450  400   20   11");
+}
+
 // A run from the file that adds nothing solves the saved system alone: no
 // fill, no timing line, the currents of the saved run.
 TEST_F(NgfSolution, NothingNewIsThePlainSolveOfTheSavedSystem) {

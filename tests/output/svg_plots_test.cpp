@@ -3,12 +3,15 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/listing_reader.hpp"
 #include "support/process.hpp"
 
 namespace zav {
@@ -21,10 +24,14 @@ using Plots = testing::ZavProcess;
 struct Picture {
   bool wellFormed = false;
   std::string error;
-  std::map<std::string, int> elements;   // element name -> count
-  std::map<std::string, int> classes;    // class attribute -> count
-  std::vector<std::size_t> curvePoints;  // points of each polyline of class "curve"
-  std::vector<std::string> texts;        // character data of the text elements
+  std::map<std::string, int> elements;                         // element name -> count
+  std::map<std::string, int> classes;                          // class attribute -> count
+  std::vector<std::size_t> curvePoints;                        // points of each polyline of class "curve"
+  std::vector<std::vector<std::pair<double, double>>> curves;  // the points of each curve
+  std::vector<std::string> curveTitles;                        // the title of each curve
+  std::vector<double> ringRadii;                               // circles of class "ring"
+  double ringX = 0, ringY = 0;                                 // their centre
+  std::vector<std::string> texts;                              // character data of the text elements
 };
 
 Picture parse(const std::string& svg) {
@@ -32,6 +39,7 @@ Picture parse(const std::string& svg) {
   struct Context {
     Picture* p;
     bool inText = false;
+    bool inCurveTitle = false;
   } ctx{&p};
   XML_Parser parser = XML_ParserCreate("UTF-8");
   XML_SetUserData(parser, &ctx);
@@ -42,24 +50,37 @@ Picture parse(const std::string& svg) {
         ++c->p->elements[name];
         c->inText = std::string(name) == "text";
         if (c->inText) c->p->texts.emplace_back();
-        std::string cls, points;
-        for (int i = 0; attrs[i] != nullptr; i += 2) {
-          if (std::string(attrs[i]) == "class") cls = attrs[i + 1];
-          if (std::string(attrs[i]) == "points") points = attrs[i + 1];
-        }
+        if (std::string(name) == "title" && c->inCurveTitle) c->p->curveTitles.emplace_back();
+        std::map<std::string, std::string> a;
+        for (int i = 0; attrs[i] != nullptr; i += 2) a[attrs[i]] = attrs[i + 1];
+        const std::string cls = a["class"];
         if (!cls.empty()) ++c->p->classes[cls];
         if (cls == "curve") {
-          std::istringstream in(points);
-          std::string pair;
-          std::size_t n = 0;
-          while (in >> pair) ++n;
-          c->p->curvePoints.push_back(n);
+          c->inCurveTitle = true;
+          std::istringstream in(a["points"]);
+          std::vector<std::pair<double, double>> pts;
+          double x = 0, y = 0;
+          char comma = 0;
+          while (in >> x >> comma >> y) pts.emplace_back(x, y);
+          c->p->curvePoints.push_back(pts.size());
+          c->p->curves.push_back(pts);
+        }
+        if (cls == "ring") {
+          c->p->ringRadii.push_back(std::stod(a["r"]));
+          c->p->ringX = std::stod(a["cx"]);
+          c->p->ringY = std::stod(a["cy"]);
         }
       },
-      [](void* data, const XML_Char*) { static_cast<Context*>(data)->inText = false; });
+      [](void* data, const XML_Char* name) {
+        auto* c = static_cast<Context*>(data);
+        c->inText = false;
+        if (std::string(name) == "polyline") c->inCurveTitle = false;
+      });
   XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int len) {
     auto* c = static_cast<Context*>(data);
     if (c->inText) c->p->texts.back().append(s, static_cast<std::size_t>(len));
+    if (c->inCurveTitle && !c->p->curveTitles.empty())
+      c->p->curveTitles.back().append(s, static_cast<std::size_t>(len));
   });
   p.wellFormed = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
   if (!p.wellFormed) p.error = XML_ErrorString(XML_GetErrorCode(parser));
@@ -103,6 +124,68 @@ TEST_F(Plots, SweepGivesStructureImpedanceAndSwrPictures) {
   EXPECT_EQ(g.classes.at("wire"), 3 * 11);  // 11 segments in each view
   EXPECT_EQ(g.classes.at("source"), 3);     // the source segment in each view
   for (const char* t : {"x (m)", "y (m)", "z (m)", "wire segment", "voltage source"}) EXPECT_TRUE(hasText(g, t)) << t;
+}
+
+// The yagi's horizontal cut (theta 90, phi 0 to 360 in steps of 10): one
+// polar picture, three gains of 37 directions each; every point lies at the
+// angle of its direction, and the direction of the largest listed total
+// gain is the point farthest out.
+TEST_F(Plots, APatternCutIsDrawnOnAPolarGrid) {
+  const auto r = run({"--plot", "pics", std::string(ZAV_SOURCE_DIR) + "/examples/yagi.deck", "out.lst"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(path("pics/gain.svg")));  // one frequency
+  const Picture p = parse(readFile(path("pics/pattern_1.svg")));
+  ASSERT_TRUE(p.wellFormed) << p.error;
+  EXPECT_EQ(p.curvePoints, (std::vector<std::size_t>{37, 37, 37}));
+  EXPECT_EQ(p.curveTitles, (std::vector<std::string>{"vertical", "horizontal", "total"}));
+  EXPECT_EQ(p.ringRadii.size(), 4u);  // 40 dB in rings of 10
+  for (const char* t : {"Radiation pattern 1 at 299.8 MHz: phi cut at theta = 90 degrees", "dBi", "0\u00b0", "90\u00b0",
+                        "total gain", "vertical gain"}) {
+    EXPECT_TRUE(hasText(p, t)) << t;
+  }
+  testing::reader::Listing l;
+  l.lines = testing::crlfLines(readFile(path("out.lst")));
+  const auto listed = testing::reader::patternTables(l);
+  ASSERT_EQ(listed.size(), 1u);
+  ASSERT_EQ(listed[0].size(), 37u);
+  const double outer = *std::max_element(p.ringRadii.begin(), p.ringRadii.end());
+  std::size_t best = 0, farthest = 0;
+  double farthestRadius = 0;
+  for (std::size_t k = 0; k < 37; ++k) {
+    const double dx = p.curves[2][k].first - p.ringX, dy = p.ringY - p.curves[2][k].second;
+    const double radius = std::hypot(dx, dy);
+    EXPECT_LE(radius, outer + 1e-6) << k;
+    if (radius > 1.0) {
+      // phi from the x axis, counter-clockwise.
+      const double phi = std::atan2(dy, dx) * 180.0 / 3.141592653589793;
+      EXPECT_NEAR(std::remainder(phi - listed[0][k].phi, 360.0), 0.0, 1e-3) << k;
+    }
+    if (listed[0][k].gain[2] > listed[0][best].gain[2]) best = k;
+    if (radius > farthestRadius) {
+      farthestRadius = radius;
+      farthest = k;
+    }
+  }
+  EXPECT_EQ(listed[0][farthest].gain[2], listed[0][best].gain[2]);
+}
+
+// A pattern of one direction over a sweep: its gains against frequency; a
+// pattern of one direction is no cut.
+TEST_F(Plots, ASweptDirectionGivesGainAgainstFrequency) {
+  testing::writeFile(path("s.deck"),
+                     "CE\nGW 1 11 0 0 -.25 0 0 .25 .001\nGE 0\nFR 0 5 0 0 250 25\nEX 0 1 6 0 1\n"
+                     "RP 0 1 1 1000 90 0 0 0\nEN\n");
+  const auto r = run({"--plot", "pics", "s.deck", "out.lst"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(path("pics/pattern_1.svg")));
+  const Picture g = parse(readFile(path("pics/gain.svg")));
+  ASSERT_TRUE(g.wellFormed) << g.error;
+  // The horizontal gain of a vertical dipole broadside has no field: no curve.
+  EXPECT_EQ(g.curvePoints, (std::vector<std::size_t>{5, 5}));
+  EXPECT_EQ(g.curveTitles, (std::vector<std::string>{"vertical", "total"}));
+  for (const char* t : {"Gain against frequency at theta = 90, phi = 0 degrees", "frequency (MHz)", "gain (dBi)"}) {
+    EXPECT_TRUE(hasText(g, t)) << t;
+  }
 }
 
 TEST_F(Plots, PatchesAreDrawnAndOneFrequencyGivesNoSweepPictures) {
