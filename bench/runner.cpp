@@ -1,9 +1,16 @@
 // zav_bench: fill and factor times of growing wire structures, and the same
 // factorization by OpenBLAS zgetrf on a copy of the same matrix.
 //
-//   zav_bench [--grid | --dipoles] [--threads N ...] [SEGMENTS ...]
+//   zav_bench [--grid | --dipoles] [--threads N ...] [--repeat R] [SEGMENTS ...]
 //       default: both structures, 250 500 1000 2000 segments, one fill thread;
-//       each --threads N adds a fill thread count; every size runs with each
+//       each --threads N adds a fill thread count; every size runs with each;
+//       --repeat R runs each R times and reports the medians
+//   zav_bench --figures [--json FILE]
+//       the figures of the speed targets, medians of 3: the grid factored
+//       against zgetrf (1000, 2000, 4000 on one thread and on all usable
+//       cores, 7500 on all), the fill's parallel efficiency, and whole runs:
+//       the 7441-segment grid on all cores, the 1-degree pattern and the
+//       10,000-point near field of a 1072-segment grid on one and on all
 //
 // Each size runs in a child process of its own, so that its peak resident
 // memory (VmHWM) is its own. A child:
@@ -41,6 +48,7 @@
 #include <vector>
 
 #include "listing/stop.hpp"
+#include "parallel/cores.hpp"
 #include "state/numbers.hpp"
 #include "structures.hpp"
 #include "zav/steps.hpp"
@@ -77,6 +85,8 @@ struct Result {
   double zgetrf_s = 0.0;
   long peak_ours_kib = 0;  // after geometry, fill and factor
   long peak_all_kib = 0;   // after zgetrf, with its matrix and the copy read back
+  double ratio = 0.0;      // factor_s / zgetrf_s
+  int checked = 0;         // the checks below were made
   int zgetrf_info = 0;
   int pivots_differ = 0;         // steps whose pivot row differs
   int first_differ = 0;          // first such step (0: none)
@@ -158,7 +168,9 @@ double factorResidual(const std::vector<cx>& s, int neq, const cx* lu, const std
   return dmax / zmax;
 }
 
-void runOne(Kind kind, int nseg, int threads, Result& r) {
+// One size: the timings, then, when `checks`, the comparison of the two
+// factorizations.
+void runOne(Kind kind, int nseg, int threads, bool checks, Result& r) {
   r.nseg = nseg;
   r.threads = threads;
   zav::RunOptions options;
@@ -211,9 +223,14 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
   openblas_set_num_threads(threads);
   zgetrf_(&neq, &neq, z.data(), &neq, ipiv.data(), &r.zgetrf_info);
   const auto t5 = Clock::now();
-  openblas_set_num_threads(1);
   r.zgetrf_s = seconds(t4, t5);
+  r.ratio = r.factor_s / r.zgetrf_s;
   r.peak_all_kib = peakKib();
+  openblas_set_num_threads(1);
+  if (!checks) {
+    r.ok = 1;
+    return;
+  }
   {
     std::vector<cx> work(2 * n);
     std::vector<double> rwork(2 * n);
@@ -286,13 +303,17 @@ void runOne(Kind kind, int nseg, int threads, Result& r) {
     cx* c = cm + j * n;
     for (std::size_t t = j + 2; t <= n; ++t) std::swap(c[t - 1], c[static_cast<std::size_t>(ip[t - 1]) - 1]);
   }
+  // The factor residuals are cubic in n: their BLAS calls on the same threads.
+  openblas_set_num_threads(threads);
   r.lu_resid_ours = factorResidual(stored, neq, cm, std::vector<int>(ip, ip + n));
   r.lu_resid_lapack = factorResidual(stored, neq, z.data(), ipiv);
+  openblas_set_num_threads(1);
+  r.checked = 1;
   r.ok = 1;
 }
 
 // Runs one size in a child process and returns its result.
-Result runChild(Kind kind, int nseg, int threads) {
+Result runChild(Kind kind, int nseg, int threads, bool checks) {
   Result r;
   r.nseg = nseg;
   r.threads = threads;
@@ -311,7 +332,7 @@ Result runChild(Kind kind, int nseg, int threads) {
     close(fd[0]);
     Result c;
     try {
-      runOne(kind, nseg, threads, c);
+      runOne(kind, nseg, threads, checks, c);
     } catch (const zav::RunStop&) {
       fail(c, "the run stopped (error stop in the library)");
     } catch (const std::exception& e) {
@@ -347,6 +368,37 @@ Result runChild(Kind kind, int nseg, int threads) {
   return r;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 == 1 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// One size run `repeat` times, each in its own process: the median of each
+// time and of the ratio, the largest peaks, the checks of the first run.
+Result measure(Kind kind, int nseg, int threads, int repeat) {
+  std::vector<Result> runs;
+  for (int k = 0; k < repeat; ++k) {
+    runs.push_back(runChild(kind, nseg, threads, k == 0));
+    if (!runs.back().ok) return runs.back();
+  }
+  Result r = runs.front();
+  auto med = [&](double Result::*field) {
+    std::vector<double> v;
+    for (const Result& x : runs) v.push_back(x.*field);
+    return median(v);
+  };
+  r.fill_s = med(&Result::fill_s);
+  r.factor_s = med(&Result::factor_s);
+  r.zgetrf_s = med(&Result::zgetrf_s);
+  r.ratio = med(&Result::ratio);
+  for (const Result& x : runs) {
+    r.peak_ours_kib = std::max(r.peak_ours_kib, x.peak_ours_kib);
+    r.peak_all_kib = std::max(r.peak_all_kib, x.peak_all_kib);
+  }
+  return r;
+}
+
 void printTables(const char* title, const std::vector<Result>& results) {
   std::printf("%s\n", title);
   std::printf("%6s %4s %6s %9s %9s %9s %8s %10s %12s\n", "segs", "thr", "unkn", "fill s", "factor s", "zgetrf s",
@@ -357,14 +409,14 @@ void printTables(const char* title, const std::vector<Result>& results) {
       continue;
     }
     std::printf("%6d %4d %6d %9.3f %9.3f %9.3f %8.2f %10.1f %12.1f\n", r.nseg, r.threads, r.neq, r.fill_s, r.factor_s,
-                r.zgetrf_s, r.factor_s / r.zgetrf_s, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
+                r.zgetrf_s, r.ratio, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
   }
   std::printf("  same work:\n");
   std::printf("%6s %4s %4s %8s %5s %8s %8s %6s %10s %9s %9s %9s %9s %9s %9s\n", "segs", "thr", "info", "piv.diff",
               "first", "|p|/|q|", "|p|1/|q|1", "equal", "|dLU|/|LU|", "LU ours", "LU ob", "rcond", "res ours", "res ob",
               "|dx|/|x|");
   for (const Result& r : results) {
-    if (!r.ok) continue;
+    if (!r.ok || !r.checked) continue;
     std::printf("%6d %4d %4d %8d %5d %8.5f %8.5f %6d %10.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", r.nseg, r.threads,
                 r.zgetrf_info, r.pivots_differ, r.first_differ, r.pivot_ratio, r.pivot_ratio1, r.steps_compared,
                 r.factor_diff, r.lu_resid_ours, r.lu_resid_lapack, r.rcond, r.resid_ours, r.resid_lapack,
@@ -429,11 +481,14 @@ nlohmann::json resultJson(const char* structure, const Result& r) {
             {"fill_s", r.fill_s},
             {"factor_s", r.factor_s},
             {"zgetrf_s", r.zgetrf_s},
-            {"factor_over_zgetrf", r.factor_s / r.zgetrf_s},
+            {"factor_over_zgetrf", r.ratio},
             {"peak_mib", r.peak_ours_kib / 1024.0},
             {"peak_with_copies_mib", r.peak_all_kib / 1024.0},
             {"matrix_mib", static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0)},
-            {"pivots_differ_from_zgetrf", r.pivots_differ},
+            {"peak_over_matrix",
+             r.peak_ours_kib / 1024.0 / (static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0))}});
+  if (!r.checked) return j;
+  j.update({{"pivots_differ_from_zgetrf", r.pivots_differ},
             {"lu_residual_ours", r.lu_resid_ours},
             {"lu_residual_zgetrf", r.lu_resid_lapack},
             {"backward_error_ours", r.resid_ours},
@@ -441,15 +496,117 @@ nlohmann::json resultJson(const char* structure, const Result& r) {
   return j;
 }
 
+// A deck run `repeat` times: the median wall time, the largest peak, the
+// first failing status.
+DeckRun measureDeck(const std::string& name, int threads, const std::string& folder, int repeat) {
+  std::vector<double> walls;
+  DeckRun r;
+  for (int k = 0; k < repeat; ++k) {
+    const DeckRun x = runDeck(name, threads, folder);
+    if (k == 0 || (r.status == 0 && x.status != 0)) r.status = x.status;
+    r.deck = x.deck;
+    r.threads = x.threads;
+    r.peak_kib = std::max(r.peak_kib, x.peak_kib);
+    walls.push_back(x.wall_s);
+  }
+  r.wall_s = median(walls);
+  return r;
+}
+
+// What one invocation measures.
+struct Plan {
+  struct Case {
+    Kind kind;
+    int nseg;
+    int threads;
+  };
+  std::vector<Case> cases;
+  std::vector<std::pair<std::string, int>> decks;  // deck name, threads
+  int repeat = 1;
+};
+
+// The figures of the speed targets (--figures), p the usable cores.
+Plan figuresPlan(int p) {
+  Plan plan;
+  plan.repeat = 3;
+  std::vector<int> counts = {1};
+  if (p > 1) counts.push_back(p);
+  for (int t : counts)
+    for (int n : {1000, 2000, 4000}) plan.cases.push_back({Kind::grid, n, t});
+  plan.cases.push_back({Kind::grid, 7500, p});
+  for (int t : counts)
+    for (const char* d : {"solve1000", "pattern1000", "nearfield1000"}) plan.decks.emplace_back(d, t);
+  plan.decks.emplace_back("grid7500", p);
+  return plan;
+}
+
+// t1 / (p tp) of the fill, and the factorization's speed-up t1 / tp, for
+// every size measured on one thread and on p > 1.
+nlohmann::json printEfficiency(const std::vector<Result>& results) {
+  nlohmann::json out = nlohmann::json::array();
+  bool header = false;
+  for (const Result& one : results) {
+    if (!one.ok || one.threads != 1) continue;
+    for (const Result& r : results) {
+      if (!r.ok || r.nseg != one.nseg || r.threads <= 1) continue;
+      if (!header) {
+        std::printf("  parallel efficiency of the fill t1/(p tp), speed-up of the factorization t1/tp:\n");
+        std::printf("%6s %4s %9s %9s %10s %10s\n", "segs", "thr", "fill 1", "fill p", "fill eff.", "factor x");
+        header = true;
+      }
+      const double eff = one.fill_s / (r.threads * r.fill_s);
+      const double speedup = one.factor_s / r.factor_s;
+      std::printf("%6d %4d %9.3f %9.3f %10.2f %10.2f\n", r.nseg, r.threads, one.fill_s, r.fill_s, eff, speedup);
+      out.push_back(
+          {{"segments", r.nseg}, {"threads", r.threads}, {"fill_efficiency", eff}, {"factor_speedup", speedup}});
+    }
+  }
+  if (header) std::printf("\n");
+  return out;
+}
+
+// The pattern and near-field requests: the whole run with the request less
+// the run that only solves, per thread count.
+nlohmann::json printRequests(const std::vector<DeckRun>& runs) {
+  nlohmann::json out = nlohmann::json::array();
+  auto find = [&](const std::string& name, int t) -> const DeckRun* {
+    for (const DeckRun& r : runs)
+      if (r.deck == name && r.threads == t && r.status == 0) return &r;
+    return nullptr;
+  };
+  bool header = false;
+  for (const DeckRun& base : runs) {
+    if (base.deck != "solve1000" || base.status != 0) continue;
+    for (const char* name : {"pattern1000", "nearfield1000"}) {
+      const DeckRun* with = find(name, base.threads);
+      if (with == nullptr) continue;
+      if (!header) {
+        std::printf("  the requests alone (the run less solve1000):\n%-14s %4s %9s\n", "deck", "thr", "request s");
+        header = true;
+      }
+      const double t = with->wall_s - base.wall_s;
+      std::printf("%-14s %4d %9.3f\n", name, base.threads, t);
+      out.push_back({{"deck", name}, {"threads", base.threads}, {"request_s", t}});
+    }
+  }
+  if (header) std::printf("\n");
+  return out;
+}
+
 int main(int argc, char** argv) {
-  bool grid = true, dipoles = true, decks = false;
+  bool grid = true, dipoles = true, decks = false, figures = false;
   std::vector<int> sizes;
   std::vector<int> threadCounts;
   std::string jsonFile;
+  int repeat = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a(argv[i]);
     if (a == "--json" && i + 1 < argc) {
       jsonFile = argv[++i];
+      continue;
+    }
+    if (a == "--figures") {
+      figures = true;
       continue;
     }
     if (a == "--decks") {
@@ -465,14 +622,17 @@ int main(int argc, char** argv) {
       grid = false;
       continue;
     }
-    if (a == "--threads") {
+    if (a == "--threads" || a == "--repeat") {
       char* end = nullptr;
       const long t = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
       if (end == nullptr || *end != '\0' || t < 1 || t > 256) {
-        std::fprintf(stderr, "zav_bench: --threads needs a number of fill threads from 1 to 256\n");
+        std::fprintf(stderr, "zav_bench: %s needs a number from 1 to 256\n", a.c_str());
         return 2;
       }
-      threadCounts.push_back(static_cast<int>(t));
+      if (a == "--threads")
+        threadCounts.push_back(static_cast<int>(t));
+      else
+        repeat = static_cast<int>(t);
       ++i;
       continue;
     }
@@ -480,7 +640,9 @@ int main(int argc, char** argv) {
     const long v = std::strtol(argv[i], &end, 10);
     if (*end != '\0' || v < kSegsPerDipole || v % kSegsPerDipole != 0 || v > 7500) {
       std::fprintf(stderr,
-                   "usage: zav_bench [--grid | --dipoles | --decks] [--threads N ...] [--json FILE] [SEGMENTS ...]\n"
+                   "usage: zav_bench [--grid | --dipoles | --decks] [--threads N ...] [--repeat R] [--json FILE] "
+                   "[SEGMENTS ...]\n"
+                   "       zav_bench --figures [--json FILE]\n"
                    "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
                    kSegsPerDipole);
       return 2;
@@ -491,48 +653,64 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {250, 500, 1000, 2000};
   if (threadCounts.empty()) threadCounts = {1};
 
+  Plan plan;
+  if (figures) {
+    plan = figuresPlan(zav::usableCores());
+  } else {
+    plan.repeat = repeat;
+    for (Kind kind : {Kind::grid, Kind::dipoles}) {
+      if ((kind == Kind::grid && !grid) || (kind == Kind::dipoles && !dipoles)) continue;
+      for (int n : sizes)
+        for (int t : threadCounts) plan.cases.push_back({kind, n, t});
+    }
+    // The pattern and near field decks are the solve deck plus their request.
+    if (decks) {
+      for (const char* name :
+           {"solve1000", "pattern1000", "nearfield1000", "junctions", "grid2000", "grid4000", "grid7500"})
+        for (int t : threadCounts) plan.decks.emplace_back(name, t);
+    }
+  }
+
+  const auto start = Clock::now();
   const char* env = std::getenv("OPENBLAS_NUM_THREADS");
   std::printf("OpenBLAS: OPENBLAS_NUM_THREADS=%s, threads in use %d, core %s\n", env ? env : "(unset)",
               openblas_get_num_threads(), openblas_get_corename());
   std::printf("OpenBLAS config: %s\n", openblas_get_config());
   std::printf(
-      "Frequency %.1f MHz (wavelength 1 m). Times: wall-clock seconds. Peak: VmHWM of the size's own\n"
+      "Frequency %.1f MHz (wavelength 1 m). Times: wall-clock seconds%s. Peak: VmHWM of the size's own\n"
       "process, after our geometry, fill and factor (peak MiB) and after zgetrf (+copies MiB).\n\n",
-      kFreqMhz);
+      kFreqMhz, plan.repeat > 1 ? (", medians of " + std::to_string(plan.repeat) + " runs").c_str() : "");
 
   bool ok = true;
-  nlohmann::json doc = {{"openblas_core", openblas_get_corename()},
-                        {"matrices", nlohmann::json::array()},
-                        {"decks", nlohmann::json::array()}};
-  if (grid) {
+  nlohmann::json doc = {{"openblas_core", openblas_get_corename()},   {"repeat", plan.repeat},
+                        {"usable_cores", zav::usableCores()},         {"matrices", nlohmann::json::array()},
+                        {"fill_efficiency", nlohmann::json::array()}, {"decks", nlohmann::json::array()},
+                        {"requests", nlohmann::json::array()}};
+  for (Kind kind : {Kind::grid, Kind::dipoles}) {
     std::vector<Result> results;
-    for (int n : sizes)
-      for (int t : threadCounts) results.push_back(runChild(Kind::grid, n, t));
+    for (const Plan::Case& c : plan.cases)
+      if (c.kind == kind) results.push_back(measure(kind, c.nseg, c.threads, plan.repeat));
+    if (results.empty()) continue;
+    const bool isGrid = kind == Kind::grid;
     char title[160];
-    std::snprintf(title, sizeof title,
-                  "Wire grid: square-ish mesh of %.1f m cells in the x-y plane, one segment per side, radius %.3f m",
-                  kCell, kGridRadius);
+    if (isGrid) {
+      std::snprintf(title, sizeof title,
+                    "Wire grid: square-ish mesh of %.1f m cells in the x-y plane, one segment per side, radius %.3f m",
+                    kCell, kGridRadius);
+    } else {
+      std::snprintf(title, sizeof title,
+                    "Dipole array: z-directed dipoles of %d segments, about 0.5 m long, %.1f m apart, radius %.3f m",
+                    kSegsPerDipole, kSpacing, kDipoleRadius);
+    }
     printTables(title, results);
-    for (const Result& r : results) doc["matrices"].push_back(resultJson("grid", r));
+    for (const Result& r : results) doc["matrices"].push_back(resultJson(isGrid ? "grid" : "dipoles", r));
+    for (auto& e : printEfficiency(results)) {
+      e["structure"] = isGrid ? "grid" : "dipoles";
+      doc["fill_efficiency"].push_back(e);
+    }
     ok = ok && allOk(results);
   }
-  if (dipoles) {
-    std::vector<Result> results;
-    for (int n : sizes)
-      for (int t : threadCounts) results.push_back(runChild(Kind::dipoles, n, t));
-    char title[160];
-    std::snprintf(title, sizeof title,
-                  "Dipole array: z-directed dipoles of %d segments, about 0.5 m long, %.1f m apart, radius %.3f m",
-                  kSegsPerDipole, kSpacing, kDipoleRadius);
-    printTables(title, results);
-    for (const Result& r : results) doc["matrices"].push_back(resultJson("dipoles", r));
-    ok = ok && allOk(results);
-  }
-  if (decks) {
-    // The decks of bench/decks, whole runs of zav2d; the pattern and near
-    // field decks are the solve deck plus their request.
-    const char* const names[] = {"solve1000", "pattern1000", "nearfield1000", "junctions",
-                                 "grid2000",  "grid4000",    "grid7500"};
+  if (!plan.decks.empty()) {
     char folder[] = "/tmp/zav_bench_XXXXXX";
     if (mkdtemp(folder) == nullptr) {
       std::fprintf(stderr, "zav_bench: cannot create a temporary folder\n");
@@ -540,19 +718,24 @@ int main(int argc, char** argv) {
     }
     std::printf("Whole runs of zav2d (wall-clock seconds, peak resident MiB):\n%-14s %4s %9s %10s %6s\n", "deck", "thr",
                 "wall s", "peak MiB", "status");
-    for (const char* name : names) {
-      for (int t : threadCounts) {
-        const DeckRun r = runDeck(name, t, folder);
-        std::printf("%-14s %4d %9.3f %10.1f %6d\n", name, t, r.wall_s, r.peak_kib / 1024.0, r.status);
-        doc["decks"].push_back({{"deck", r.deck},
-                                {"threads", r.threads},
-                                {"status", r.status},
-                                {"wall_s", r.wall_s},
-                                {"peak_mib", r.peak_kib / 1024.0}});
-        ok = ok && r.status == 0;
-      }
+    std::vector<DeckRun> runs;
+    for (const auto& [name, t] : plan.decks) {
+      const DeckRun r = measureDeck(name, t, folder, plan.repeat);
+      std::printf("%-14s %4d %9.3f %10.1f %6d\n", name.c_str(), t, r.wall_s, r.peak_kib / 1024.0, r.status);
+      doc["decks"].push_back({{"deck", r.deck},
+                              {"threads", r.threads},
+                              {"status", r.status},
+                              {"wall_s", r.wall_s},
+                              {"peak_mib", r.peak_kib / 1024.0}});
+      ok = ok && r.status == 0;
+      runs.push_back(r);
     }
+    std::printf("\n");
+    doc["requests"] = printRequests(runs);
   }
+  const double total = seconds(start, Clock::now());
+  std::printf("Benchmark time: %.1f s\n", total);
+  doc["benchmark_s"] = total;
   if (!jsonFile.empty()) {
     std::FILE* f = std::fopen(jsonFile.c_str(), "w");
     const std::string text = doc.dump(2) + "\n";

@@ -321,18 +321,18 @@ void solgf(State& st, const cx* a, cx* b, cx* c, const cx* d, cx* xy, const int*
 }
 
 void PartitionedSolve::operator()(State& st, std::span<cx> v) {
-  const Data& d = st.data;
-  const Netcx& n = st.netcx;
-  solgf(st, a_, b_, c_, d_, v.data() + 1, ip_, d.nsegcell, d.nsegngf, d.nseg, d.npatcell, d.npatngf, d.npat, n.neq,
-        n.neq2);
+  solveOnly(st, v, 1, v.size());
   cabc(st, v);
 }
 
-void PartitionedSolve::many(State& st, std::span<cx> vs, int count, std::size_t stride) {
+void PartitionedSolve::solveOnly(State& st, std::span<cx> vs, int count, std::size_t stride) {
   const Data& d = st.data;
   const Netcx& n = st.netcx;
   if (n.neq2 != 0 || count < 2) {
-    StructureSolve::many(st, vs, count, stride);
+    for (std::size_t q = 0; q < static_cast<std::size_t>(count); ++q) {
+      solgf(st, a_, b_, c_, d_, vs.data() + q * stride + 1, ip_, d.nsegcell, d.nsegngf, d.nseg, d.npatcell, d.npatngf,
+            d.npat, n.neq, n.neq2);
+    }
     return;
   }
   // solves takes its right-hand sides neq apart.
@@ -342,11 +342,16 @@ void PartitionedSolve::many(State& st, std::span<cx> vs, int count, std::size_t 
     std::copy_n(vs.begin() + static_cast<std::ptrdiff_t>(q * stride + 1), neq,
                 block.begin() + static_cast<std::ptrdiff_t>(q * neq));
   solveWhole(st, a_, ip_, block.data(), count, d.nsegcell, d.nseg, d.npatcell, d.npat, n.neq);
-  for (std::size_t q = 0; q < static_cast<std::size_t>(count); ++q) {
+  for (std::size_t q = 0; q < static_cast<std::size_t>(count); ++q)
     std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(q * neq), neq,
                 vs.begin() + static_cast<std::ptrdiff_t>(q * stride + 1));
-    cabc(st, vs.subspan(q * stride, stride));
-  }
 }
+
+void PartitionedSolve::many(State& st, std::span<cx> vs, int count, std::size_t stride) {
+  solveOnly(st, vs, count, stride);
+  for (std::size_t q = 0; q < static_cast<std::size_t>(count); ++q) cabc(st, vs.subspan(q * stride, stride));
+}
+
+void PartitionedSolve::convert(State& st, std::span<cx> v) { cabc(st, v); }
 
 }  // namespace zav

@@ -74,8 +74,11 @@ class PartitionedSolve final : public StructureSolve {
                    const std::complex<double>* d, const int* ip)
       : a_(a), b_(b), c_(c), d_(d), ip_(ip) {}
   void operator()(State& st, std::span<std::complex<double>> v) override;
-  // Without new unknowns all vectors go through solves at once.
   void many(State& st, std::span<std::complex<double>> vs, int count, std::size_t stride) override;
+  void convert(State& st, std::span<std::complex<double>> v) override;
+  // The solve of many without the conversion: without new unknowns all
+  // vectors go through solves at once.
+  void solveOnly(State& st, std::span<std::complex<double>> vs, int count, std::size_t stride);
 
  private:
   const std::complex<double>* a_;

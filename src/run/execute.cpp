@@ -16,12 +16,15 @@
 //   nextFreq   the frequency loop
 #include "run/execute.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "ground/environment.hpp"
 #include "listing/stop.hpp"
@@ -111,12 +114,14 @@ void frequencySet(State& st) {
 // loading and the environment are set up here.
 bool matrixStep(State& st) {
   Zload& z = st.zload;
+  st.seq.dir_count = 0;  // directions solved ahead belong to the matrix before
   // A ground card since the plan was made may keep or break the symmetry
   // the plan relies on: the plan follows (a new one only when the cells
   // change).
   planStorage(st);
   LoadingRecord loading;
   loading.freq_mhz = st.save.freq_mhz;
+  loading.structure = st.tally.structures;
   if (z.load_count > 0) {
     load(st, loading, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
   } else {
@@ -155,6 +160,66 @@ std::array<double, 7> etmnsArguments(const Control& k, double wl) {
   return a;
 }
 
+// One step of the incidence-direction loop over the angles of c (theta
+// first, then phi): false after the last direction.
+bool stepDirection(Control& c, int& nthic, int& nphic) {
+  ++nthic;
+  c.xpr1 = c.xpr1 + c.xpr4;
+  if (nthic <= c.nthi) return true;
+  nthic = 1;
+  c.xpr1 = c.thetis;
+  c.xpr2 = c.xpr2 + c.xpr5;
+  ++nphic;
+  return nphic <= c.nphi;
+}
+
+// Plane-wave directions solved ahead together, at most this many at a time
+// (their excitations and solutions are held meanwhile).
+constexpr int kDirectionsAhead = 64;
+
+// Forms the excitations of the present direction and the next ones, in the
+// loop's order, and solves them as one block.
+void solveDirectionsAhead(State& st, PartitionedSolve& solver) {
+  Sequence& q = st.seq;
+  Control ahead = st.ctl;
+  int nthic = q.nthic;
+  int nphic = q.nphic;
+  const std::size_t len = static_cast<std::size_t>(st.netcx.neq + st.netcx.neq2) + 1;
+  std::vector<cx> e(st.crnt.cvec.size());
+  q.dir_excit.clear();
+  q.dir_first = q.inc;
+  q.dir_len = len;
+  int count = 0;
+  do {
+    const std::array<double, 7> a = etmnsArguments(ahead, st.data.wavlen);
+    etmns(st, a[1], a[2], a[3], a[4], a[5], a[6], ahead.exc_type, e);
+    q.dir_excit.insert(q.dir_excit.end(), e.begin(), e.begin() + static_cast<std::ptrdiff_t>(len));
+    ++count;
+  } while (count < kDirectionsAhead && stepDirection(ahead, nthic, nphic));
+  q.dir_solved = q.dir_excit;
+  solver.solveOnly(st, q.dir_solved, count, len);
+  q.dir_count = count;
+}
+
+// The structure solution (not yet converted) of the present direction's
+// excitation (in cvec) from the directions solved ahead, solving the next
+// block when this direction is not in the present one; empty when the
+// excitation is not a plane wave of several directions, or not the one
+// solved ahead.
+std::span<const cx> solvedDirection(State& st, PartitionedSolve& solver) {
+  const Control& k = st.ctl;
+  Sequence& q = st.seq;
+  if (!planeWave(st) || static_cast<long>(k.nthi) * k.nphi <= 1) return {};
+  const std::size_t len = static_cast<std::size_t>(st.netcx.neq + st.netcx.neq2) + 1;
+  if (q.dir_count == 0 || q.dir_len != len || q.inc < q.dir_first || q.inc >= q.dir_first + q.dir_count) {
+    solveDirectionsAhead(st, solver);
+  }
+  const std::size_t at = static_cast<std::size_t>(q.inc - q.dir_first) * len;
+  const auto excit = q.dir_excit.begin() + static_cast<std::ptrdiff_t>(at);
+  if (!std::equal(excit + 1, excit + static_cast<std::ptrdiff_t>(len), st.crnt.cvec.begin() + 1)) return {};
+  return std::span<const cx>(q.dir_solved).subspan(at, len);
+}
+
 // Step 3 for one excitation (one incidence direction of a plane wave).
 void excitation(State& st) {
   Control& k = st.ctl;
@@ -181,7 +246,7 @@ void excitation(State& st) {
   }
   if (q.inc > 1 && k.iptflg > 0) n.netquiet = 1;
   PartitionedSolve solver = structureSolver(st);
-  netwk(st, solver, std::span<cx>(st.crnt.cvec));
+  netwk(st, solver, std::span<cx>(st.crnt.cvec), solvedDirection(st, solver));
   n.netfact = 1;
   if (k.iped != 0) storeImpedance(st);
   const CurrentsRecord currents = solvedCurrents(st);
@@ -202,15 +267,8 @@ bool nextDirection(State& st) {
   Control& k = st.ctl;
   Sequence& q = st.seq;
   if (!planeWave(st)) return false;
-  ++q.nthic;
   ++q.inc;
-  k.xpr1 = k.xpr1 + k.xpr4;
-  if (q.nthic <= k.nthi) return true;
-  q.nthic = 1;
-  k.xpr1 = k.thetis;
-  k.xpr2 = k.xpr2 + k.xpr5;
-  ++q.nphic;
-  if (q.nphic <= k.nphi) return true;
+  if (stepDirection(k, q.nthic, q.nphic)) return true;
   q.nphic = 1;
   k.xpr2 = k.phiss;
   if (k.iptflg >= 2) receivingPattern(st);

@@ -14,6 +14,7 @@
 // the source-port voltages (divided by wavlen).
 #include "solve/network.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -64,6 +65,19 @@ class CheckedSolve final : public StructureSolve {
   void many(State& st, std::span<cx> vs, int count, std::size_t stride) override {
     inner_.many(st, vs, count, stride);
     for (int q = 0; q < count; ++q) check(st, vs.subspan(static_cast<std::size_t>(q) * stride));
+  }
+  void convert(State& st, std::span<cx> v) override { inner_.convert(st, v); }
+  // v(1..neq+neq2) = the solution `solved` of v at hand, converted, or v
+  // solved here.
+  void solveOrTake(State& st, std::span<cx> v, std::span<const cx> solved) {
+    if (solved.empty()) {
+      (*this)(st, v);
+      return;
+    }
+    const std::size_t neqt = static_cast<std::size_t>(st.netcx.neq + st.netcx.neq2);
+    std::copy(solved.begin() + 1, solved.begin() + static_cast<std::ptrdiff_t>(neqt) + 1, v.begin() + 1);
+    convert(st, v);
+    check(st, v);
   }
 
  private:
@@ -295,13 +309,14 @@ void buildNetworks(State& st, StructureSolve& solveConvert, int neqt) {
 
 // Solves with the networks coupled in; hands the connection-point table to
 // the reports.
-void solveWithNetworks(State& st, StructureSolve& solveConvert, std::span<cx> einc, int neqt) {
+void solveWithNetworks(State& st, CheckedSolve& solveConvert, std::span<cx> einc, std::span<const cx> solved,
+                       int neqt) {
   Netcx& nc = st.netcx;
   const Data& d = st.data;
   NetSolve& ns = st.netsolve;
   std::span<cx> rhs(ns.rhs);
   for (int i = 1; i <= neqt; ++i) rhs[static_cast<std::size_t>(i)] = einc[static_cast<std::size_t>(i)];
-  solveConvert(st, rhs);
+  solveConvert.solveOrTake(st, rhs, solved);
   for (int p = 1; p <= ns.nteq; ++p) ns.rhnt[p] = ns.rhnx[p] + entry(rhs, ns.nteqa[p], neqt);
   solve(st, ns.nteq, ns.cmn.data(), ns.ipnt.data1(), ns.rhnt.data1(), kNetDim);
   for (int p = 1; p <= ns.nteq; ++p) {
@@ -343,6 +358,7 @@ void inputParameters(State& st, std::span<cx> einc, int neqt) {
   InputParametersRecord table;
   table.freq_mhz = st.save.freq_mhz;
   table.excitation = st.seq.inc;
+  table.structure = st.tally.structures;
   for (int l = 1; l <= vs.naf; ++l) {
     const int s = vs.afseg[l];
     int k = 0;
@@ -423,11 +439,12 @@ void StructureSolve::many(State& st, std::span<cx> vs, int count, std::size_t st
   for (int q = 0; q < count; ++q) (*this)(st, vs.subspan(static_cast<std::size_t>(q) * stride, stride));
 }
 
-void netwk(State& st, StructureSolve& solveConvert, std::span<cx> einc) {
+void netwk(State& st, StructureSolve& solveConvert, std::span<cx> einc, std::span<const cx> solved) {
   Netcx& nc = st.netcx;
   const int neqt = nc.neq + nc.neq2;
   if (neqt < 0 || einc.size() < static_cast<std::size_t>(neqt) + 1 ||
-      st.netsolve.rhs.size() < static_cast<std::size_t>(neqt) + 1) {
+      st.netsolve.rhs.size() < static_cast<std::size_t>(neqt) + 1 ||
+      (!solved.empty() && solved.size() < static_cast<std::size_t>(neqt) + 1)) {
     throw std::logic_error("netwk: solution vector shorter than neq + neq2 = " + std::to_string(neqt));
   }
   nc.pinput = 0.0;
@@ -438,9 +455,9 @@ void netwk(State& st, StructureSolve& solveConvert, std::span<cx> einc) {
     if (nc.nnet != 0) buildNetworks(st, checked, neqt);
   }
   if (nc.nnet != 0) {
-    solveWithNetworks(st, checked, einc, neqt);
+    solveWithNetworks(st, checked, einc, solved, neqt);
   } else {
-    checked(st, einc);
+    checked.solveOrTake(st, einc, solved);
     st.netsolve.ntsc = 0;
   }
   if (st.vsorc.naf + st.vsorc.ncsd == 0) return;

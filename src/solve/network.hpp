@@ -36,6 +36,9 @@ class StructureSolve {
   // vs[q * stride .. q * stride + neq + neq2], its entry 0 unused. One by
   // one unless a solve knows better (several right-hand sides at once).
   virtual void many(State& st, std::span<std::complex<double>> vs, int count, std::size_t stride);
+  // The conversion alone, for a solution of the structure solved elsewhere
+  // (as the solve leaves it, before its conversion).
+  virtual void convert(State& st, std::span<std::complex<double>> v) = 0;
 
  protected:
   ~StructureSolve() = default;
@@ -46,8 +49,12 @@ class StructureSolve {
 // included; solveConvert is the structure solve and the conversion to
 // currents (the run's is the partitioned solve with cabc). Sets zinput,
 // pinput and pnetloss of netcx and hands the network connection-point table
-// and the antenna input parameters to the reports.
-void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc);
+// and the antenna input parameters to the reports. `solved`, when not empty,
+// is solveConvert's solution of einc already at hand (solved beforehand with
+// other right-hand sides, not yet converted), taken and converted instead of
+// solving einc again.
+void netwk(State& st, StructureSolve& solveConvert, std::span<std::complex<double>> einc,
+           std::span<const std::complex<double>> solved = {});
 
 // A transmission line of no given length (0 or less) spans the distance
 // between the centres of its two port segments (metres), kept from then on.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
+#include <vector>
 
 #include "state/arrays.hpp"
 #include "state/structure.hpp"
@@ -39,6 +41,13 @@ struct Sequence {
   // Incidence directions of a plane wave: theta index, phi index and the
   // running number of the direction.
   int nthic = 1, nphic = 1, inc = 1;
+
+  // Plane-wave directions solved ahead as one block: the excitations and
+  // the structure solutions of dir_count directions from number dir_first,
+  // vector q at q * dir_len (entry 0 unused). Dropped at every matrix step.
+  std::vector<std::complex<double>> dir_excit, dir_solved;
+  int dir_first = 0, dir_count = 0;
+  std::size_t dir_len = 0;
 
   // First entries (counted from 1) of the matrix area's parts handed to the
   // solution: the B, C and D sections of a structure extended from an NGF

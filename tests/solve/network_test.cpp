@@ -181,6 +181,7 @@ class Bench {
       const int n = s.netcx.neq;
       solves(s, b->a.data(), b->ip.data(), v.data() + 1, n, 1, n, n, 0, 0, 13, 14);
     }
+    void convert(State&, std::span<cx>) override {}  // the amplitudes are the currents
   };
 
   testing::MemoryRun run;
