@@ -10,10 +10,10 @@
 #include "geometry/transform.hpp"
 #include "geometry/wires.hpp"
 #include "input/cards.hpp"
-#include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "ngf/ngf_file.hpp"
+#include "report/plot_records.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 

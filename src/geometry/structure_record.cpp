@@ -7,6 +7,7 @@ namespace zav {
 StructureRecord structureRecord(const State& st) {
   const Data& d = st.data;
   StructureRecord r;
+  r.number = st.tally.structures;
   r.segments.reserve(static_cast<std::size_t>(d.nseg));
   for (int i = 1; i <= d.nseg; ++i) {
     // Ends from the centre, the length and the direction cosines.

@@ -4,9 +4,8 @@
 
 #include "ground/ground_wave.hpp"
 #include "ground/romberg.hpp"
-#include "kernels/integration.hpp"
-#include "kernels/kernel_constants.hpp"
 #include "listing/stop.hpp"
+#include "state/diagnostics.hpp"
 #include "state/ground.hpp"
 #include "state/numbers.hpp"
 

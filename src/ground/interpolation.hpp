@@ -25,6 +25,13 @@ struct Gnd;
 struct Gwav;
 class Diagnostics;
 
+// Sommerfeld ground correction: squared distance beyond which the segment
+// is lumped at its centre (0.95 as a single-precision number), and the
+// factor of the free-space field magnitude that sets the accuracy floor of
+// the integration along the segment (0.01 likewise).
+inline constexpr double kSommerfeldLumpR2 = 0.949999988079071;
+inline constexpr double kSommerfeldDminFactor = 0.009999999776482582;
+
 using FieldVec9 = std::array<std::complex<double>, 10>;  // entries 1..9: x y z of the constant, sine, cosine terms
 
 // Bicubic interpolation of the four table components at distance x = R and

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "ground/romberg.hpp"
-#include "kernels/integration.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "state/numbers.hpp"

@@ -6,20 +6,6 @@
 
 namespace zav {
 
-void test(double f1r, double f2r, double& tr, double f1i, double f2i, double& ti, double dmin) {
-  double den = std::fabs(f2r);
-  const double tmp = std::fabs(f2i);
-  if (den < tmp) den = tmp;
-  if (den < dmin) den = dmin;
-  if (den < 1.0e-37) {
-    tr = 0.0;
-    ti = 0.0;
-    return;
-  }
-  tr = std::fabs((f1r - f2r) / den);
-  ti = std::fabs((f1i - f2i) / den);
-}
-
 void gf(const Tmi& tmi, double zk, double& co, double& si) {
   const double zdk = zk - tmi.tzobs;
   const double rk = std::sqrt(zdk * zdk + tmi.trho2);

@@ -10,14 +10,10 @@
 #include <cmath>
 
 #include "state/diagnostics.hpp"
+#include "state/numbers.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {
-
-// Relative difference of two complex estimates (f2 the more refined):
-// den = max(|f2r|, |f2i|, dmin); tr = |(f1r - f2r) / den|, ti likewise;
-// both 0 when den < 1e-37.
-void test(double f1r, double f2r, double& tr, double f1i, double f2i, double& ti, double dmin);
 
 // Wire-kernel integrand at k-scaled axial position zk: with
 // R = sqrt((zk - tzobs)^2 + trho2), co - j si = e^(-jR) / R; when

@@ -19,11 +19,4 @@ inline constexpr double kGfSeriesLimit = 0.20000000298023224;
 // eta / (8 pi^2) of the thin-wire kernel (the patch kernel uses 4.771341188).
 inline constexpr double kWireCon = 4.771341189;
 
-// Sommerfeld ground correction (called from efld): squared distance beyond
-// which the segment is lumped at its centre (0.95 as a single-precision
-// number), and the factor of the free-space field magnitude that sets the
-// accuracy floor of the integration along the segment (0.01 likewise).
-inline constexpr double kSommerfeldLumpR2 = 0.949999988079071;
-inline constexpr double kSommerfeldDminFactor = 0.009999999776482582;
-
 }  // namespace zav

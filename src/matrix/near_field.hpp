@@ -33,7 +33,7 @@ void nefld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double
            std::complex<double>& ex, std::complex<double>& ey, std::complex<double>& ez);
 
 // Total magnetic field at (xob, yob, zob): from hsfld of each segment, or
-// over the Sommerfeld ground (gndmethod 2) as the curl of the electric field
+// over the Sommerfeld ground as the curl of the electric field
 // (nhfldCurl).
 void nhfld(const State& st, KernelWork& w, Diagnostics& diag, double xob, double yob, double zob,
            std::complex<double>& hx, std::complex<double>& hy, std::complex<double>& hz);

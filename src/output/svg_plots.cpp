@@ -356,8 +356,47 @@ const View kViews[] = {{"top (looking down z)", 0, 1, "x (m)", "y (m)"},
                        {"front (looking along y)", 0, 2, "x (m)", "z (m)"},
                        {"side (looking along x)", 1, 2, "y (m)", "z (m)"}};
 
-std::string structurePicture(const StructureRecord& r, const std::vector<std::pair<int, int>>& sources,
-                             const std::string& title) {
+// The segments of the structure an LD card loads, as the loading does:
+// tag 0 names segment numbers first..last (0 and 0: every segment); another
+// tag its segments, or those at positions first..last along it.
+std::vector<int> loadedSegments(const StructureRecord& r, const LoadRow& row) {
+  std::vector<int> out;
+  int position = 0;
+  for (const StructureSegment& s : r.segments) {
+    if (row.tag == 0) {
+      if ((row.first != 0 || row.last != 0) && (s.seg < row.first || s.seg > row.last)) continue;
+    } else {
+      if (s.tag != row.tag) continue;
+      ++position;
+      if (row.first != 0 && (position < row.first || position > row.last)) continue;
+    }
+    out.push_back(s.seg);
+  }
+  return out;
+}
+
+// What the drawing of one structure marks: the segments of its voltage
+// sources and of its loads, by segment number.
+struct Marks {
+  std::vector<int> sources, loads;
+};
+
+Marks marksOf(const RunRecords& records, const StructureRecord& r) {
+  Marks m;
+  for (const InputParametersRecord& p : records.input_parameters) {
+    if (p.structure != r.number) continue;
+    for (const PortRow& row : p.rows) m.sources.push_back(row.seg);
+  }
+  for (const LoadingRecord& l : records.loadings) {
+    if (l.structure != r.number) continue;
+    for (const LoadRow& row : l.rows) {
+      for (const int seg : loadedSegments(r, row)) m.loads.push_back(seg);
+    }
+  }
+  return m;
+}
+
+std::string structurePicture(const StructureRecord& r, const Marks& marks, const std::string& title) {
   constexpr double kSize = 300, kGap = 60, kLeft = 60, kTop = 70;
   auto coord = [](const StructureSegment& s, int end, int axis) {
     const double e1[3] = {s.x1, s.y1, s.z1}, e2[3] = {s.x2, s.y2, s.z2};
@@ -412,9 +451,18 @@ std::string structurePicture(const StructureRecord& r, const std::vector<std::pa
            "\" fill=\"#2ca02c\" fill-opacity=\"0.3\" stroke=\"#2ca02c\"/>\n";
     }
     for (const StructureSegment& s : r.segments) {
-      if (std::find(sources.begin(), sources.end(), std::make_pair(s.tag, s.seg)) == sources.end()) continue;
+      const auto marked = [&s](const std::vector<int>& segs) {
+        return std::find(segs.begin(), segs.end(), s.seg) != segs.end();
+      };
       const double a = 0.5 * (coord(s, 1, w.a) + coord(s, 2, w.a)), bb = 0.5 * (coord(s, 1, w.b) + coord(s, 2, w.b));
-      b += "<circle class=\"source\" cx=\"" + num(px(a)) + "\" cy=\"" + num(py(bb)) + "\" r=\"4\" fill=\"#d62728\"/>\n";
+      if (marked(marks.loads)) {
+        b += "<rect class=\"load\" x=\"" + num(px(a) - 3.5) + "\" y=\"" + num(py(bb) - 3.5) +
+             "\" width=\"7\" height=\"7\" fill=\"none\" stroke=\"#ff7f0e\" stroke-width=\"1.5\"/>\n";
+      }
+      if (marked(marks.sources)) {
+        b += "<circle class=\"source\" cx=\"" + num(px(a)) + "\" cy=\"" + num(py(bb)) +
+             "\" r=\"4\" fill=\"#d62728\"/>\n";
+      }
     }
     b += "</g>\n";
   }
@@ -423,7 +471,10 @@ std::string structurePicture(const StructureRecord& r, const std::vector<std::pa
        text(kLeft + 30, ly + 4, "wire segment") + "<rect x=\"" + num(kLeft + 140) + "\" y=\"" + num(ly - 5) +
        "\" width=\"10\" height=\"10\" fill=\"#2ca02c\" fill-opacity=\"0.3\" stroke=\"#2ca02c\"/>\n" +
        text(kLeft + 156, ly + 4, "surface patch") + "<circle cx=\"" + num(kLeft + 280) + "\" cy=\"" + num(ly) +
-       "\" r=\"4\" fill=\"#d62728\"/>\n" + text(kLeft + 290, ly + 4, "voltage source") + "</g>\n";
+       "\" r=\"4\" fill=\"#d62728\"/>\n" + text(kLeft + 290, ly + 4, "voltage source") + "<rect x=\"" +
+       num(kLeft + 406.5) + "\" y=\"" + num(ly - 3.5) +
+       "\" width=\"7\" height=\"7\" fill=\"none\" stroke=\"#ff7f0e\" stroke-width=\"1.5\"/>\n" +
+       text(kLeft + 420, ly + 4, "loaded segment (LD)") + "</g>\n";
   return document(kLeft + 3 * kSize + 2 * kGap + 30, ly + 30, title, b);
 }
 
@@ -431,20 +482,13 @@ std::string structurePicture(const StructureRecord& r, const std::vector<std::pa
 
 std::vector<SvgPicture> svgPictures(const RunRecords& records, double z0) {
   std::vector<SvgPicture> out;
-  // Sources are marked on the drawing of a deck's only structure; with
-  // several structures the records do not say which one a source belongs to.
-  std::vector<std::pair<int, int>> sources;
-  if (records.structures.size() == 1) {
-    for (const InputParametersRecord& r : records.input_parameters) {
-      for (const PortRow& p : r.rows) sources.emplace_back(p.tag, p.seg);
-    }
-  }
   for (std::size_t k = 0; k < records.structures.size(); ++k) {
+    const StructureRecord& r = records.structures[k];
     const bool several = records.structures.size() > 1;
     const std::string n = several ? "_" + std::to_string(k + 1) : "";
     out.push_back(
         {"structure" + n + ".svg",
-         structurePicture(records.structures[k], sources,
+         structurePicture(r, marksOf(records, r),
                           "Structure" + (several ? " " + std::to_string(k + 1) : std::string()) + " in three views")});
   }
   for (SvgPicture& p : sweepPictures(records, z0)) out.push_back(std::move(p));

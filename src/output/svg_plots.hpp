@@ -1,7 +1,7 @@
 // SVG pictures of a run (--plot DIR), drawn from its result records:
 //   structure.svg (structure_N.svg for the N-th of several): the structure in
-//     three views (top, front, side), wires and patches, voltage sources
-//     marked;
+//     three views (top, front, side), wires and patches, its voltage
+//     sources and loaded segments marked;
 //   impedance.svg: resistance and reactance at each source against frequency;
 //   swr.svg: the standing-wave ratio at each source against frequency, for
 //     the reference impedance z0.

@@ -1,6 +1,6 @@
 #include "report/plot_report.hpp"
 
-#include "listing/plot_records.hpp"
+#include "report/plot_records.hpp"
 #include "state/results.hpp"
 #include "state/streams.hpp"
 

@@ -1,5 +1,5 @@
 // The plot-data file as a report: one free-form record after each listed
-// line of the result the plot request chooses (listing/plot_records.hpp).
+// line of the result the plot request chooses (report/plot_records.hpp).
 #pragma once
 
 #include "state/report.hpp"

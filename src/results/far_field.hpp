@@ -14,7 +14,7 @@ struct State;
 //
 // Segments radiate through their coefficients A, B, C (crnt.ca_re..cc_im),
 // patches through their Cartesian surface currents (crnt.cvec after the
-// segments). Over ground (gnd.gndkind 2) the image of the structure is added
+// segments). Over ground the image of the structure is added
 // with the reflection coefficients of the ground: rrv = rrh = -1 for the
 // perfect ground, else the Fresnel coefficients of the surface impedance
 // gnd.zsurf; with the far-field ground options of gnd.farmode (2 linear cliff,

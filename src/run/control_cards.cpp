@@ -4,8 +4,8 @@
 
 #include "geometry/tags.hpp"
 #include "input/cards.hpp"
-#include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
+#include "report/plot_records.hpp"
 #include "state/state.hpp"
 
 namespace zav {

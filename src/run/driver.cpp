@@ -56,6 +56,7 @@ void geometrySection(State& st) {
   st.ctl.mpcnt = 0;
   st.matpar.imat = 0;
   datagn(st);
+  ++st.tally.structures;
   st.reports.publish(&Report::structure, structureRecord(st));
   checkGeometry(st);
   planNgfSections(st);

@@ -121,6 +121,7 @@ bool matrixStep(State& st) {
   planStorage(st);
   LoadingRecord loading;
   loading.freq_mhz = st.save.freq_mhz;
+  loading.structure = st.tally.structures;
   if (z.load_count > 0) {
     load(st, loading, z.ldtyp, z.ldtag, z.ldtagf, z.ldtagt, z.zlr, z.zli, z.zlc);
   } else {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "listing/plot_records.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "report/plot_records.hpp"
 #include "run/driver.hpp"
 #include "run/startup.hpp"
 #include "run/sweep_share.hpp"

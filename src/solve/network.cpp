@@ -358,6 +358,7 @@ void inputParameters(State& st, std::span<cx> einc, int neqt) {
   InputParametersRecord table;
   table.freq_mhz = st.save.freq_mhz;
   table.excitation = st.seq.inc;
+  table.structure = st.tally.structures;
   for (int l = 1; l <= vs.naf; ++l) {
     const int s = vs.afseg[l];
     int k = 0;

@@ -31,6 +31,11 @@ double cang(std::complex<double> z);
 double db10(double x);
 double db20(double x);
 
+// Convergence test of the step-doubling integrations: the relative
+// difference of two complex estimates (f2 the more refined). den = max(|f2r|,
+// |f2i|, dmin); tr = |(f1r - f2r) / den|, ti likewise; both 0 when den < 1e-37.
+void test(double f1r, double f2r, double& tr, double f1i, double f2i, double& ti, double dmin);
+
 // Processor time of the process in seconds.
 double cpuSeconds();
 

@@ -93,6 +93,7 @@ struct ConnectionPointsRecord {
 struct InputParametersRecord {
   double freq_mhz = 0.0;
   int excitation = 1;
+  int structure = 1;          // the number of the structure solved (StructureRecord)
   std::vector<PortRow> rows;  // applied-field sources, then slope sources
 };
 
@@ -170,6 +171,7 @@ struct StructurePatch {
 // The structure of a geometry section, after its end card (one record per
 // structure of the deck, in order).
 struct StructureRecord {
+  int number = 1;  // the geometry section it came from, 1 the first (the records made with it carry the number)
   std::vector<StructureSegment> segments;
   std::vector<StructurePatch> patches;
 };
@@ -367,6 +369,7 @@ struct LoadRow {
 // The structure loading of one frequency.
 struct LoadingRecord {
   double freq_mhz = 0.0;
+  int structure = 1;  // the number of the structure loaded (StructureRecord)
   // 0 loaded by LD cards (the table), 1 loaded only in the NGF section
   // (loads saved with it), 2 not loaded.
   int loading = 2;

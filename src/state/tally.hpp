@@ -5,10 +5,12 @@
 
 namespace zav {
 
-// Record of the counts the console end line tells.
+// Record of the counts the console end line tells, and of the structures
+// read.
 struct Tally {
   int warnings = 0;                 // segmentation warnings found (given or, under --quiet, not shown)
   std::vector<double> frequencies;  // the distinct frequencies solved (MHz), in the order first solved
+  int structures = 0;               // geometry sections read: the number of the structure in use (1 the first)
 };
 
 // Counts a frequency as solved.

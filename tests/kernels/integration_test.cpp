@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "ground/interpolation.hpp"
 #include "kernels/kernel_constants.hpp"
 #include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"

@@ -188,6 +188,30 @@ TEST_F(Plots, ASweptDirectionGivesGainAgainstFrequency) {
   }
 }
 
+// Two structures (NX): each drawing marks its own sources and loaded
+// segments (an LD card on positions 2 to 3 of a tag; one on every segment).
+TEST_F(Plots, EachStructureShowsItsSourcesAndLoads) {
+  testing::writeFile(path("two.deck"),
+                     "CE\nGW 1 9 0 0 -.25 0 0 .25 .001\nGE 0\nLD 0 1 2 3 10 0 0\nEX 0 1 5 0 1\nXQ\nNX\n"
+                     "CE\nGW 1 7 0 0 -.2 0 0 .2 .001\nGW 2 7 .1 0 -.2 .1 0 .2 .001\nGE 0\nLD 4 0 0 0 50 0\n"
+                     "EX 0 1 4 0 1\nEX 0 2 4 0 1\nXQ\nEN\n");
+  const auto r = run({"--plot", "pics", "two.deck", "out.lst"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct Want {
+    const char* file;
+    int wires, sources, loads;  // in each of the three views
+  };
+  for (const Want& w : {Want{"pics/structure_1.svg", 9, 1, 2}, Want{"pics/structure_2.svg", 14, 2, 14}}) {
+    SCOPED_TRACE(w.file);
+    Picture g = parse(readFile(path(w.file)));
+    ASSERT_TRUE(g.wellFormed) << g.error;
+    EXPECT_EQ(g.classes["wire"], 3 * w.wires);
+    EXPECT_EQ(g.classes["source"], 3 * w.sources);
+    EXPECT_EQ(g.classes["load"], 3 * w.loads);
+    EXPECT_TRUE(hasText(g, "loaded segment (LD)"));
+  }
+}
+
 TEST_F(Plots, PatchesAreDrawnAndOneFrequencyGivesNoSweepPictures) {
   testing::writeFile(path("plate.deck"),
                      "CE\nSM 2 2 -.1 -.1 0 .1 -.1 0\nSC 0 0 .1 .1 0\nGE 0\nFR 0 1 0 0 299.8\nEX 1 1 1 0 0 0 0\nXQ\n"

@@ -3,7 +3,7 @@
 // (The whole-run decks of tests/decks/results check the records against
 // their listing lines; patch structures are refused before the fill, so
 // the patch records are checked here only.)
-#include "listing/plot_records.hpp"
+#include "report/plot_records.hpp"
 
 #include <gtest/gtest.h>
 

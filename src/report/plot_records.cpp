@@ -1,4 +1,4 @@
-#include "listing/plot_records.hpp"
+#include "report/plot_records.hpp"
 
 #include <cmath>
 
