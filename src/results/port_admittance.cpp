@@ -8,13 +8,12 @@
 
 #include "matrix/excitation.hpp"
 #include "solve/network.hpp"
+#include "state/numbers.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
-
-using cx = std::complex<double>;
 
 // Keeps the source currents of the solutions the run does not list.
 class SourceCurrents final : public Report {

@@ -6,11 +6,11 @@
 // order of the solution sequence and lists what they return.
 #pragma once
 
-#include <complex>
 #include <optional>
 #include <span>
 
 #include "ngf/ngf_solve.hpp"
+#include "state/numbers.hpp"
 #include "state/results.hpp"
 
 namespace zav {
@@ -53,6 +53,6 @@ PartitionedSolve structureSolver(State& st);
 
 // Solves the factored system for one right-hand side b (entries 0 to
 // neq + neq2 - 1) in place, without the current coefficients.
-void solveMatrix(State& st, std::span<std::complex<double>> b);
+void solveMatrix(State& st, std::span<cx> b);
 
 }  // namespace zav
