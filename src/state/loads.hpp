@@ -2,7 +2,6 @@
 #pragma once
 
 #include <complex>
-#include <string>
 
 #include "state/arrays.hpp"
 #include "state/structure.hpp"
