@@ -260,13 +260,15 @@ bool trioParts(const Data& d, Segj& sj, int j, ConnectionFault& fault) {
   return true;
 }
 
-void trio(State& st, Segj& sj, int j) {
+void trio(const State& st, Segj& sj, int j) {
   ConnectionFault fault;
   if (trioParts(st.data, sj, j, fault)) return;
+  // The one thing trio writes is the stop of a broken structure.
+  Sink& listing = *st.io.listing;
   if (fault.where == ConnectionFault::in_trio) {
-    stopWith(st.listing(), "(44H TRIO - SEGMENT CONNENTION ERROR FOR SEGMENT,I5)", fault.segment);
+    stopWith(listing, "(44H TRIO - SEGMENT CONNENTION ERROR FOR SEGMENT,I5)", fault.segment);
   }
-  stopWith(st.listing(), "(43H SBF - SEGMENT CONNECTION ERROR FOR SEGMENT,I5)", fault.segment);
+  stopWith(listing, "(43H SBF - SEGMENT CONNECTION ERROR FOR SEGMENT,I5)", fault.segment);
 }
 
 void trio(State& st, int j) { trio(st, st.segj, j); }

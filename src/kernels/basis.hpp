@@ -44,8 +44,9 @@ struct ConnectionFault {
 // Every basis-function part lying on segment j into sj: bfseg(p) is the
 // segment the basis function is centred on (the index of its amplitude),
 // (bfa, bfb, bfc)(p) = sbf(bfseg(p), j). Order: members reached from end 1,
-// from end 2, then j itself.
-void trio(State& st, Segj& sj, int j);
+// from end 2, then j itself. A broken junction stops the run (the one line
+// it writes).
+void trio(const State& st, Segj& sj, int j);
 void trio(State& st, int j);  // into st.segj
 // trio without the stop, reading only d: false on a connection error, which
 // fault then describes (trio stops with its message). Threads may call it

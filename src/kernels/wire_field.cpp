@@ -245,8 +245,8 @@ void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, dou
   if (ground.sommerfeld()) ground.addSommerfeldCorrection(w, diag, xi, yi, zi, ai);
 }
 
-void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij) {
-  efld(groundOf(st), w, st.diagnostics, xi, yi, zi, ai, ij);
+void efld(const State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij) {
+  efld(groundOf(st), w, diagnosticsOf(w), xi, yi, zi, ai, ij);
 }
 
 int extEndCode(const Data& data, const Angl& angl, const Dataj& dj, int j, int end) {

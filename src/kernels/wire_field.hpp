@@ -31,7 +31,8 @@ class Diagnostics;
 // epsratio over the Sommerfeld ground, which then adds its correction
 // interpolated in the tables (Ground::addSommerfeldCorrection).
 void efld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai, int ij);
-void efld(State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij);
+// The same over the ground of st, the notes to w's receiver.
+void efld(const State& st, KernelWork& w, double xi, double yi, double zi, double ai, int ij);
 
 // Thin-wire kernel: source of length s on the local axis with its ends at
 // -s/2 and +s/2, point at axial z and radial distance rho, wavenumber k.

@@ -130,8 +130,8 @@ void hsfld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, do
   }
 }
 
-void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai) {
-  hsfld(groundOf(st), w, st.diagnostics, xi, yi, zi, ai);
+void hsfld(const State& st, KernelWork& w, double xi, double yi, double zi, double ai) {
+  hsfld(groundOf(st), w, diagnosticsOf(w), xi, yi, zi, ai);
 }
 
 }  // namespace zav

@@ -28,7 +28,8 @@ class Diagnostics;
 // separate magnetic correction and is treated like the reflection ground). diag receives the integrator's step-limit
 // notes, if any.
 void hsfld(const Ground& ground, KernelWork& w, Diagnostics& diag, double xi, double yi, double zi, double ai);
-void hsfld(State& st, KernelWork& w, double xi, double yi, double zi, double ai);
+// The same over the ground of st, the notes to w's receiver.
+void hsfld(const State& st, KernelWork& w, double xi, double yi, double zi, double ai);
 
 // Azimuthal magnetic field of a segment of length s centred at the origin of
 // its local axis, at radial distance rh and axial position zpx: hpk for the

@@ -138,7 +138,7 @@ class PartTable {
 
 // Local columns c1..c2 of the block (see cmsetColumns), the source parts
 // from the table when there is one, else from trio.
-void fillColumns(State& st, KernelWork& w, const PartTable* parts, int nrow, cx* cm, int isv, int c1, int c2) {
+void fillColumns(const State& st, KernelWork& w, const PartTable* parts, int nrow, cx* cm, int isv, int c1, int c2) {
   const Data& d = st.data;
   Segj& sj = w.segj;
   const int npeq = d.nsegcell + 2 * d.npatcell;
@@ -253,13 +253,13 @@ void finishBlock(State& st, int nrow, const cx* cm, int it) {
 
 }  // namespace
 
-void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw, int itrp) {
+void cmww(const State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx* cw, int nw, int itrp) {
   const Data& d = st.data;
   const Angl& a = st.angl;
   const Segj& sj = w.segj;
   loadWireSource(st, w, j);
   const Dataj& dj = w.dataj;
-  Diagnostics& diag = w.diag != nullptr ? *w.diag : st.diagnostics;
+  Diagnostics& diag = diagnosticsOf(w);
   const Ground ground = groundOf(st);
   for (int i = is1; i <= isf; ++i) {
     const int e = i - is1 + 1;
@@ -272,7 +272,7 @@ void cmww(State& st, KernelWork& w, int j, int is1, int isf, cx* cm, int nr, cx*
   }
 }
 
-void cmsetColumns(State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, int c2) {
+void cmsetColumns(const State& st, KernelWork& w, int nrow, cx* cm, int isv, int c1, int c2) {
   fillColumns(st, w, nullptr, nrow, cm, isv, c1, c2);
 }
 

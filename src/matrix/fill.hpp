@@ -32,8 +32,8 @@ void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entri
 // and local equation e = i - is1 + 1. itrp: 0 puts it at cm(e, u), 1 at
 // cm(u, e), 2 as 1 but unknowns u > nr at cw(u - nr, e); leading dimension
 // nr for cm, nw for cw. w is the kernel workspace of the calling thread.
-void cmww(State& st, KernelWork& w, int j, int is1, int isf, std::complex<double>* cm, int nr, std::complex<double>* cw,
-          int nw, int itrp);
+void cmww(const State& st, KernelWork& w, int j, int is1, int isf, std::complex<double>* cm, int nr,
+          std::complex<double>* cw, int nw, int itrp);
 
 // One range of stored columns of a block: local columns c1..c2 of the block
 // whose first stored column is equation isv + 1 (block width `it`). Zeroes
@@ -41,6 +41,6 @@ void cmww(State& st, KernelWork& w, int j, int is1, int isf, std::complex<double
 // equations, and applies the symmetry transform to them. Writes only these
 // columns of cm and uses only w (with its segj) as scratch, so ranges may
 // run side by side, each with its own workspace.
-void cmsetColumns(State& st, KernelWork& w, int nrow, std::complex<double>* cm, int isv, int c1, int c2);
+void cmsetColumns(const State& st, KernelWork& w, int nrow, std::complex<double>* cm, int isv, int c1, int c2);
 
 }  // namespace zav

@@ -48,11 +48,11 @@ int junctionRow(const Data& d, int i, int ncw) {
 
 }  // namespace
 
-void cmws(State& st, KernelWork& w, int j, int ik1, int ik2, cx* cm, int nr, cx* cw, int nw, int itrp) {
+void cmws(const State& st, KernelWork& w, int j, int ik1, int ik2, cx* cm, int nr, cx* cw, int nw, int itrp) {
   const Data& d = st.data;
   loadWireSource(st, w, j);
   const Dataj& dj = w.dataj;
-  Diagnostics& diag = w.diag != nullptr ? *w.diag : st.diagnostics;
+  Diagnostics& diag = diagnosticsOf(w);
   const Ground ground = groundOf(st);
   for (int q = ik1; q <= ik2; ++q) {
     const int s = d.patchSlot((q + 1) / 2);
@@ -70,7 +70,7 @@ void cmws(State& st, KernelWork& w, int j, int ik1, int ik2, cx* cm, int nr, cx*
   }
 }
 
-void cmsw(State& st, KernelWork& w, int j1, int j2, int i1, int i2, cx* cm, cx* cw, int ncw, int nrow, int itrp) {
+void cmsw(const State& st, KernelWork& w, int j1, int j2, int i1, int i2, cx* cm, cx* cw, int ncw, int nrow, int itrp) {
   const Data& d = st.data;
   const Angl& a = st.angl;
   Dataj& dj = w.dataj;
@@ -128,7 +128,7 @@ void cmsw(State& st, KernelWork& w, int j1, int j2, int i1, int i2, cx* cm, cx* 
   }
 }
 
-void cmss(State& st, KernelWork& w, int j1, int j2, int im1, int im2, cx* cm, int nrow, int itrp) {
+void cmss(const State& st, KernelWork& w, int j1, int j2, int im1, int im2, cx* cm, int nrow, int itrp) {
   const Data& d = st.data;
   const Dataj& dj = w.dataj;
   const int orient = itrp == 0 ? 0 : 1;

@@ -21,8 +21,8 @@ struct KernelWork;
 // unknown indices), along the tangents of the patches of equations ik1..ik2
 // (counted from 1 at the first patch equation; equation q belongs to patch
 // (q + 1) / 2). Added to cm (itrp 0, 1, or 2 with unknowns beyond nr in cw).
-void cmws(State& st, KernelWork& w, int j, int ik1, int ik2, std::complex<double>* cm, int nr, std::complex<double>* cw,
-          int nw, int itrp);
+void cmws(const State& st, KernelWork& w, int j, int ik1, int ik2, std::complex<double>* cm, int nr,
+          std::complex<double>* cw, int nw, int itrp);
 
 // Patch source, wire observation: the electric field (unere, both ground
 // passes) of source patches j1..j2 along observation segments i1..i2. A
@@ -34,13 +34,14 @@ void cmws(State& st, KernelWork& w, int j, int ik1, int ik2, std::complex<double
 // cm(e, u), nonzero at cm(u, e). itrp < 0: only that junction term, for
 // the segment i = j1 (in i1..i2, joined to a patch from the NGF file; w.segj
 // holding trio(i)), added at cw(i - i1 + 1, bfseg(nbf)).
-void cmsw(State& st, KernelWork& w, int j1, int j2, int i1, int i2, std::complex<double>* cm, std::complex<double>* cw,
-          int ncw, int nrow, int itrp);
+void cmsw(const State& st, KernelWork& w, int j1, int j2, int i1, int i2, std::complex<double>* cm,
+          std::complex<double>* cw, int ncw, int nrow, int itrp);
 
 // Patch source, patch observation: the magnetic field (hintg) of source
 // patches j1..j2 along the tangents of the patches of equations im1..im2,
 // with the -1/2, +1/2 of the patch's own surface current on the diagonal.
 // Stored (not added); itrp 0 at cm(e, u), nonzero at cm(u, e).
-void cmss(State& st, KernelWork& w, int j1, int j2, int im1, int im2, std::complex<double>* cm, int nrow, int itrp);
+void cmss(const State& st, KernelWork& w, int j1, int j2, int im1, int im2, std::complex<double>* cm, int nrow,
+          int itrp);
 
 }  // namespace zav

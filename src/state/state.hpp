@@ -54,7 +54,7 @@ struct State {
 
   Crnt crnt;
   Segj segj;
-  KernelWork work;  // kernel scratch of the serial paths
+  KernelWork work{.diag = &diagnostics};  // kernel scratch of the serial paths
 
   Matpar matpar;
   Cmb cmb;

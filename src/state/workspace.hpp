@@ -7,6 +7,7 @@
 
 #include <array>
 #include <complex>
+#include <stdexcept>
 
 #include "state/currents.hpp"
 #include "state/sommerfeld.hpp"
@@ -60,10 +61,17 @@ struct KernelWork {
   // orientation, and the interpolation cache of this thread.
   Incom incom;
   IntrpCache intrp;
-  // Where the kernels called through the fill leave their diagnostic notes;
-  // null: the run's own (State::diagnostics). A fill thread points it at a
-  // list of its own.
+  // Where the kernels run with this workspace leave their diagnostic notes:
+  // for the serial workspace State::work the run's own receiver
+  // (State::diagnostics); a thread of a parallel fill points it at a list of
+  // its own.
   Diagnostics* diag = nullptr;
 };
+
+// The receiver of the notes of the kernels run with w.
+inline Diagnostics& diagnosticsOf(const KernelWork& w) {
+  if (w.diag == nullptr) throw std::logic_error("kernel workspace without a receiver of its diagnostic notes");
+  return *w.diag;
+}
 
 }  // namespace zav

@@ -129,7 +129,7 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
     // same matrix.
     {
       std::vector<cx> direct(serial.size(), cx(-3.0, 5.0));
-      KernelWork w;
+      KernelWork w{.diag = &st.diagnostics};
       w.dataj.rfar = c.rkh;
       w.dataj.extk = c.iexk;
       ASSERT_EQ(st.matpar.nblocks, 1);
@@ -137,7 +137,7 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
       expectSameBits(direct, serial, 1);
     }
     for (const int n : {2, 3, 7, 16}) {
-      st.work = KernelWork{};
+      st.work = KernelWork{.diag = &st.diagnostics};
       expectSameBits(f.fill(n, c.rkh, c.iexk), serial, n);
       // The serial workspace is left as the serial fill leaves it.
       const Dataj& a = after.dataj;
@@ -154,7 +154,7 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
         EXPECT_EQ(st.work.segj.bfseg[k], after.segj.bfseg[k]);
         EXPECT_EQ(st.work.segj.bfb[k], after.segj.bfb[k]);
       }
-      EXPECT_EQ(st.work.diag, nullptr);
+      EXPECT_EQ(st.work.diag, &st.diagnostics);
     }
     EXPECT_TRUE(f.run.listing->text().empty());
   }
