@@ -13,7 +13,6 @@
 //    over the ground reuses one set of tables. Wall-clock seconds.
 #include <algorithm>
 #include <chrono>
-#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,13 +23,11 @@
 
 #include "ground/grid.hpp"
 #include "listing/sink.hpp"
-#include "state/numbers.hpp"
 #include "structures.hpp"
 #include "zav/steps.hpp"
 
 namespace {
 
-using zav::cx;
 using Clock = std::chrono::steady_clock;
 using namespace zav::bench;
 
@@ -42,19 +39,17 @@ struct Soil {
 };
 constexpr Soil kAverage{"average soil", 13.0, 0.005};
 
-// The ground of the run driver's environment step at kFreqMhz: the complex
-// dielectric constant, the surface impedance, the quasi-static image factor
-// and the tables.
+// The Sommerfeld ground of soil g as a GN 2 card asks for it, set up for
+// kFreqMhz by the run's own environment step (complex dielectric constant,
+// surface impedance, quasi-static image factor and the tables).
 void sommerfeldGround(zav::State& st, const Soil& g) {
-  const double wl = zav::kCvel / kFreqMhz;
-  const cx epsc(g.epr, -(g.sig * wl * zav::kCondFactor));
   st.gnd.gndkind = 2;
   st.gnd.gndmethod = 2;
-  st.gnd.zsurf = 1.0 / std::sqrt(epsc);
-  st.gnd.epsratio = (epsc - 1.0) / (epsc + 1.0);
-  st.gwav.gw_u = st.gnd.zsurf;
-  st.gwav.gw_u2 = st.gnd.zsurf * st.gnd.zsurf;
-  zav::kgrid(st.somm, st.ggrid, st.console(), kFreqMhz, g.epr, g.sig);
+  st.gnd.nradial = 0;
+  st.save.gnd_epsr = g.epr;
+  st.save.gnd_sig = g.sig;
+  st.save.freq_mhz = kFreqMhz;
+  zav::setUpEnvironment(st, true);
 }
 
 double kgridSeconds(const Soil& g) {

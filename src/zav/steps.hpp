@@ -3,6 +3,7 @@
 //
 //   auto st = zav::openStructure(zav::deckFromString("CE\nGW 1 9 0 0 -.5 0 0 .5 .001\nGE 0\n"));
 //   zav::scaleToFrequency(*st, 146.0);
+//   zav::setUpEnvironment(*st, true);         // the ground the State asks for
 //   const auto t = zav::fillAndFactor(*st);   // processor seconds
 //   zav::solveMatrix(*st, rhs);
 //
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ground/environment.hpp"
 #include "run/solution_steps.hpp"
 #include "state/state.hpp"
 #include "zav/zav.hpp"
