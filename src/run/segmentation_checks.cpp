@@ -24,6 +24,12 @@ constexpr double kThinWireRatio = 2.0;        // length/radius below: the thin-w
 constexpr double kExtendedKernelRatio = 8.0;  // length/radius below: the extended kernel is advised
 constexpr double kJoinedRadiusRatio = 5.0;    // radius ratio of joined segments above
 constexpr double kLowOverGround = 0.1;        // wavelengths: a wire lower than this wants the Sommerfeld ground
+// The side of a patch a wire ends on, above this fraction of the wire's
+// segment: the junction takes the patches around the wire as point sources,
+// and its impedance is right only when they are several times shorter than
+// the joined segment (a quarter-wave monopole on a plate of patches four
+// times its segment lists a reactance 15 ohms low).
+constexpr double kJunctionPatchRatio = 0.25;
 // Two segments closer than this many times the sum of their radii (axis to
 // axis) without a junction are "close"; closer than the sum itself, their
 // surfaces meet, and they cross or touch.
@@ -213,6 +219,26 @@ void joinedRadiusRatio(State& st, const std::vector<Seg>& s) {
   k.finish();
 }
 
+// Segments ending on a patch whose side (twice that of the quarter the
+// junction made of it) is long against the segment.
+void junctionPatchSize(State& st, const std::vector<Seg>& s) {
+  const Data& d = st.data;
+  Kind k{st};
+  for (int i = 1; i <= d.nseg; ++i) {
+    for (const int p : {d.connpat1[i], d.connpat2[i]}) {
+      if (p == 0) continue;
+      const double side = 2.0 * std::sqrt(d.patarea(d.patchSlot(p)));
+      const double ratio = side / s[static_cast<std::size_t>(i)].len;
+      if (!(ratio > kJunctionPatchRatio)) continue;
+      k.warn(
+          "('zav2d: warning: segment ',I0,' (tag ',I0,') ends on a patch ',F0.2,' times its length (above 0.25); "
+          "a wire junction wants patches several times shorter than its segment')",
+          i, d.itag[i], ratio);
+    }
+  }
+  k.finish();
+}
+
 // The coordinate (0 x, 1 y, 2 z) along which the segments spread widest:
 // sweeping along it keeps the pairs compared few (a long wire along z
 // swept in x would compare every pair).
@@ -276,7 +302,7 @@ void closeAndCrossing(State& st, const std::vector<Seg>& s) {
             i, d.itag[i], j, d.itag[j]);
       } else {
         close.warn(
-            "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') are',F0.2,' radii apart "
+            "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') are ',F0.2,' radii apart "
             "without a junction')",
             i, d.itag[i], j, d.itag[j], dist / std::max(p.rad, q.rad));
       }
@@ -382,6 +408,7 @@ void checkGeometry(State& st) {
   const std::vector<Seg> s = segments(st, false);
   lengthAgainstRadius(st, s);
   joinedRadiusRatio(st, s);
+  junctionPatchSize(st, s);
   closeAndCrossing(st, s);
 }
 

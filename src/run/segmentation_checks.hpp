@@ -9,8 +9,8 @@ struct State;
 
 // The checks of the geometry alone, after the geometry end card (segments in
 // centre form, metres): length against radius, the radius ratio of joined
-// segments, wires that come close to or cross one another without a
-// junction.
+// segments, patches long against the segment that ends on them, wires that
+// come close to or cross one another without a junction.
 void checkGeometry(State& st);
 
 // The checks that need the frequency sweep, at the start of a sweep (the

@@ -70,9 +70,16 @@ const WarningCase kWarnings[] = {
     {"radius_step_at_a_junction", "GW 1 3 0 0 -1 0 0 0 .001\nGW 2 3 0 0 0 0 0 1 .01\n", "FR 0 1 0 0 10\n",
      "zav2d: warning: segments 3 (tag 1) and 4 (tag 2) are joined with radius ratio 10.00 (above 5)", 1},
     {"close_parallel_wires", "GW 1 3 0 0 -.5 0 0 .5 .001\nGW 2 3 .003 0 -.5 .003 0 .5 .001\n", "FR 0 1 0 0 10\n",
-     " are3.00 radii apart without a junction", 7},
+     " are 3.00 radii apart without a junction", 7},
     {"crossing_wires", "GW 1 5 -.5 0 0 .5 0 0 .001\nGW 2 5 0 -.5 .0005 0 .5 .0005 .001\n", "FR 0 1 0 0 10\n",
      "zav2d: warning: segments 3 (tag 1) and 8 (tag 2) cross or touch without a junction", 1},
+    // A quarter-wave monopole of 0.05-wavelength segments on the centre of a
+    // 1-wavelength plate of 0.2-wavelength patches (300 MHz).
+    {"monopole_on_patches_long_against_its_segment",
+     "GW 1 5 0 0 0 0 0 .25 .001\nSM 5 5 -.5 -.5 0 .5 -.5 0\nSC 0 0 .5 .5 0\n", "FR 0 1 0 0 299.8\n",
+     "zav2d: warning: segment 1 (tag 1) ends on a patch 4.00 times its length (above 0.25); a wire junction wants "
+     "patches several times shorter than its segment",
+     1},
     {"low_over_a_reflection_coefficient_ground", "GW 1 5 0 0 .1 0 0 1.1 .001\n", "GN 0 0 0 0 13 .005\nFR 0 1 0 0 10\n",
      "zav2d: warning: segment 1 (tag 1) is 3.336E-03 wavelengths above a reflection-coefficient ground at 1.0000E+01 "
      "MHz (below 0.1); the Sommerfeld ground (GN 2) is advised",
