@@ -122,4 +122,10 @@ void setUpEnvironment(State& st, bool solvedHere) {
   st.reports.publish(&Report::environment, r);
 }
 
+void setUpCliff(Gnd& g, const Save& sv, double wavlen) {
+  g.cliffd = sv.cliff_dist / wavlen;
+  g.cliffh = sv.cliff_hgt / wavlen;
+  g.zsurf2 = std::sqrt(1.0 / cx(sv.eps_far, -(kCondFactor * wavlen * sv.sig_far)));
+}
+
 }  // namespace zav

@@ -13,6 +13,7 @@
 #include <complex>
 #include <vector>
 
+#include "ground/environment.hpp"
 #include "ground/ground.hpp"
 #include "listing/stop.hpp"
 #include "parallel/thread_pool.hpp"
@@ -31,8 +32,8 @@ constexpr double kHalfDegToRad = 0.00872664626;    // half a degree in radians
 constexpr double kInvPi = 0.31830988614222805;
 constexpr double kSmall = 1.0e-20;
 
-// Far-field ground parameters of the cliff and screen options; sets
-// gnd.cliffd, cliffh and zsurf2 for a cliff.
+// Far-field ground parameters of the cliff and screen options, with the
+// cliff set up in gnd for a cliff.
 void farGround(State& st, PatternRecord& r) {
   Gnd& g = st.gnd;
   const Save& sv = st.save;
@@ -50,9 +51,7 @@ void farGround(State& st, PatternRecord& r) {
   f.cliff_hgt = sv.cliff_hgt;
   f.eps = sv.eps_far;
   f.sig = sv.sig_far;
-  g.cliffd = sv.cliff_dist / wavlen;
-  g.cliffh = sv.cliff_hgt / wavlen;
-  g.zsurf2 = std::sqrt(1.0 / cx(sv.eps_far, -(kCondFactor * wavlen * sv.sig_far)));
+  setUpCliff(g, sv, wavlen);
   // A second medium of no dielectric constant and no conductivity has no
   // surface impedance: its reflected fields would not be finite.
   if (!std::isfinite(g.zsurf2.real()) || !std::isfinite(g.zsurf2.imag())) {

@@ -54,7 +54,6 @@ struct State {
 
   Crnt crnt;
   Segj segj;
-  KernelWork work{.diag = &diagnostics};  // kernel scratch of the serial paths
 
   Matpar matpar;
   Cmb cmb;
@@ -74,6 +73,7 @@ struct State {
   // Where the serial steps leave their diagnostic notes: handed to the
   // reports at once.
   ReportedDiagnostics diagnostics{reports};
+  KernelWork work = workspaceFor(diagnostics);  // kernel scratch of the serial paths
 
   Sink& listing() { return *io.listing; }
 

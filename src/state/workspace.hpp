@@ -68,6 +68,13 @@ struct KernelWork {
   Diagnostics* diag = nullptr;
 };
 
+// A fresh workspace whose kernels' notes go to diag.
+inline KernelWork workspaceFor(Diagnostics& diag) {
+  KernelWork w;
+  w.diag = &diag;
+  return w;
+}
+
 // The receiver of the notes of the kernels run with w.
 inline Diagnostics& diagnosticsOf(const KernelWork& w) {
   if (w.diag == nullptr) throw std::logic_error("kernel workspace without a receiver of its diagnostic notes");

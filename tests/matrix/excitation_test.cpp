@@ -485,7 +485,7 @@ TEST(Etmns, CurrentSourceGivesTheShortDipoleField) {
 // Tangential field along segment i of a current a + b sin(ks) + c cos(ks) on
 // segment m, straight from efld.
 cx partField(State& st, int m, double a, double b, double c, int i) {
-  KernelWork w{.diag = &st.diagnostics};
+  KernelWork w = workspaceFor(st.diagnostics);
   w.dataj.rfar = 1e6;
   Dataj& dj = w.dataj;
   const Data& d = st.data;
@@ -593,7 +593,7 @@ TEST(Qdsrc, PatchEntriesTakeTheMagneticFieldOfTheSourceCurrent) {
   for (int p = 1; p <= d.npat; ++p) {
     cx w1(0.0, 0.0), w2(0.0, 0.0);
     for (int k = 1; k <= sj.nbf; ++k) {
-      KernelWork w{.diag = &st->diagnostics};
+      KernelWork w = workspaceFor(st->diagnostics);
       w.dataj.rfar = 1e6;
       loadWireSource(*st, w, sj.bfseg[k]);
       const Vec r = patCentre(*st, p);

@@ -55,7 +55,7 @@ void handEndCodes(Dataj& dj, int m) {
 cx direct(State& st, int j, int i, int extk, double rfar) {
   Segj sj;
   tbf(st, sj, j, 1);
-  KernelWork w{.diag = &st.diagnostics};
+  KernelWork w = workspaceFor(st.diagnostics);
   w.dataj.extk = extk;
   w.dataj.rfar = rfar;
   const Data& d = st.data;
@@ -161,7 +161,7 @@ TEST(Cmset, ColumnRangesFillTheSameBlock) {
   const auto whole = fill(*st, n, n, 0.12, 1);
   std::vector<cx> parts(whole.size(), cx(-1.0, 2.0));
   DiagnosticList notes1, notes2;
-  KernelWork w1{.diag = &notes1}, w2{.diag = &notes2};
+  KernelWork w1 = workspaceFor(notes1), w2 = workspaceFor(notes2);
   w1.dataj.rfar = w2.dataj.rfar = 0.12;
   w1.dataj.extk = w2.dataj.extk = 1;
   cmsetColumns(*st, w2, n, parts.data(), 0, 3, 4);
@@ -176,7 +176,7 @@ TEST(Cmww, OrientationsPlaceTheSameElements) {
   bentWire(*st);
   const int n = 4, nr = 2, nw = 2;
   std::vector<cx> a1(16), a0(16), a2(static_cast<std::size_t>(nr) * n), cw(static_cast<std::size_t>(nw) * n);
-  KernelWork w{.diag = &st->diagnostics};
+  KernelWork w = workspaceFor(st->diagnostics);
   w.dataj.rfar = 1e6;
   for (int j = 1; j <= n; ++j) {
     trio(*st, w.segj, j);

@@ -129,7 +129,7 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
     // same matrix.
     {
       std::vector<cx> direct(serial.size(), cx(-3.0, 5.0));
-      KernelWork w{.diag = &st.diagnostics};
+      KernelWork w = workspaceFor(st.diagnostics);
       w.dataj.rfar = c.rkh;
       w.dataj.extk = c.iexk;
       ASSERT_EQ(st.matpar.nblocks, 1);
@@ -137,7 +137,7 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
       expectSameBits(direct, serial, 1);
     }
     for (const int n : {2, 3, 7, 16}) {
-      st.work = KernelWork{.diag = &st.diagnostics};
+      st.work = workspaceFor(st.diagnostics);
       expectSameBits(f.fill(n, c.rkh, c.iexk), serial, n);
       // The serial workspace is left as the serial fill leaves it.
       const Dataj& a = after.dataj;
