@@ -278,6 +278,68 @@ ordered_json couplingOf(const CouplingRecord& r) {
   return {{"pairs", pairs}};
 }
 
+// The ground of the environment by its kind (EnvironmentRecord::ground).
+const char* const kGroundKind[] = {"free_space", "perfect", "reflection_coefficient", "sommerfeld"};
+
+ordered_json environmentOf(const EnvironmentRecord& r) {
+  ordered_json out = {{"ground", kGroundKind[r.ground]}, {"complete", r.complete}};
+  if (r.screen) {
+    out["radials"] = r.nradial;
+    out["screen_length_m"] = r.screen_len;
+    out["screen_radius_m"] = r.screen_rad;
+  }
+  if (r.ground >= 2) {
+    out["relative_dielectric_constant"] = r.eps;
+    out["conductivity_s_per_m"] = r.sig;
+    out["complex_dielectric_constant"] = complexValue(r.epsc);
+  }
+  return out;
+}
+
+// The LD types by number.
+const char* const kLoadType[] = {"series", "parallel", "series_per_m", "parallel_per_m", "impedance", "wire"};
+
+ordered_json loadingOf(const LoadingRecord& r) {
+  ordered_json rows = ordered_json::array();
+  for (const LoadRow& w : r.rows) {
+    ordered_json row = {{"type", kLoadType[w.type]}, {"tag", w.tag}, {"first", w.first}, {"last", w.last}};
+    if (w.type <= 3) {
+      // Per metre for the types 2 and 3.
+      const std::string per = w.type >= 2 ? "_per_m" : "";
+      row["resistance_ohm" + per] = w.resistance;
+      row["inductance_h" + per] = w.inductance;
+      row["capacitance_f" + per] = w.capacitance;
+    } else if (w.type == 4) {
+      row["impedance_ohm"] = complexValue(w.impedance);
+    } else {
+      row["conductivity_s_per_m"] = w.conductivity;
+    }
+    rows.push_back(std::move(row));
+  }
+  static_assert(std::size(kLoadType) == 6);
+  return {{"structure", r.structure},
+          {"loading", r.loading == 0   ? "cards"
+                      : r.loading == 1 ? "ngf_section"
+                                       : "none"},
+          {"loads", rows},
+          {"loaded_twice", r.loaded_twice},
+          {"complete", r.complete}};
+}
+
+ordered_json portAdmittanceOf(const PortAdmittanceRecord& r) {
+  ordered_json ports = ordered_json::array();
+  for (const PortId& p : r.ports)
+    ports.push_back({{"tag", p.tag}, {"segment", p.seg}, {"slope_source", p.slope_source}});
+  const std::size_t n = r.ports.size();
+  ordered_json rows = ordered_json::array();
+  for (std::size_t i = 0; i < n; ++i) {
+    ordered_json row = ordered_json::array();
+    for (std::size_t j = 0; j < n; ++j) row.push_back(complexValue(r.y[i * n + j]));
+    rows.push_back(std::move(row));
+  }
+  return {{"ports", ports}, {"y_s", rows}};
+}
+
 // The entries of one frequency group, one array per record family.
 struct Group {
   double freq_mhz;
@@ -301,9 +363,10 @@ void addFamily(std::vector<Group>& groups, const char* key, const std::vector<R>
   }
 }
 
-const char* const kFamilies[] = {"excitations", "network_data",  "connection_points",  "input_parameters",
-                                 "currents",    "power_budgets", "receiving_patterns", "patterns",
-                                 "near_fields", "couplings"};
+const char* const kFamilies[] = {"excitations",     "network_data",  "connection_points",  "input_parameters",
+                                 "currents",        "power_budgets", "receiving_patterns", "patterns",
+                                 "near_fields",     "couplings",     "environments",       "loadings",
+                                 "port_admittances"};
 
 }  // namespace
 
@@ -321,6 +384,9 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
   addFamily(groups, "patterns", records.patterns, patternOf);
   addFamily(groups, "near_fields", records.near_fields, nearFieldOf);
   addFamily(groups, "couplings", records.couplings, couplingOf);
+  addFamily(groups, "environments", records.environments, environmentOf);
+  addFamily(groups, "loadings", records.loadings, loadingOf);
+  addFamily(groups, "port_admittances", records.port_admittances, portAdmittanceOf);
 
   ordered_json freqs = ordered_json::array();
   for (Group& g : groups) {
@@ -355,7 +421,12 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
                         {"_db", "decibels (gains: relative to an isotropic radiator)"},
                         {"_v_per_m", "volts per metre"},
                         {"_s_per_m", "siemens per metre"},
-                        {"_pi_sr", "multiples of pi steradians"}}},
+                        {"_pi_sr", "multiples of pi steradians"},
+                        {"_h", "henrys"},
+                        {"_f", "farads"},
+                        {"_ohm_per_m", "ohms per metre"},
+                        {"_h_per_m", "henrys per metre"},
+                        {"_f_per_m", "farads per metre"}}},
                       {"structures", structures},
                       {"frequencies", freqs},
                       {"impedance_summaries", summaries}};

@@ -95,7 +95,7 @@ std::complex<double> complexOf(const json& j) { return {j["re"].get<double>(), j
 
 // Checks the input parameters, the currents and the power budgets of the
 // listing against the document, table by table within each frequency.
-void compareWithListing(const json& doc, const std::string& listingText) {
+void compareWithListing(const json& doc, const std::string& listingText, bool normalEnd) {
   testing::reader::Listing l;
   l.lines = crlfLines(listingText);
   std::map<const json*, std::size_t> inputsSeen, currentsSeen, budgetsSeen;
@@ -259,6 +259,35 @@ void compareWithListing(const json& doc, const std::string& listingText) {
     }
   }
 
+  // The environment and loading tables of a run that ended normally: one
+  // entry per table in each frequency, the finite ground's dielectric
+  // constant as listed. (An error stop may list a part of the table, or a
+  // frequency the listing cannot show in its field.)
+  std::map<const json*, std::size_t> environmentsSeen, loadingsSeen;
+  for (std::size_t h : normalEnd ? l.find("- - - ANTENNA ENVIRONMENT - - -") : std::vector<std::size_t>{}) {
+    const json* g = groupOf(doc, listedFrequency(l, h));
+    ASSERT_NE(g, nullptr) << "line " << h;
+    const std::size_t k = environmentsSeen[g]++;
+    ASSERT_LT(k, (*g)["environments"].size()) << "line " << h;
+    const json& e = (*g)["environments"][k];
+    const std::string& first = l.lines[h + 2];
+    EXPECT_EQ(first.find("FREE SPACE") != std::string::npos, e["ground"] == "free_space") << "line " << h;
+    EXPECT_EQ(first.find("PERFECT GROUND") != std::string::npos, e["ground"] == "perfect") << "line " << h;
+    for (std::size_t i = h + 2; i < l.lines.size() && i < h + 12 && e.contains("relative_dielectric_constant"); ++i) {
+      const std::size_t at = l.lines[i].find("RELATIVE DIELECTRIC CONST.=");
+      if (at == std::string::npos) continue;
+      EXPECT_NEAR(e["relative_dielectric_constant"].get<double>(), field(l.lines[i], at + 27, 7), 0.00051);
+      break;
+    }
+  }
+  for (auto& [g, n] : environmentsSeen) EXPECT_EQ(n, (*g)["environments"].size());
+  for (std::size_t h : normalEnd ? l.find("- - - STRUCTURE IMPEDANCE LOADING - - -") : std::vector<std::size_t>{}) {
+    const json* g = groupOf(doc, listedFrequency(l, h));
+    ASSERT_NE(g, nullptr) << "line " << h;
+    ++loadingsSeen[g];
+  }
+  for (auto& [g, n] : loadingsSeen) EXPECT_EQ(n, (*g)["loadings"].size());
+
   for (const auto& b : testing::reader::budgets(l)) {
     const json* g = groupOf(doc, listedFrequency(l, b.at));
     ASSERT_NE(g, nullptr) << "line " << b.at;
@@ -280,7 +309,7 @@ TEST_P(JsonOfDeck, IsValidAndHoldsTheListedNumbers) {
   const RunResult r = zav::run(*deck);
   const json doc = json::parse(jsonDocument(r.records, {deckPath.string(), "out.lst"}));
   EXPECT_EQ(Schema().errors(doc), "");
-  compareWithListing(doc, r.listing);
+  compareWithListing(doc, r.listing, r.status == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, JsonOfDeck, ::testing::ValuesIn(everyDeck()), [](const auto& info) {
