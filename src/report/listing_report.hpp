@@ -60,6 +60,9 @@ void listLoading(Sink& out, const LoadingRecord& r);
 void prnt(Sink& out, const LoadRow& row);
 // The fill and factorization times of the matrix step.
 void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
+// The segment table and the patch table of a geometry section, each when
+// it has rows.
+void listSegmentation(Sink& out, const SegmentationRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -81,6 +84,7 @@ class ListingReport : public Report {
   void environment(const EnvironmentRecord& r) override;
   void loading(const LoadingRecord& r) override;
   void matrixTiming(const MatrixTimingRecord& r) override;
+  void segmentation(const SegmentationRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

@@ -37,6 +37,7 @@ class Report {
   virtual void environment(const EnvironmentRecord&) {}
   virtual void loading(const LoadingRecord&) {}
   virtual void matrixTiming(const MatrixTimingRecord&) {}
+  virtual void segmentation(const SegmentationRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 
