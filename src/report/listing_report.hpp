@@ -63,6 +63,9 @@ void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
 // The segment table and the patch table of a geometry section, each when
 // it has rows.
 void listSegmentation(Sink& out, const SegmentationRecord& r);
+// The connection summary: the ground lines, the totals and the symmetry, the
+// multiple-junction table, as far as the record got.
+void listConnection(Sink& out, const ConnectionRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -85,6 +88,7 @@ class ListingReport : public Report {
   void loading(const LoadingRecord& r) override;
   void matrixTiming(const MatrixTimingRecord& r) override;
   void segmentation(const SegmentationRecord& r) override;
+  void connection(const ConnectionRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

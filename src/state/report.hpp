@@ -38,6 +38,7 @@ class Report {
   virtual void loading(const LoadingRecord&) {}
   virtual void matrixTiming(const MatrixTimingRecord&) {}
   virtual void segmentation(const SegmentationRecord&) {}
+  virtual void connection(const ConnectionRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

@@ -90,6 +90,7 @@ class RecordCollector : public Report {
   void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
   void matrixTiming(const MatrixTimingRecord& r) override { records_.matrix_timings.push_back(r); }
   void segmentation(const SegmentationRecord& r) override { records_.segmentations.push_back(r); }
+  void connection(const ConnectionRecord& r) override { records_.connections.push_back(r); }
   void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
 
  private:
