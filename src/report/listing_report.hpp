@@ -66,6 +66,9 @@ void listNgfFile(Sink& out, const NgfFileRecord& r);
 void listNgfSaved(Sink& out, const NgfSavedRecord& r);
 // The count of new unknowns and, unless they fit in core, their file storage.
 void listNgfPlan(Sink& out, const NgfPlanRecord& r);
+// The segment table and the patch table of a geometry section, each when
+// it has rows.
+void listSegmentation(Sink& out, const SegmentationRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -90,6 +93,7 @@ class ListingReport : public Report {
   void ngfFile(const NgfFileRecord& r) override;
   void ngfSaved(const NgfSavedRecord& r) override;
   void ngfPlan(const NgfPlanRecord& r) override;
+  void segmentation(const SegmentationRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

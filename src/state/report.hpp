@@ -40,6 +40,7 @@ class Report {
   virtual void ngfFile(const NgfFileRecord&) {}
   virtual void ngfSaved(const NgfSavedRecord&) {}
   virtual void ngfPlan(const NgfPlanRecord&) {}
+  virtual void segmentation(const SegmentationRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

@@ -450,6 +450,38 @@ struct NgfPlanRecord {
   int nblkbl = 0, rcblkbl = 0, rclastbl = 0;  // B by columns, C and D: blocks, per block, in the last
 };
 
+// One line of the segment table: the segment in centre form (metres,
+// degrees) and the connection codes listed around its number.
+struct SegmentRow {
+  int seg = 0, tag = 0;
+  double x = 0.0, y = 0.0, z = 0.0;
+  double length = 0.0;
+  double alpha = 0.0, beta = 0.0;  // elevation and azimuth of the direction, degrees
+  double radius = 0.0;
+  int before = 0, after = 0;  // the listed I- and I+ codes
+};
+
+// One line of the patch table: centre, unit normal, area and the two unit
+// tangents.
+struct PatchRow {
+  int patch = 0;
+  double x = 0.0, y = 0.0, z = 0.0;
+  double nx = 0.0, ny = 0.0, nz = 0.0;
+  double area = 0.0;
+  double t1x = 0.0, t1y = 0.0, t1z = 0.0;
+  double t2x = 0.0, t2y = 0.0, t2z = 0.0;
+};
+
+// The segment and patch tables of a geometry section, made at its GE card.
+// Each table is listed when it has rows.
+struct SegmentationRecord {
+  std::vector<SegmentRow> segments;
+  std::vector<PatchRow> patches;
+  // False when a segment of no length or radius stopped the run: the rows
+  // end with that segment.
+  bool complete = false;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -472,6 +504,7 @@ struct RunRecords {
   std::vector<NgfFileRecord> ngf_files;
   std::vector<NgfSavedRecord> ngf_saved;
   std::vector<NgfPlanRecord> ngf_plans;
+  std::vector<SegmentationRecord> segmentations;
   std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 
