@@ -60,6 +60,12 @@ void listLoading(Sink& out, const LoadingRecord& r);
 void prnt(Sink& out, const LoadRow& row);
 // The fill and factorization times of the matrix step.
 void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
+// The summary box of an NGF file read, then (GF 1) its segment table.
+void listNgfFile(Sink& out, const NgfFileRecord& r);
+// The line of an NGF file written.
+void listNgfSaved(Sink& out, const NgfSavedRecord& r);
+// The count of new unknowns and, unless they fit in core, their file storage.
+void listNgfPlan(Sink& out, const NgfPlanRecord& r);
 // The segment table and the patch table of a geometry section, each when
 // it has rows.
 void listSegmentation(Sink& out, const SegmentationRecord& r);
@@ -87,6 +93,9 @@ class ListingReport : public Report {
   void environment(const EnvironmentRecord& r) override;
   void loading(const LoadingRecord& r) override;
   void matrixTiming(const MatrixTimingRecord& r) override;
+  void ngfFile(const NgfFileRecord& r) override;
+  void ngfSaved(const NgfSavedRecord& r) override;
+  void ngfPlan(const NgfPlanRecord& r) override;
   void segmentation(const SegmentationRecord& r) override;
   void connection(const ConnectionRecord& r) override;
   void diagnostic(const Diagnostic& d) override;

@@ -37,6 +37,9 @@ class Report {
   virtual void environment(const EnvironmentRecord&) {}
   virtual void loading(const LoadingRecord&) {}
   virtual void matrixTiming(const MatrixTimingRecord&) {}
+  virtual void ngfFile(const NgfFileRecord&) {}
+  virtual void ngfSaved(const NgfSavedRecord&) {}
+  virtual void ngfPlan(const NgfPlanRecord&) {}
   virtual void segmentation(const SegmentationRecord&) {}
   virtual void connection(const ConnectionRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
