@@ -60,6 +60,11 @@ void listLoading(Sink& out, const LoadingRecord& r);
 void prnt(Sink& out, const LoadRow& row);
 // The fill and factorization times of the matrix step.
 void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
+// The storage plan: the file blocks of the matrix and of its blocked LU, or
+// the line saying the matrix area is too small.
+void listStoragePlan(Sink& out, const StoragePlanRecord& r);
+// The processor time of one blocked factorization on the matrix files.
+void listFileFactorTime(Sink& out, const FileFactorTimeRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -81,6 +86,8 @@ class ListingReport : public Report {
   void environment(const EnvironmentRecord& r) override;
   void loading(const LoadingRecord& r) override;
   void matrixTiming(const MatrixTimingRecord& r) override;
+  void storagePlan(const StoragePlanRecord& r) override;
+  void fileFactorTime(const FileFactorTimeRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:
