@@ -299,41 +299,27 @@ Orientation toCentreForm(State& st, int i) {
   return {std::asin(cz) * kRadToDeg, atgn2(yd, xd) * kRadToDeg};
 }
 
-// The segment table, each segment converted to centre form as it is listed;
-// a segment of no length or radius stops the run after its line.
-void segmentTable(State& st) {
+// The segment table's rows, each segment converted to centre form as it is
+// taken; a segment of no length or radius stops the run after its row.
+void segmentRows(State& st, SegmentationRecord& r) {
   Data& d = st.data;
-  write(st.listing(),
-        "(////33X,33H- - - - SEGMENTATION DATA - - - -,//,40X,21HCOORDINATES IN METERS,//,25X,"
-        "50HI+ AND I- INDICATE THE SEGMENTS BEFORE AND AFTER I,//)");
-  write(st.listing(),
-        "(2X,4HSEG.,3X,26HCOORDINATES OF SEG. CENTER,5X,4HSEG.,5X,18HORIENTATION ANGLES,4X,"
-        "4HWIRE,4X,15HCONNECTION DATA,3X,3HTAG,/,2X,3HNO.,7X,1HX,9X,1HY,9X,1HZ,7X,6HLENGTH,5X,"
-        "5HALPHA,5X,4HBETA,6X,6HRADIUS,4X,2HI-,3X,1HI,4X,2HI+,4X,3HNO.)");
   for (int i = 1; i <= d.nseg; ++i) {
     const auto [alpha, beta] = toCentreForm(st, i);
     const double len = d.seglen[i];
-    const int c1 = listedCode(d.conn1[i], d.connpat1[i]);
-    const int c2 = listedCode(d.conn2[i], d.connpat2[i]);
-    write(st.listing(), "(1X,I5,4F10.5,1X,3F10.5,1X,3I5,2X,I5)", i, d.posx[i], d.posy[i], d.posz[i], len, alpha, beta,
-          d.segrad[i], c1, i, c2, d.itag[i]);
-    segmentPlotRecord(plotFile(st), d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i], c1, i, c2);
+    r.segments.push_back({i, d.itag[i], d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i],
+                          listedCode(d.conn1[i], d.connpat1[i]), listedCode(d.conn2[i], d.connpat2[i])});
     // A length that is not a number (from a degenerate generator card) is
     // refused like a zero length.
     if (!(len > 1.0e-20) || d.segrad[i] <= 0.0) {
+      st.reports.publish(&Report::segmentation, r);
       stopWith(st.listing(), "(19H SEGMENT DATA ERROR)");
     }
   }
 }
 
-// The patch table: centre, unit normal, area and the two unit tangents.
-void patchTable(State& st) {
+// The patch table's rows: centre, unit normal, area and the two unit tangents.
+void patchRows(const State& st, SegmentationRecord& r) {
   const Data& d = st.data;
-  write(st.listing(),
-        "(////,44X,30H- - - SURFACE PATCH DATA - - -,//,49X,21HCOORDINATES IN METERS,//,1X,"
-        "5HPATCH,5X,22HCOORD. OF PATCH CENTER,7X,18HUNIT NORMAL VECTOR,6X,5HPATCH,12X,34HCOMPONENTS "
-        "OF UNIT TANGENT VECTORS,/,2X,3HNO.,6X,1HX,9X,1HY,9X,1HZ,9X,1HX,7X,1HY,7X,1HZ,7X,4HAREA,7X,"
-        "2HX1,6X,2HY1,6X,2HZ1,7X,2HX2,6X,2HY2,6X,2HZ2)");
   for (int j = 1; j <= d.npat; ++j) {
     const int s = d.patchSlot(j);
     const double t1x = d.tan1x(s), t1y = d.tan1y(s), t1z = d.tan1z(s);
@@ -342,8 +328,8 @@ void patchTable(State& st) {
     const double xnv = sg * (t1y * t2z - t1z * t2y);
     const double ynv = sg * (t1z * t2x - t1x * t2z);
     const double znv = sg * (t1x * t2y - t1y * t2x);
-    write(st.listing(), "(1X,I4,3F10.5,1X,3F8.4,F10.5,1X,3F8.4,1X,3F8.4)", j, d.posx[s], d.posy[s], d.posz[s], xnv, ynv,
-          znv, d.patarea(s), t1x, t1y, t1z, t2x, t2y, t2z);
+    r.patches.push_back(
+        {j, d.posx[s], d.posy[s], d.posz[s], xnv, ynv, znv, d.patarea(s), t1x, t1y, t1z, t2x, t2y, t2z});
   }
 }
 
@@ -362,8 +348,11 @@ void cardGE(State& st, const GeometryCard& c, const GeometryInput& in) {
   }
   connectSection(st, c.i1, in);
   checkSlots(st, 0);
-  if (st.data.nseg > 0) segmentTable(st);
-  if (st.data.npat > 0) patchTable(st);
+  SegmentationRecord r;
+  segmentRows(st, r);
+  patchRows(st, r);
+  r.complete = true;
+  st.reports.publish(&Report::segmentation, r);
 }
 
 // The counts of a new geometry section: nothing read yet.

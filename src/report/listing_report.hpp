@@ -65,6 +65,9 @@ void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
 void listStoragePlan(Sink& out, const StoragePlanRecord& r);
 // The processor time of one blocked factorization on the matrix files.
 void listFileFactorTime(Sink& out, const FileFactorTimeRecord& r);
+// The segment table and the patch table of a geometry section, each when
+// it has rows.
+void listSegmentation(Sink& out, const SegmentationRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -88,6 +91,7 @@ class ListingReport : public Report {
   void matrixTiming(const MatrixTimingRecord& r) override;
   void storagePlan(const StoragePlanRecord& r) override;
   void fileFactorTime(const FileFactorTimeRecord& r) override;
+  void segmentation(const SegmentationRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

@@ -27,4 +27,11 @@ void PlotReport::nearField(const NearFieldRecord& r) {
   for (const NearFieldPoint& p : r.points) nearFieldPlotRecord(pf, p.x, p.y, p.z, p.fx.value, p.fy.value, p.fz.value);
 }
 
+void PlotReport::segmentation(const SegmentationRecord& r) {
+  const PlotFile pf{request_, io_.plot.get()};
+  for (const SegmentRow& s : r.segments) {
+    segmentPlotRecord(pf, s.x, s.y, s.z, s.length, s.alpha, s.beta, s.radius, s.before, s.seg, s.after);
+  }
+}
+
 }  // namespace zav

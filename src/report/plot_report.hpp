@@ -15,6 +15,7 @@ class PlotReport : public Report {
   void currents(const CurrentsRecord& r) override;
   void pattern(const PatternRecord& r) override;
   void nearField(const NearFieldRecord& r) override;
+  void segmentation(const SegmentationRecord& r) override;
 
  private:
   Streams& io_;

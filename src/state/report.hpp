@@ -39,6 +39,7 @@ class Report {
   virtual void matrixTiming(const MatrixTimingRecord&) {}
   virtual void storagePlan(const StoragePlanRecord&) {}
   virtual void fileFactorTime(const FileFactorTimeRecord&) {}
+  virtual void segmentation(const SegmentationRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

@@ -426,6 +426,38 @@ struct PortAdmittanceRecord {
   std::vector<cx> y;  // mhos, n x n by rows
 };
 
+// One line of the segment table: the segment in centre form (metres,
+// degrees) and the connection codes listed around its number.
+struct SegmentRow {
+  int seg = 0, tag = 0;
+  double x = 0.0, y = 0.0, z = 0.0;
+  double length = 0.0;
+  double alpha = 0.0, beta = 0.0;  // elevation and azimuth of the direction, degrees
+  double radius = 0.0;
+  int before = 0, after = 0;  // the listed I- and I+ codes
+};
+
+// One line of the patch table: centre, unit normal, area and the two unit
+// tangents.
+struct PatchRow {
+  int patch = 0;
+  double x = 0.0, y = 0.0, z = 0.0;
+  double nx = 0.0, ny = 0.0, nz = 0.0;
+  double area = 0.0;
+  double t1x = 0.0, t1y = 0.0, t1z = 0.0;
+  double t2x = 0.0, t2y = 0.0, t2z = 0.0;
+};
+
+// The segment and patch tables of a geometry section, made at its GE card.
+// Each table is listed when it has rows.
+struct SegmentationRecord {
+  std::vector<SegmentRow> segments;
+  std::vector<PatchRow> patches;
+  // False when a segment of no length or radius stopped the run: the rows
+  // end with that segment.
+  bool complete = false;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -447,6 +479,7 @@ struct RunRecords {
   std::vector<MatrixTimingRecord> matrix_timings;
   std::vector<StoragePlanRecord> storage_plans;
   std::vector<FileFactorTimeRecord> file_factor_times;
+  std::vector<SegmentationRecord> segmentations;
   std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 

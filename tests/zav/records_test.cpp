@@ -468,6 +468,63 @@ TEST(Records, LoadingIsTheListedTable) {
   EXPECT_NE(r.result.stop_message.find("NO SEGMENT HAS AN ITAG =     9"), std::string::npos);
 }
 
+TEST(Records, SegmentationIsTheListedTables) {
+  // A bent wire and two patches; then a wire of negative radius, which stops the
+  // run after its row.
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 3 0 0 -0.25 0 0 0.25 0.001\nGW 2 2 0 0 0.25 0.2 0.1 0.4 0.002\n"
+      "SP 0 0 0.5 0 0 30 45 0.01\nSP 0 0 -0.5 0.1 0 -20 10 0.02\nGE 0\nEN\n");
+  ASSERT_EQ(r.result.status, 0);
+  ASSERT_EQ(r.result.records.segmentations.size(), 1u);
+  const SegmentationRecord& g = r.result.records.segmentations[0];
+  EXPECT_TRUE(g.complete);
+  ASSERT_EQ(g.segments.size(), 5u);
+  ASSERT_EQ(g.patches.size(), 2u);
+
+  const auto segHead = r.listing.find("ORIENTATION ANGLES");
+  ASSERT_EQ(segHead.size(), 1u);
+  for (std::size_t i = 0; i < g.segments.size(); ++i) {
+    const std::string& line = r.listing.lines[segHead[0] + 2 + i];
+    const SegmentRow& s = g.segments[i];
+    EXPECT_EQ(static_cast<int>(rd::field(line, 1, 5)), s.seg);
+    const double reals[8] = {s.x, s.y, s.z, s.length, s.alpha, s.beta, s.radius};
+    const std::size_t at[8] = {6, 16, 26, 36, 47, 57, 67};
+    for (std::size_t k = 0; k < 7; ++k) EXPECT_NEAR(rd::field(line, at[k], 10), reals[k], 0.5e-5) << i << " " << k;
+    EXPECT_EQ(static_cast<int>(rd::field(line, 78, 5)), s.before) << i;
+    EXPECT_EQ(static_cast<int>(rd::field(line, 88, 5)), s.after) << i;
+    EXPECT_EQ(static_cast<int>(rd::field(line, 95, 5)), s.tag) << i;
+  }
+  // The second wire is joined to the first one's top end.
+  EXPECT_EQ(g.segments[3].before, 3);
+  EXPECT_EQ(g.segments[2].after, 4);
+
+  const auto patchHead = r.listing.find("UNIT NORMAL VECTOR");
+  ASSERT_EQ(patchHead.size(), 1u);
+  for (std::size_t j = 0; j < g.patches.size(); ++j) {
+    const std::string& line = r.listing.lines[patchHead[0] + 2 + j];
+    const PatchRow& p = g.patches[j];
+    EXPECT_EQ(static_cast<int>(rd::field(line, 1, 4)), p.patch);
+    EXPECT_NEAR(rd::field(line, 5, 10), p.x, 0.5e-5) << j;
+    EXPECT_NEAR(rd::field(line, 15, 10), p.y, 0.5e-5) << j;
+    EXPECT_NEAR(rd::field(line, 60, 10), p.area, 0.5e-5) << j;
+    const double unit[9] = {p.nx, p.ny, p.nz, p.t1x, p.t1y, p.t1z, p.t2x, p.t2y, p.t2z};
+    const std::size_t at[9] = {36, 44, 52, 71, 79, 87, 96, 104, 112};
+    for (std::size_t k = 0; k < 9; ++k) EXPECT_NEAR(rd::field(line, at[k], 8), unit[k], 0.5e-4) << j << " " << k;
+  }
+
+  const LibraryRun bad =
+      runDeck("CE\nGW 1 2 0 0 0 0 0 1 0.001\nGW 2 2 1 0 0 1 0 1 -0.001\nGW 3 2 2 0 0 2 0 1 0.001\nGE 0\nEN\n");
+  ASSERT_EQ(bad.result.status, 1);
+  ASSERT_EQ(bad.result.records.segmentations.size(), 1u);
+  const SegmentationRecord& b = bad.result.records.segmentations[0];
+  EXPECT_FALSE(b.complete);
+  ASSERT_EQ(b.segments.size(), 3u);  // the rows up to the first segment of negative radius
+  EXPECT_EQ(b.segments.back().radius, -0.001);
+  const auto badHead = bad.listing.find("ORIENTATION ANGLES");
+  ASSERT_EQ(badHead.size(), 1u);
+  EXPECT_NE(bad.listing.lines[badHead[0] + 2 + 3].find("SEGMENT DATA ERROR"), std::string::npos);
+}
+
 TEST(Records, MatrixTimingIsTheListedLine) {
   const LibraryRun r = runDeck(kLoadedDipole);
   ASSERT_EQ(r.result.status, 0);
