@@ -17,10 +17,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "ground/ground.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "ngf/ngf_units.hpp"
 #include "solve/matrix_files.hpp"
 #include "solve/storage.hpp"
@@ -594,73 +595,37 @@ void commit(State& st, const NgfImage& g) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Listings.
-
-void starLines(Sink& out) {
-  for (int i = 0; i < 2; ++i) {
-    write(out, "(5X,50H**************************************************, 34H**********************************)");
-  }
-}
-
-void summaryBox(State& st) {
-  Sink& out = st.listing();
+// The summary of the file just read, from the State it was read into (the
+// segment arrays still hold the ends of the segments).
+NgfFileRecord fileRecord(const State& st, bool withSegments) {
   const Data& d = st.data;
   const Matpar& mp = st.matpar;
+  NgfFileRecord r;
+  r.segments = d.nsegngf;
+  r.patches = d.npatngf;
   const int neq = d.nsegngf + 2 * d.npatngf;
   const int npeq = d.nsegcell + 2 * d.npatcell;
-  const int nop = neq / npeq;
-  write(out, "(////)");
-  starLines(out);
-  write(out, "(5X,2H**,80X,2H**)");
-  write(out,
-        "(5X,29H** NUMERICAL GREEN'S FUNCTION,53X,2H**,/,5X,17H** NO. SEGMENTS =,I4,10X,13HNO. PATCHES =,I4,34X,2H**)",
-        d.nsegngf, d.npatngf);
-  if (nop > 1) write(out, "(5X,27H** NO. SYMMETRIC SECTIONS =,I4,51X,2H**)", nop);
-  write(out, "(5X,34H** N.G.F. MATRIX -  CORE STORAGE =,I7,23H COMPLEX NUMBERS,  CASE,I2,16X,2H**)", mp.imat,
-        mp.matcase);
-  if (mp.matcase > 2) {
-    write(out, "(5X,2H**,19X,13HMATRIX SIZE =,I7,16H COMPLEX NUMBERS,25X,2H**)", neq * npeq);
-  }
-  write(out, "(5X,14H** FREQUENCY =,1P,E12.5,5H MHZ.,51X,2H**)", st.save.freq_mhz);
-  const Gnd& g = st.gnd;
-  if (g.gndkind == 2) {
-    if (g.gndmethod == 1) {
-      write(out, "(5X,17H** PERFECT GROUND,65X,2H**)");
-    } else {
-      if (g.gndmethod == 0) {
-        write(out, "(5X,55H** FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION,27X,2H**)");
-      } else {
-        write(out, "(5X,38H** FINITE GROUND.  SOMMERFELD SOLUTION,44X,2H**)");
-      }
-      write(
-          out,
-          "(5X,44H** GROUND PARAMETERS - DIELECTRIC CONSTANT =,1P,    E12.5,26X,2H**,/,5X,2H**,21X,14HCONDUCTIVITY =,E12.5,8H MHOS/M.,  25X,2H**)",
-          st.save.gnd_epsr, st.save.gnd_sig);
-    }
-  }
-  write(out, "(5X,2H**,80X,2H**)");
+  r.sections = neq / npeq;
+  r.core_storage = mp.imat;
+  r.matcase = mp.matcase;
+  r.matrix_size = neq * npeq;
+  r.freq_mhz = st.save.freq_mhz;
+  const Ground ground = groundOf(st);
+  r.ground = !ground.present() ? 0 : ground.perfect() ? 1 : ground.sommerfeld() ? 3 : 2;
+  r.eps = st.save.gnd_epsr;
+  r.sig = st.save.gnd_sig;
   for (int l = 1; l <= st.save.comment_count; ++l) {
     std::string line = st.csave.comment_text[l];
     line.resize(kCommentColumns, ' ');
-    std::vector<std::string> items;
-    for (int k = 0; k < kCommentItems; ++k) items.push_back(line.substr(static_cast<std::size_t>(4 * k), 4));
-    write(out, "(5X,3H** ,19A4,3H **)", items);
+    r.comments.push_back(std::move(line));
   }
-  write(out, "(5X,2H**,80X,2H**)");
-  starLines(out);
-  write(out, "(////)");
-}
-
-void segmentTable(State& st) {
-  Sink& out = st.listing();
-  const Data& d = st.data;
-  write(
-      out,
-      "(39X,31HNUMERICAL GREEN'S FUNCTION DATA,/,41X,27HCOORDINATES OF SEGMENT ENDS,/,51X,8H(METERS),/,5X,4HSEG.,11X,19H- - - END ONE - - -,26X,19H- - - END TWO - - -,/,6X,3HNO.,6X,1HX,14X,1HY,14X,1HZ,14X,1HX,14X,1HY,14X,1HZ)");
-  for (int i = 1; i <= d.nsegngf; ++i) {
-    write(out, "(1X,I7,1P,6E15.6)", i, d.posx[i], d.posy[i], d.posz[i], d.seglen[i], d.dirx[i], d.diry[i]);
+  r.segment_table = withSegments;
+  if (withSegments) {
+    for (int i = 1; i <= d.nsegngf; ++i) {
+      r.segment_ends.push_back({d.posx[i], d.posy[i], d.posz[i], d.seglen[i], d.dirx[i], d.diry[i]});
+    }
   }
+  return r;
 }
 
 // The factors of a matrix on the matrix files, into the NGF file: the blocks
@@ -814,10 +779,7 @@ void gfout(State& st) {
   }
   out.commit();
 
-  write(
-      st.listing(),
-      "(///,44H ****NUMERICAL GREEN'S FUNCTION FILE ON TAPE,I3,5H ****,/,5X,16HMATRIX STORAGE -,I7,16H COMPLEX NUMBERS,///)",
-      kNgfUnit, mp.imat);
+  st.reports.publish(&Report::ngfSaved, NgfSavedRecord{.unit = kNgfUnit, .core_storage = mp.imat});
 }
 
 void gfil(State& st, int iprt) {
@@ -849,8 +811,7 @@ void gfil(State& st, int iprt) {
   if (onFiles) rewindUnit(st, kUnitOldFactors);
   in.expectEnd(16 + records);
   commit(st, g);
-  summaryBox(st);
-  if (iprt != 0) segmentTable(st);
+  st.reports.publish(&Report::ngfFile, fileRecord(st, iprt != 0));
 }
 
 }  // namespace zav

@@ -11,7 +11,6 @@
 
 #include "kernels/basis.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "ngf/ngf_units.hpp"
 #include "solve/lu.hpp"
 #include "solve/matrix_files.hpp"
@@ -140,16 +139,14 @@ void fbngf(State& st, int neq, int neq2, int iresrv, int& ib, int& ic, int& id, 
   id = static_cast<int>(ib + 2 * nbln);
   ibx = mp.imat + 1;
 
-  write(st.listing(), "(//,35H N.G.F. - NUMBER OF NEW UNKNOWNS IS,I4)", neq2);
-  if (mp.icasx == 1) return;
-  write(st.listing(), "(48H FILE STORAGE FOR NEW MATRIX SECTIONS -  ICASX =,I2)", mp.icasx);
-  write(st.listing(),
-        "(19H B FILLED BY ROWS -,15X,12HNO. BLOCKS =,I3,3X,16HROWS PER BLOCK =,I3,3X,20HROWS IN LAST BLOCK =,I3)",
-        mp.nblkbx, mp.rowsbx, mp.rowslbx);
-  write(
-      st.listing(),
-      "(32H B BY COLUMNS, C AND D BY ROWS -,2X,12HNO. BLOCKS =,I3,4X,15HR/C PER BLOCK =,I3,4X,19HR/C IN LAST BLOCK =,I3)",
-      mp.nblkbl, mp.rcblkbl, mp.rclastbl);
+  st.reports.publish(&Report::ngfPlan, NgfPlanRecord{.new_unknowns = neq2,
+                                                     .icasx = mp.icasx,
+                                                     .nblkbx = mp.nblkbx,
+                                                     .rowsbx = mp.rowsbx,
+                                                     .rowslbx = mp.rowslbx,
+                                                     .nblkbl = mp.nblkbl,
+                                                     .rcblkbl = mp.rcblkbl,
+                                                     .rclastbl = mp.rclastbl});
 }
 
 long ngfAreaEntries(const Matpar& mp, int neq, int neq2, int ib, int ic, int id, int ibx) {

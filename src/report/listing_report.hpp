@@ -65,6 +65,12 @@ void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
 void listStoragePlan(Sink& out, const StoragePlanRecord& r);
 // The processor time of one blocked factorization on the matrix files.
 void listFileFactorTime(Sink& out, const FileFactorTimeRecord& r);
+// The summary box of an NGF file read, then (GF 1) its segment table.
+void listNgfFile(Sink& out, const NgfFileRecord& r);
+// The line of an NGF file written.
+void listNgfSaved(Sink& out, const NgfSavedRecord& r);
+// The count of new unknowns and, unless they fit in core, their file storage.
+void listNgfPlan(Sink& out, const NgfPlanRecord& r);
 // The segment table and the patch table of a geometry section, each when
 // it has rows.
 void listSegmentation(Sink& out, const SegmentationRecord& r);
@@ -91,6 +97,9 @@ class ListingReport : public Report {
   void matrixTiming(const MatrixTimingRecord& r) override;
   void storagePlan(const StoragePlanRecord& r) override;
   void fileFactorTime(const FileFactorTimeRecord& r) override;
+  void ngfFile(const NgfFileRecord& r) override;
+  void ngfSaved(const NgfSavedRecord& r) override;
+  void ngfPlan(const NgfPlanRecord& r) override;
   void segmentation(const SegmentationRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 

@@ -39,6 +39,9 @@ class Report {
   virtual void matrixTiming(const MatrixTimingRecord&) {}
   virtual void storagePlan(const StoragePlanRecord&) {}
   virtual void fileFactorTime(const FileFactorTimeRecord&) {}
+  virtual void ngfFile(const NgfFileRecord&) {}
+  virtual void ngfSaved(const NgfSavedRecord&) {}
+  virtual void ngfPlan(const NgfPlanRecord&) {}
   virtual void segmentation(const SegmentationRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };

@@ -426,6 +426,49 @@ struct PortAdmittanceRecord {
   std::vector<cx> y;  // mhos, n x n by rows
 };
 
+// NGF files. The ends of one segment as a numerical Green's function file
+// holds them (metres).
+struct NgfSegmentEnds {
+  double x1 = 0.0, y1 = 0.0, z1 = 0.0;
+  double x2 = 0.0, y2 = 0.0, z2 = 0.0;
+};
+
+// The NGF file a GF card read: its structure, matrix storage, frequency,
+// ground and comment lines, as the summary box lists them; with GF 1 also
+// the ends of its segments.
+struct NgfFileRecord {
+  int segments = 0, patches = 0;
+  int sections = 1;      // symmetric sections (listed when more than one)
+  int core_storage = 0;  // complex numbers of the matrix area
+  int matcase = 0;       // storage case of the matrix, 1 to 4
+  int matrix_size = 0;   // complex numbers of the whole matrix (listed for cases 3 and 4)
+  double freq_mhz = 0.0;
+  // 0 free space, 1 perfect ground, 2 finite ground by the reflection
+  // coefficient approximation, 3 finite ground by the Sommerfeld solution.
+  int ground = 0;
+  double eps = 0.0, sig = 0.0;        // finite ground: dielectric constant, conductivity (mhos/m)
+  std::vector<std::string> comments;  // the comment lines, kCommentColumns each
+  bool segment_table = false;         // GF 1: the segment ends are listed
+  std::vector<NgfSegmentEnds> segment_ends;
+};
+
+// The NGF file a WG card wrote: its unit and the complex numbers of its
+// matrix storage.
+struct NgfSavedRecord {
+  int unit = 0;
+  int core_storage = 0;
+};
+
+// The storage plan of the new unknowns of a run on an NGF file: case 1 all
+// in core; cases 2 to 4 B, C and D on files, in blocks of rows (B) and of
+// rows or columns (B by columns, C and D).
+struct NgfPlanRecord {
+  int new_unknowns = 0;
+  int icasx = 1;
+  int nblkbx = 0, rowsbx = 0, rowslbx = 0;    // B by rows: blocks, rows per block, rows in the last
+  int nblkbl = 0, rcblkbl = 0, rclastbl = 0;  // B by columns, C and D: blocks, per block, in the last
+};
+
 // One line of the segment table: the segment in centre form (metres,
 // degrees) and the connection codes listed around its number.
 struct SegmentRow {
@@ -479,6 +522,9 @@ struct RunRecords {
   std::vector<MatrixTimingRecord> matrix_timings;
   std::vector<StoragePlanRecord> storage_plans;
   std::vector<FileFactorTimeRecord> file_factor_times;
+  std::vector<NgfFileRecord> ngf_files;
+  std::vector<NgfSavedRecord> ngf_saved;
+  std::vector<NgfPlanRecord> ngf_plans;
   std::vector<SegmentationRecord> segmentations;
   std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };

@@ -91,6 +91,9 @@ class RecordCollector : public Report {
   void matrixTiming(const MatrixTimingRecord& r) override { records_.matrix_timings.push_back(r); }
   void storagePlan(const StoragePlanRecord& r) override { records_.storage_plans.push_back(r); }
   void fileFactorTime(const FileFactorTimeRecord& r) override { records_.file_factor_times.push_back(r); }
+  void ngfFile(const NgfFileRecord& r) override { records_.ngf_files.push_back(r); }
+  void ngfSaved(const NgfSavedRecord& r) override { records_.ngf_saved.push_back(r); }
+  void ngfPlan(const NgfPlanRecord& r) override { records_.ngf_plans.push_back(r); }
   void segmentation(const SegmentationRecord& r) override { records_.segmentations.push_back(r); }
   void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
 

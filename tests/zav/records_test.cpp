@@ -628,5 +628,101 @@ TEST(Records, StoragePlanAndFileFactorTimesAreTheListedLines) {
   }
 }
 
+TEST(Records, NgfFileSavedAndPlanAreTheListedLines) {
+  // A ring of four symmetric sections over a finite ground saved in a
+  // matrix area of 60 entries (mode matrices on files), then read back with
+  // GF 1 beside a new wire: the new sections go to files as well.
+  const std::string save =
+      "CM ring\nCE\nGW 1 3 0.3 0 0.1 0.3 0 0.4 0.001\nGR 0 4\nGE 1\nGN 0 0 0 0 10 0.01\nFR 0 1 0 0 299.8\n"
+      "EX 0 1 2 0 1\nWG 0 RING.NGF\nNX\n";
+  const std::string read = "CE\nGF 1 RING.NGF\nGW 9 3 0 0 0.1 0 0 0.4 0.001\nGE 1\nEX 0 9 2 0 1\nXQ\nEN\n";
+  RunOptions small;
+  small.core = 60;
+  LibraryRun r;
+  r.result = run(deckFromString(save + read), small);
+  r.listing.status = r.result.status;
+  r.listing.lines = testing::crlfLines(r.result.listing);
+  ASSERT_EQ(r.result.status, 0) << r.result.stop_message;
+  const auto& lines = r.listing.lines;
+
+  ASSERT_EQ(r.result.records.ngf_saved.size(), 1u);
+  const NgfSavedRecord& saved = r.result.records.ngf_saved[0];
+  const auto tape = r.listing.find("FILE ON TAPE");
+  ASSERT_EQ(tape.size(), 1u);
+  EXPECT_EQ(rd::field(lines[tape[0]], 44, 3), saved.unit);
+  EXPECT_EQ(rd::field(lines[tape[0] + 1], 21, 7), saved.core_storage);
+
+  ASSERT_EQ(r.result.records.ngf_files.size(), 1u);
+  const NgfFileRecord& f = r.result.records.ngf_files[0];
+  EXPECT_EQ(f.segments, 12);
+  EXPECT_EQ(f.sections, 4);
+  EXPECT_EQ(f.matcase, 4);
+  EXPECT_EQ(f.ground, 2);
+  EXPECT_EQ(f.core_storage, saved.core_storage);
+  const auto at = [&](const std::string& text) {
+    const auto found = r.listing.find(text);
+    EXPECT_EQ(found.size(), 1u) << text;
+    return found.empty() ? std::string() : lines[found[0]];
+  };
+  const std::string counts = at("** NO. SEGMENTS =");
+  EXPECT_EQ(rd::field(counts, 22, 4), f.segments);
+  EXPECT_EQ(rd::field(counts, 49, 4), f.patches);
+  EXPECT_EQ(rd::field(at("NO. SYMMETRIC SECTIONS ="), 32, 4), f.sections);
+  const std::string storage = at("N.G.F. MATRIX -  CORE STORAGE =");
+  EXPECT_EQ(rd::field(storage, 39, 7), f.core_storage);
+  EXPECT_EQ(rd::field(storage, 69, 2), f.matcase);
+  EXPECT_EQ(rd::field(at("MATRIX SIZE ="), 39, 7), f.matrix_size);
+  EXPECT_TRUE(rd::samePrinted(rd::field(at("** FREQUENCY ="), 19, 12), f.freq_mhz, 6));
+  EXPECT_FALSE(at("** FINITE GROUND.  REFLECTION COEFFICIENT APPROXIMATION").empty());
+  EXPECT_TRUE(rd::samePrinted(rd::field(at("DIELECTRIC CONSTANT ="), 49, 12), f.eps, 6));
+  EXPECT_TRUE(rd::samePrinted(rd::field(at("CONDUCTIVITY ="), 42, 12), f.sig, 6));
+  ASSERT_FALSE(f.comments.empty());
+  EXPECT_EQ(f.comments[0].substr(0, 5), " ring");
+  EXPECT_EQ(at("**  ring"), "     ** " + f.comments[0] + " **");
+
+  ASSERT_TRUE(f.segment_table);
+  ASSERT_EQ(f.segment_ends.size(), 12u);
+  const auto table = r.listing.find("COORDINATES OF SEGMENT ENDS");
+  ASSERT_EQ(table.size(), 1u);
+  for (std::size_t i = 0; i < f.segment_ends.size(); ++i) {
+    const std::size_t row = table[0] + 4 + i;
+    ASSERT_LT(row, lines.size());
+    const NgfSegmentEnds& e = f.segment_ends[i];
+    EXPECT_EQ(rd::field(lines[row], 1, 7), static_cast<double>(i + 1));
+    const double ends[6] = {e.x1, e.y1, e.z1, e.x2, e.y2, e.z2};
+    for (std::size_t k = 0; k < 6; ++k) {
+      EXPECT_TRUE(rd::samePrinted(rd::field(lines[row], 8 + 15 * k, 15), ends[k], 7)) << i << " " << k;
+    }
+  }
+  // The ring's first segment runs up the wire at x = 0.3.
+  EXPECT_NEAR(f.segment_ends[0].x1, 0.3, 1e-12);
+  EXPECT_NEAR(f.segment_ends[0].z1, 0.1, 1e-12);
+  EXPECT_NEAR(f.segment_ends[0].z2, 0.2, 1e-12);
+
+  ASSERT_EQ(r.result.records.ngf_plans.size(), 1u);
+  const NgfPlanRecord& p = r.result.records.ngf_plans[0];
+  EXPECT_EQ(p.new_unknowns, 3);
+  EXPECT_EQ(p.icasx, 3);
+  EXPECT_EQ(rd::field(at("NUMBER OF NEW UNKNOWNS IS"), 35, 4), p.new_unknowns);
+  EXPECT_EQ(rd::field(at("ICASX ="), 48, 2), p.icasx);
+  const std::string rows = at("B FILLED BY ROWS -");
+  EXPECT_EQ(rd::field(rows, 46, 3), p.nblkbx);
+  EXPECT_EQ(rd::field(rows, 68, 3), p.rowsbx);
+  EXPECT_EQ(rd::field(rows, 94, 3), p.rowslbx);
+  const std::string cols = at("B BY COLUMNS, C AND D BY ROWS -");
+  EXPECT_EQ(rd::field(cols, 46, 3), p.nblkbl);
+  EXPECT_EQ(rd::field(cols, 68, 3), p.rcblkbl);
+  EXPECT_EQ(rd::field(cols, 94, 3), p.rclastbl);
+
+  // A matrix area with no room for a row of the new sections stops before
+  // the plan is listed: the box of the file is there, no plan record.
+  small.core = 20;
+  const RunResult stopped = run(deckFromString(save + read), small);
+  ASSERT_EQ(stopped.status, 1);
+  EXPECT_NE(stopped.stop_message.find("INSUFFICIENT STORAGE FOR INTERACTION"), std::string::npos);
+  EXPECT_EQ(stopped.records.ngf_files.size(), 1u);
+  EXPECT_TRUE(stopped.records.ngf_plans.empty());
+}
+
 }  // namespace
 }  // namespace zav
