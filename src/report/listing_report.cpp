@@ -422,6 +422,23 @@ void listMatrixTiming(Sink& out, const MatrixTimingRecord& r) {
         r.factor_s);
 }
 
+void listStoragePlan(Sink& out, const StoragePlanRecord& r) {
+  if (r.plan >= 3 && r.colsblk > 0) {
+    write(out, "(//35H MATRIX FILE STORAGE -  NO. BLOCKS=,I5,19H COLUMNS PER BLOCK=,I5,23H COLUMNS IN LAST BLOCK=,I5)",
+          r.nblocks, r.colsblk, r.colslast);
+  }
+  if (r.plan == 4) write(out, "(25H SUBMATRICIES FIT IN CORE)");
+  if (r.plan == 5 && r.colssym > 0) {
+    write(out, "(38H SUBMATRIX PARTITIONING -  NO. BLOCKS=,I5,19H COLUMNS PER BLOCK=,I5,23H COLUMNS IN LAST BLOCK=,I5)",
+          r.nblksym, r.colssym, r.colslsym);
+  }
+  if (r.insufficient) write(out, "(40H ERROR - INSUFFICIENT STORAGE FOR MATRIX,2I5)", r.nrow, r.ncol);
+}
+
+void listFileFactorTime(Sink& out, const FileFactorTimeRecord& r) {
+  write(out, "(35H CP TIME TAKEN FOR FACTORIZATION = ,1P,E12.5)", r.seconds);
+}
+
 void ListingReport::excitation(const ExcitationRecord& r) { listExcitation(*io_.listing, r); }
 void ListingReport::networkData(const NetworkDataRecord& r) { listNetworkData(*io_.listing, r); }
 void ListingReport::connectionPoints(const ConnectionPointsRecord& r) { listConnectionPoints(*io_.listing, r); }
@@ -442,5 +459,7 @@ void ListingReport::coupling(const CouplingRecord& r) { listCoupling(*io_.listin
 void ListingReport::environment(const EnvironmentRecord& r) { listEnvironment(*io_.listing, r); }
 void ListingReport::loading(const LoadingRecord& r) { listLoading(*io_.listing, r); }
 void ListingReport::matrixTiming(const MatrixTimingRecord& r) { listMatrixTiming(*io_.listing, r); }
+void ListingReport::storagePlan(const StoragePlanRecord& r) { listStoragePlan(*io_.listing, r); }
+void ListingReport::fileFactorTime(const FileFactorTimeRecord& r) { listFileFactorTime(*io_.listing, r); }
 
 }  // namespace zav

@@ -60,6 +60,11 @@ void listLoading(Sink& out, const LoadingRecord& r);
 void prnt(Sink& out, const LoadRow& row);
 // The fill and factorization times of the matrix step.
 void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
+// The storage plan: the file blocks of the matrix and of its blocked LU, or
+// the line saying the matrix area is too small.
+void listStoragePlan(Sink& out, const StoragePlanRecord& r);
+// The processor time of one blocked factorization on the matrix files.
+void listFileFactorTime(Sink& out, const FileFactorTimeRecord& r);
 // The summary box of an NGF file read, then (GF 1) its segment table.
 void listNgfFile(Sink& out, const NgfFileRecord& r);
 // The line of an NGF file written.
@@ -93,6 +98,8 @@ class ListingReport : public Report {
   void environment(const EnvironmentRecord& r) override;
   void loading(const LoadingRecord& r) override;
   void matrixTiming(const MatrixTimingRecord& r) override;
+  void storagePlan(const StoragePlanRecord& r) override;
+  void fileFactorTime(const FileFactorTimeRecord& r) override;
   void ngfFile(const NgfFileRecord& r) override;
   void ngfSaved(const NgfSavedRecord& r) override;
   void ngfPlan(const NgfPlanRecord& r) override;

@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "listing/writer.hpp"
 #include "solve/matrix_files.hpp"
 #include "state/numbers.hpp"
+#include "state/report.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -167,7 +167,7 @@ void facio(State& st, cx* a, int nrow, int nop, int* ix, int u1, int u2, int u3,
   rewindUnit(st, u2);
   rewindUnit(st, u3);
   rewindUnit(st, u4);
-  write(st.listing(), "(35H CP TIME TAKEN FOR FACTORIZATION = ,1P,E12.5)", time);
+  st.reports.publish(&Report::fileFactorTime, FileFactorTimeRecord{time});
 }
 
 void lunscr(State& st, cx* a, int nrow, int nop, int* ip, const int* ix, int u2, int u3, int u4) {

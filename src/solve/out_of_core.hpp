@@ -26,8 +26,8 @@ struct State;
 // Blocked LU of nop matrices of order nrow held one after another in blocks
 // on unit u1. The finished blocks go to u2 in order; u3 and u4 hold the
 // blocks still to be finished between passes. ix receives the interchanges
-// of matrix k at ix[(k-1)*nrow ..] (rows 1..nrow of that matrix). Writes the
-// "CP TIME TAKEN FOR FACTORIZATION" line (processor time of lfactr). The
+// of matrix k at ix[(k-1)*nrow ..] (rows 1..nrow of that matrix). Hands the
+// processor time of lfactr to the reports. The
 // area a holds two blocks.
 void facio(State& st, std::complex<double>* a, int nrow, int nop, int* ix, int u1, int u2, int u3, int u4);
 

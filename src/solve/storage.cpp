@@ -15,6 +15,7 @@
 
 #include "listing/stop.hpp"
 #include "solve/symmetric.hpp"
+#include "state/report.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -48,71 +49,96 @@ long matrixWorkArea(const Matpar& mp, int nrow, int ncol) {
   return n;
 }
 
+namespace {
+
+// Hands the plan to the reports; when the area cannot hold one block, stops
+// the run after it (the plan is listed up to the block that failed).
+void publishPlan(State& st, const StoragePlanRecord& plan) {
+  st.reports.publish(&Report::storagePlan, plan);
+  if (!plan.insufficient) return;
+  if (st.options.core != kIresrv) {  // the capacity came from --core
+    stopWith(st.listing(),
+             "(10X,'THE MATRIX AREA OF',I11,' ENTRIES SET BY --core IS TOO SMALL FOR BLOCKS OF ONE COLUMN')",
+             plan.area);
+  }
+  throw RunStop{};
+}
+
+// Blocks of `cols` columns covering nrow columns: their number and the
+// columns of the last.
+void splitColumns(int nrow, int cols, int& nblocks, int& last) {
+  last = (nrow - 1) % cols + 1;
+  nblocks = (nrow - 1) / cols + 1;
+}
+
+}  // namespace
+
 void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
   Matpar& mp = st.matpar;
   const long imx1 = static_cast<long>(iresrv) - irngf;
   // The product in 64 bits: a structure of more than 46340 unknowns would
   // overflow 32-bit arithmetic and look as if it fitted.
   const long size = static_cast<long>(nrow) * ncol;
+  StoragePlanRecord plan;
+  plan.nrow = nrow;
+  plan.ncol = ncol;
+  plan.area = iresrv;
   auto insufficient = [&]() {
-    write(st.listing(), "(40H ERROR - INSUFFICIENT STORAGE FOR MATRIX,2I5)", nrow, ncol);
-    if (st.options.core != kIresrv) {  // the capacity came from --core
-      stopWith(st.listing(),
-               "(10X,'THE MATRIX AREA OF',I11,' ENTRIES SET BY --core IS TOO SMALL FOR BLOCKS OF ONE COLUMN')", iresrv);
-    }
-    throw RunStop{};
+    plan.insufficient = true;
+    publishPlan(st, plan);
   };
   if (size <= imx1 || nrow <= 0) {
     mp.nblocks = 1;
     mp.colsblk = nrow;
     mp.colslast = nrow;
     mp.imat = static_cast<int>(size);
-    if (nrow == ncol) {
-      mp.matcase = 1;
-      return;
-    }
-    mp.matcase = 2;
+    mp.matcase = nrow == ncol ? 1 : 2;
+    plan.plan = mp.matcase;
+    publishPlan(st, plan);
+    if (mp.matcase == 1) return;
   } else if (nrow == ncol) {
+    plan.plan = 3;
+    plan.colsblk = static_cast<int>(std::min<long>(iresrv / (2L * nrow), imx1 / nrow));
+    if (plan.colsblk <= 0) insufficient();
     mp.matcase = 3;
-    mp.colsblk = static_cast<int>(std::min<long>(iresrv / (2L * nrow), imx1 / nrow));
-    if (mp.colsblk <= 0) insufficient();
-    mp.colslast = (nrow - 1) % mp.colsblk + 1;
-    mp.nblocks = (nrow - 1) / mp.colsblk + 1;
+    mp.colsblk = plan.colsblk;
+    splitColumns(nrow, mp.colsblk, mp.nblocks, mp.colslast);
     mp.nblksym = mp.nblocks;
     mp.colssym = mp.colsblk;
     mp.colslsym = mp.colslast;
     mp.imat = mp.colsblk * nrow;
-    write(st.listing(),
-          "(//35H MATRIX FILE STORAGE -  NO. BLOCKS=,I5,19H COLUMNS PER BLOCK=,I5,23H COLUMNS IN LAST BLOCK=,I5)",
-          mp.nblocks, mp.colsblk, mp.colslast);
+    plan.nblocks = mp.nblocks;
+    plan.colslast = mp.colslast;
+    publishPlan(st, plan);
     return;
   } else {
     mp.colsblk = ncol > 0 ? iresrv / ncol : 0;
     if (mp.colsblk <= 0) insufficient();
     mp.colsblk = std::min(mp.colsblk, nrow);
-    mp.colslast = (nrow - 1) % mp.colsblk + 1;
-    mp.nblocks = (nrow - 1) / mp.colsblk + 1;
-    write(st.listing(),
-          "(//35H MATRIX FILE STORAGE -  NO. BLOCKS=,I5,19H COLUMNS PER BLOCK=,I5,23H COLUMNS IN LAST BLOCK=,I5)",
-          mp.nblocks, mp.colsblk, mp.colslast);
+    splitColumns(nrow, mp.colsblk, mp.nblocks, mp.colslast);
+    plan.nblocks = mp.nblocks;
+    plan.colsblk = mp.colsblk;
+    plan.colslast = mp.colslast;
     if (imx1 >= static_cast<long>(nrow) * nrow) {
       mp.matcase = 4;
       mp.nblksym = 1;
       mp.colssym = nrow;
       mp.colslsym = nrow;
       mp.imat = nrow * nrow;
-      write(st.listing(), "(25H SUBMATRICIES FIT IN CORE)");
     } else {
       mp.matcase = 5;
       mp.colssym = static_cast<int>(std::min<long>(iresrv / (2L * nrow), imx1 / nrow));
+      plan.plan = 5;
+      plan.colssym = mp.colssym;
       if (mp.colssym <= 0) insufficient();
-      mp.colslsym = (nrow - 1) % mp.colssym + 1;
-      mp.nblksym = (nrow - 1) / mp.colssym + 1;
-      write(st.listing(),
-            "(38H SUBMATRIX PARTITIONING -  NO. BLOCKS=,I5,19H COLUMNS PER BLOCK=,I5,23H COLUMNS IN LAST BLOCK=,I5)",
-            mp.nblksym, mp.colssym, mp.colslsym);
+      splitColumns(nrow, mp.colssym, mp.nblksym, mp.colslsym);
       mp.imat = nrow * mp.colssym;
     }
+    plan.plan = mp.matcase;
+    plan.nblksym = mp.nblksym;
+    plan.colssym = mp.colssym;
+    plan.colslsym = mp.colslsym;
+    publishPlan(st, plan);
   }
   // Symmetry: ncol must hold a whole number of sections.
   if (nrow <= 0 || ncol % nrow != 0) {

@@ -37,6 +37,8 @@ class Report {
   virtual void environment(const EnvironmentRecord&) {}
   virtual void loading(const LoadingRecord&) {}
   virtual void matrixTiming(const MatrixTimingRecord&) {}
+  virtual void storagePlan(const StoragePlanRecord&) {}
+  virtual void fileFactorTime(const FileFactorTimeRecord&) {}
   virtual void ngfFile(const NgfFileRecord&) {}
   virtual void ngfSaved(const NgfSavedRecord&) {}
   virtual void ngfPlan(const NgfPlanRecord&) {}

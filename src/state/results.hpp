@@ -388,6 +388,25 @@ struct MatrixTimingRecord {
   double factor_s = 0.0;
 };
 
+// The storage plan of the interaction matrix at one frequency set-up: the
+// stored matrix of nrow x ncol entries in core (plan 1, all equations; plan
+// 2, one symmetric section) or in blocks on the matrix files (plans 3 to 5).
+// Published also when the plan fails for want of storage, with the blocks
+// planned up to the failure (zero where none).
+struct StoragePlanRecord {
+  int nrow = 0, ncol = 0;
+  int area = 0;                                // entries of the matrix area
+  int plan = 0;                                // matcase 1..5; 0 when no plan was reached
+  int nblocks = 0, colsblk = 0, colslast = 0;  // blocks of the filled matrix on file
+  int nblksym = 0, colssym = 0, colslsym = 0;  // blocks of the blocked LU (plan 5)
+  bool insufficient = false;                   // the area cannot hold one column block
+};
+
+// The processor seconds of one blocked factorization on the matrix files.
+struct FileFactorTimeRecord {
+  double seconds = 0.0;
+};
+
 // One voltage source seen as a port of the structure.
 struct PortId {
   int tag = 0, seg = 0;
@@ -521,6 +540,8 @@ struct RunRecords {
   std::vector<EnvironmentRecord> environments;
   std::vector<LoadingRecord> loadings;
   std::vector<MatrixTimingRecord> matrix_timings;
+  std::vector<StoragePlanRecord> storage_plans;
+  std::vector<FileFactorTimeRecord> file_factor_times;
   std::vector<NgfFileRecord> ngf_files;
   std::vector<NgfSavedRecord> ngf_saved;
   std::vector<NgfPlanRecord> ngf_plans;

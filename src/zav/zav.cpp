@@ -89,6 +89,8 @@ class RecordCollector : public Report {
   void environment(const EnvironmentRecord& r) override { records_.environments.push_back(r); }
   void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
   void matrixTiming(const MatrixTimingRecord& r) override { records_.matrix_timings.push_back(r); }
+  void storagePlan(const StoragePlanRecord& r) override { records_.storage_plans.push_back(r); }
+  void fileFactorTime(const FileFactorTimeRecord& r) override { records_.file_factor_times.push_back(r); }
   void ngfFile(const NgfFileRecord& r) override { records_.ngf_files.push_back(r); }
   void ngfSaved(const NgfSavedRecord& r) override { records_.ngf_saved.push_back(r); }
   void ngfPlan(const NgfPlanRecord& r) override { records_.ngf_plans.push_back(r); }

@@ -33,9 +33,9 @@ struct LibraryRun {
   rd::Listing listing;
 };
 
-LibraryRun runDeck(const std::string& deck) {
+LibraryRun runDeck(const std::string& deck, const RunOptions& options = {}) {
   LibraryRun r;
-  r.result = run(deckFromString(deck));
+  r.result = run(deckFromString(deck), options);
   r.listing.status = r.result.status;
   r.listing.lines = testing::crlfLines(r.result.listing);
   return r;
@@ -601,6 +601,91 @@ TEST(Records, MatrixTimingIsTheListedLine) {
     EXPECT_GE(t[f].factor_s, 0.0);
     EXPECT_NEAR(rd::field(line, 29, 9), t[f].fill_s, 0.5e-3);
     EXPECT_NEAR(rd::field(line, 53, 9), t[f].factor_s, 0.5e-3);
+  }
+}
+
+// A bent wire mirrored in the plane z = 0: 16 unknowns, 8 per section.
+const char* const kTwoSections =
+    "CM two sections\n"
+    "CE\n"
+    "GW 1 5 0 0 0.05 0 0 0.3 0.001\n"
+    "GW 2 3 0 0 0.3 0.1 0 0.35 0.001\n"
+    "GX 10 001\n"
+    "GE 0\n"
+    "EX 0 1 1 0 1\n"
+    "XQ\n"
+    "EN\n";
+// A straight wire without symmetry: 21 unknowns.
+const char* const kStraightWire =
+    "CE\n"
+    "GW 1 21 0 0 -0.25 0 0 0.25 0.001\n"
+    "GE 0\n"
+    "EX 0 1 11 0 1\n"
+    "XQ\n"
+    "EN\n";
+
+TEST(Records, StoragePlanAndFileFactorTimesAreTheListedLines) {
+  struct Case {
+    const char* what;
+    const char* deck;
+    int core;
+    int plan;
+    bool insufficient;
+  };
+  const Case cases[] = {
+      {"in core", kStraightWire, kIresrv, 1, false},
+      {"in core, one section", kTwoSections, kIresrv, 2, false},
+      {"file blocks", kStraightWire, 100, 3, false},
+      {"blocks of one section", kTwoSections, 100, 4, false},
+      {"blocked LU", kTwoSections, 40, 5, false},
+      {"no block of one column", kStraightWire, 41, 3, true},
+      {"no block of one section column", kTwoSections, 15, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.core = c.core;
+    const LibraryRun r = runDeck(c.deck, options);
+    EXPECT_EQ(r.result.status, c.insufficient ? 1 : 0);
+    ASSERT_EQ(r.result.records.storage_plans.size(), 1u);
+    const StoragePlanRecord& p = r.result.records.storage_plans[0];
+    EXPECT_EQ(p.plan, c.plan);
+    EXPECT_EQ(p.insufficient, c.insufficient);
+    EXPECT_EQ(p.area, c.core);
+
+    const auto files = r.listing.find(" MATRIX FILE STORAGE -  NO. BLOCKS=");
+    ASSERT_EQ(files.size(), p.plan >= 3 && !c.insufficient ? 1u : 0u);
+    for (std::size_t at : files) {
+      const std::string& line = r.listing.lines[at];
+      EXPECT_EQ(rd::field(line, 35, 5), p.nblocks);
+      EXPECT_EQ(rd::field(line, 59, 5), p.colsblk);
+      EXPECT_EQ(rd::field(line, 87, 5), p.colslast);
+    }
+    EXPECT_EQ(r.listing.find(" SUBMATRICIES FIT IN CORE").size(), p.plan == 4 ? 1u : 0u);
+    const auto parts = r.listing.find(" SUBMATRIX PARTITIONING -  NO. BLOCKS=");
+    ASSERT_EQ(parts.size(), p.plan == 5 ? 1u : 0u);
+    for (std::size_t at : parts) {
+      const std::string& line = r.listing.lines[at];
+      EXPECT_EQ(rd::field(line, 38, 5), p.nblksym);
+      EXPECT_EQ(rd::field(line, 62, 5), p.colssym);
+      EXPECT_EQ(rd::field(line, 90, 5), p.colslsym);
+    }
+    const auto short_of = r.listing.find(" ERROR - INSUFFICIENT STORAGE FOR MATRIX");
+    ASSERT_EQ(short_of.size(), c.insufficient ? 1u : 0u);
+    for (std::size_t at : short_of) {
+      EXPECT_EQ(rd::field(r.listing.lines[at], 40, 5), p.nrow);
+      EXPECT_EQ(rd::field(r.listing.lines[at], 45, 5), p.ncol);
+    }
+
+    // One blocked factorization on the files per matrix step of plans 3 and 5.
+    const auto& times = r.result.records.file_factor_times;
+    const auto listed = r.listing.find(" CP TIME TAKEN FOR FACTORIZATION = ");
+    ASSERT_EQ(times.size(), listed.size());
+    EXPECT_EQ(times.size(), (p.plan == 3 || p.plan == 5) && !c.insufficient ? 1u : 0u);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      EXPECT_GE(times[i].seconds, 0.0);
+      EXPECT_TRUE(rd::samePrinted(rd::field(r.listing.lines[listed[i]], 35, 12), times[i].seconds, 5));
+    }
   }
 }
 
