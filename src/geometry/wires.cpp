@@ -6,7 +6,6 @@
 
 #include "geometry/capacity.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -166,8 +165,10 @@ void helix(State& st, double turnsp, double hlen, double xrad1, double& yrad1, d
   }
 
   if (spiral) {
-    const double cone = std::atan(xrad2 / (hl + xrad1 * hl / (xrad2 - xrad1)));
-    write(st.listing(), "(5X,'THE CONE ANGLE OF THE SPIRAL IS',F10.4)", cone);
+    HelixRecord note;
+    note.spiral = true;
+    note.cone = std::atan(xrad2 / (hl + xrad1 * hl / (xrad2 - xrad1)));
+    st.reports.publish(&Report::helix, note);
     return;
   }
   double perim;
@@ -186,8 +187,10 @@ void helix(State& st, double turnsp, double hlen, double xrad1, double& yrad1, d
     perim = kHelixTwoPi * 0.5 * (hmaj + hmin) * 0.5 * (1.0 + 3.0 * h / (10.0 + std::sqrt(4.0 - 3.0 * h)));
   }
   const double pitch = std::atan(turnsp / perim);
-  write(st.listing(), "(5X,'THE PITCH ANGLE IS',F10.4/5X,'THE LENGTH OF WIRE/TURN IS',F10.4)", pitch * kHelixRadToDeg,
-        perim / std::cos(pitch));
+  HelixRecord note;
+  note.pitch = pitch * kHelixRadToDeg;
+  note.wire_per_turn = perim / std::cos(pitch);
+  st.reports.publish(&Report::helix, note);
 }
 
 }  // namespace zav

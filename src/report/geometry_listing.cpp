@@ -74,6 +74,14 @@ void listConnection(Sink& out, const ConnectionRecord& r) {
   if (r.junction_table) listJunctions(out, r);
 }
 
+void listHelix(Sink& out, const HelixRecord& r) {
+  if (r.spiral) {
+    write(out, "(5X,'THE CONE ANGLE OF THE SPIRAL IS',F10.4)", r.cone);
+  } else {
+    write(out, "(5X,'THE PITCH ANGLE IS',F10.4/5X,'THE LENGTH OF WIRE/TURN IS',F10.4)", r.pitch, r.wire_per_turn);
+  }
+}
+
 void listSegmentation(Sink& out, const SegmentationRecord& r) {
   if (!r.segments.empty()) listSegmentTable(out, r.segments);
   if (!r.patches.empty()) listPatchTable(out, r.patches);
@@ -81,5 +89,6 @@ void listSegmentation(Sink& out, const SegmentationRecord& r) {
 
 void ListingReport::segmentation(const SegmentationRecord& r) { listSegmentation(*io_.listing, r); }
 void ListingReport::connection(const ConnectionRecord& r) { listConnection(*io_.listing, r); }
+void ListingReport::helix(const HelixRecord& r) { listHelix(*io_.listing, r); }
 
 }  // namespace zav

@@ -77,6 +77,9 @@ void listSegmentation(Sink& out, const SegmentationRecord& r);
 // The connection summary: the ground lines, the totals and the symmetry, the
 // multiple-junction table, as far as the record got.
 void listConnection(Sink& out, const ConnectionRecord& r);
+// The cone angle of a spiral, or the pitch angle and wire length per turn
+// of a helix.
+void listHelix(Sink& out, const HelixRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 
@@ -105,6 +108,7 @@ class ListingReport : public Report {
   void ngfPlan(const NgfPlanRecord& r) override;
   void segmentation(const SegmentationRecord& r) override;
   void connection(const ConnectionRecord& r) override;
+  void helix(const HelixRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

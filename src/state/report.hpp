@@ -44,6 +44,7 @@ class Report {
   virtual void ngfPlan(const NgfPlanRecord&) {}
   virtual void segmentation(const SegmentationRecord&) {}
   virtual void connection(const ConnectionRecord&) {}
+  virtual void helix(const HelixRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

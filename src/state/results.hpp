@@ -521,6 +521,16 @@ struct ConnectionRecord {
   bool junctions_walked = false;  // every junction was found (none listed as such)
 };
 
+// The note after a GH card's line: the cone angle of a spiral (radians), or
+// the pitch angle of a helix (degrees) and its length of wire per turn
+// (metres).
+struct HelixRecord {
+  bool spiral = false;
+  double cone = 0.0;
+  double pitch = 0.0;
+  double wire_per_turn = 0.0;
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -547,6 +557,7 @@ struct RunRecords {
   std::vector<NgfPlanRecord> ngf_plans;
   std::vector<SegmentationRecord> segmentations;
   std::vector<ConnectionRecord> connections;
+  std::vector<HelixRecord> helices;
   std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 

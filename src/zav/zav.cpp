@@ -96,6 +96,7 @@ class RecordCollector : public Report {
   void ngfPlan(const NgfPlanRecord& r) override { records_.ngf_plans.push_back(r); }
   void segmentation(const SegmentationRecord& r) override { records_.segmentations.push_back(r); }
   void connection(const ConnectionRecord& r) override { records_.connections.push_back(r); }
+  void helix(const HelixRecord& r) override { records_.helices.push_back(r); }
   void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
 
  private:

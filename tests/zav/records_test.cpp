@@ -586,6 +586,31 @@ TEST(Records, ConnectionIsTheListedSummary) {
   EXPECT_TRUE(bad.listing.find("TOTAL SEGMENTS USED=").empty());
 }
 
+TEST(Records, HelixNotesAreTheListedLines) {
+  // A helix of equal radii, then a spiral of growing radius.
+  const LibraryRun h = runDeck("CE\nGH 1 20 0.1 0.5 0.05 0.05 0.05 0.05 0.001\nGE 0\nEN\n");
+  ASSERT_EQ(h.result.status, 0);
+  ASSERT_EQ(h.result.records.helices.size(), 1u);
+  const HelixRecord& helix = h.result.records.helices[0];
+  EXPECT_FALSE(helix.spiral);
+  const auto pitch = h.listing.find("THE PITCH ANGLE IS");
+  ASSERT_EQ(pitch.size(), 1u);
+  EXPECT_NEAR(rd::field(h.listing.lines[pitch[0]], 23, 10), helix.pitch, 0.5e-4);
+  EXPECT_NEAR(rd::field(h.listing.lines[pitch[0] + 1], 31, 10), helix.wire_per_turn, 0.5e-4);
+  EXPECT_GT(helix.pitch, 0.0);
+
+  const LibraryRun s = runDeck("CE\nGH 2 10 0.1 0.3 0.05 0.05 0.1 0.1 0.001\nGE 0\nEN\n");
+  ASSERT_EQ(s.result.status, 0);
+  ASSERT_EQ(s.result.records.helices.size(), 1u);
+  const HelixRecord& spiral = s.result.records.helices[0];
+  EXPECT_TRUE(spiral.spiral);
+  const auto cone = s.listing.find("THE CONE ANGLE OF THE SPIRAL IS");
+  ASSERT_EQ(cone.size(), 1u);
+  EXPECT_NEAR(rd::field(s.listing.lines[cone[0]], 36, 10), spiral.cone, 0.5e-4);
+  EXPECT_GT(spiral.cone, 0.0);
+  EXPECT_TRUE(s.listing.find("THE PITCH ANGLE IS").empty());
+}
+
 TEST(Records, MatrixTimingIsTheListedLine) {
   const LibraryRun r = runDeck(kLoadedDipole);
   ASSERT_EQ(r.result.status, 0);
