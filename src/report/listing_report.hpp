@@ -76,6 +76,9 @@ void listNgfPlan(Sink& out, const NgfPlanRecord& r);
 void listSegmentation(Sink& out, const SegmentationRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
+// The closing console warning of a run that had Sommerfeld integration
+// notes (a user scrolling a long sweep would miss them); nothing without.
+void listSommerfeldReportCount(Sink& out, long reports);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {
