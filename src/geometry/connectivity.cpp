@@ -3,35 +3,43 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "geometry/patches.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
 namespace {
 
+// A stop in the middle of the connection: the summary as far as it got is
+// handed to the reports first, so that its lines come before the message.
+template <class... A>
+[[noreturn]] void stopAfter(State& st, const ConnectionRecord& rec, std::string_view layout, const A&... a) {
+  st.reports.publish(&Report::connection, rec);
+  stopWith(st.listing(), layout, a...);
+}
+
 // Symmetry counts that contradict each other cannot be solved.
-[[noreturn]] void symmetryError(State& st) {
-  stopWith(st.listing(), "(' GEOMETRY DATA ERROR--SYMMETRY CELL COUNTS ARE INCONSISTENT')");
+[[noreturn]] void symmetryError(State& st, const ConnectionRecord& rec) {
+  stopAfter(st, rec, "(' GEOMETRY DATA ERROR--SYMMETRY CELL COUNTS ARE INCONSISTENT')");
 }
 
-[[noreturn]] void connectionError(State& st, int seg) {
-  stopWith(st.listing(), "(47H CONNECT - SEGMENT CONNECTION ERROR FOR SEGMENT,I5)", seg);
+[[noreturn]] void connectionError(State& st, const ConnectionRecord& rec, int seg) {
+  stopAfter(st, rec, "(47H CONNECT - SEGMENT CONNECTION ERROR FOR SEGMENT,I5)", seg);
 }
 
-[[noreturn]] void ngfLimit(State& st, int limit) {
-  stopWith(st.listing(),
-           "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
-           "I5)",
-           limit);
+[[noreturn]] void ngfLimit(State& st, const ConnectionRecord& rec, int limit) {
+  stopAfter(st, rec,
+            "(' ERROR - NO. NEW SEGMENTS CONNECTED TO N.G.F. SEGMENTS ','OR PATCHES EXCEEDS LIMIT OF',"
+            "I5)",
+            limit);
 }
 
-[[noreturn]] void belowGround(State& st, int seg) {
-  stopWith(st.listing(), "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", seg);
+[[noreturn]] void belowGround(State& st, const ConnectionRecord& rec, int seg) {
+  stopAfter(st, rec, "(30H GEOMETRY DATA ERROR-- SEGMENT,I5,21H EXTENDS BELOW GROUND)", seg);
 }
 
 struct P3 {
@@ -199,16 +207,10 @@ double patchTolerance(const Data& d, int s) {
          (std::fabs(d.seglen[s] - d.posx[s]) + std::fabs(d.dirx[s] - d.posy[s]) + std::fabs(d.diry[s] - d.posz[s]));
 }
 
-// The ground flag of GE: the ground lines, and the symmetry checked against
+// The ground flag of GE: the symmetry checked against
 // the ground (a symmetry the ground breaks is dropped).
-void groundAndSymmetry(State& st, int iflg) {
+void groundAndSymmetry(State& st, const ConnectionRecord& rec) {
   Data& d = st.data;
-  write(st.listing(), "(/,3X,23HGROUND PLANE SPECIFIED.)");
-  if (iflg > 0) {
-    write(st.listing(),
-          "(/,3X,46HWHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE ,38HINTERPOLATED TO IMAGE IN "
-          "GROUND PLANE.,/)");
-  }
   if (d.symflag < -2 || d.symflag > 2) {
     d.nsegcell = d.nseg;
     d.npatcell = d.npat;
@@ -219,7 +221,7 @@ void groundAndSymmetry(State& st, int iflg) {
     d.nsegcell = 2 * d.nsegcell;
     d.npatcell = 2 * d.npatcell;
   }
-  if (d.nseg < d.nsegcell) symmetryError(st);
+  if (d.nseg < d.nsegcell) symmetryError(st, rec);
   if (d.nsegcell == d.nseg && d.npatcell == d.npat) d.symflag = 0;
 }
 
@@ -246,16 +248,16 @@ double medianTolerance(const Data& d) {
   return *mid;
 }
 
-// End e of segment j on the ground (with iflg > 0): an end below the ground
+// End e of segment j on the ground (ground flag > 0): an end below the ground
 // stops the run; an end within the tolerance of z = 0 is snapped to it and
 // joined to its image. True when the end was grounded.
-bool groundEnd(State& st, EndGrid& grid, int j, int e, double tol) {
+bool groundEnd(State& st, const ConnectionRecord& rec, EndGrid& grid, int j, int e, double tol) {
   Data& d = st.data;
   double& z = e == 1 ? d.posz[j] : d.diry[j];
-  if (z <= -tol) belowGround(st, j);
+  if (z <= -tol) belowGround(st, rec, j);
   if (!(z <= tol)) return false;  // an end not a number is not grounded
   if (e == 2 && d.conn1[j] == j) {
-    stopWith(st.listing(), "(29H GEOMETRY DATA ERROR--SEGMENT,I5,16H LIES IN GROUND ,6HPLANE.)", j);
+    stopAfter(st, rec, "(29H GEOMETRY DATA ERROR--SEGMENT,I5,16H LIES IN GROUND ,6HPLANE.)", j);
   }
   (e == 1 ? d.conn1[j] : d.conn2[j]) = j;
   (e == 1 ? d.connpat1[j] : d.connpat2[j]) = 0;
@@ -275,13 +277,13 @@ void joinEnd(Data& d, const EndGrid& grid, int j, int e, double tol) {
 }
 
 // Every segment end: ground contact, then the partner search.
-void connectSegmentEnds(State& st, EndGrid& grid, int iflg) {
+void connectSegmentEnds(State& st, const ConnectionRecord& rec, EndGrid& grid) {
   Data& d = st.data;
   for (int j = 1; j <= d.nseg; ++j) {
     d.ngfpos[j] = 0;
     const double tol = endTolerance(d, j);
     for (int e = 1; e <= 2; ++e) {
-      if (iflg > 0 && groundEnd(st, grid, j, e, tol)) continue;
+      if (rec.ground > 0 && groundEnd(st, rec, grid, j, e, tol)) continue;
       joinEnd(d, grid, j, e, tol);
     }
   }
@@ -329,7 +331,7 @@ void attachWiresToPatches(State& st, const EndGrid& grid) {
 
 // New wires on NGF patches: the NGF patch is replaced by four new ones at
 // the end of the list.
-void attachWiresToNgfPatches(State& st) {
+void attachWiresToNgfPatches(State& st, const ConnectionRecord& rec) {
   Data& d = st.data;
   Segj& sj = st.segj;
   for (int m = 1; m <= d.npatngf; ++m) {
@@ -339,7 +341,7 @@ void attachWiresToNgfPatches(State& st) {
       const double tol = patchTolerance(d, s);
       const bool at1 = touches(endPoint(d, s, 1), c, tol);
       if (!at1 && !touches(endPoint(d, s, 2), c, tol)) continue;
-      if (sj.nconpat >= 10) ngfLimit(st, 10);
+      if (sj.nconpat >= 10) ngfLimit(st, rec, 10);
       if (at1) {
         d.conn1[s] = 0;
         d.connpat1[s] = d.npat + 1;
@@ -355,36 +357,28 @@ void attachWiresToNgfPatches(State& st) {
   }
 }
 
-// The totals and the symmetry the cell counts give; counts that do not
-// make whole cells of a known kind stop the run.
-void totalsAndSymmetry(State& st) {
+// The totals and the symmetry the cell counts give, handed to the reports
+// first; counts that do not make whole cells of a known kind stop the run.
+void totalsAndSymmetry(State& st, ConnectionRecord& rec) {
   const Data& d = st.data;
-  write(st.listing(),
-        "(/,3X,20HTOTAL SEGMENTS USED=,I5,5X,12HNO. SEG. IN ,17HA SYMMETRIC CELL=,I5,5X,"
-        "14HSYMMETRY FLAG=,I3)",
-        d.nseg, d.nsegcell, d.symflag);
-  if (d.npat > 0) {
-    write(st.listing(), "(3X,19HTOTAL PATCHES USED=,I5,6X,32HNO. PATCHES IN A SYMMETRIC CELL=,I5)", d.npat, d.npatcell);
-  }
+  rec.counted = true;
+  rec.nseg = d.nseg;
+  rec.nsegcell = d.nsegcell;
+  rec.symflag = d.symflag;
+  rec.npat = d.npat;
+  rec.npatcell = d.npatcell;
   // An empty structure is one cell.
   const int cellSize = d.nsegcell + d.npatcell;
-  const int cells = cellSize != 0 ? (d.nseg + d.npat) / cellSize : 1;
-  if (cells == 1) return;
-  if (d.symflag > 0) {
-    write(st.listing(), "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)", cells == 8 ? 3 : cells / 2);
-  } else if (d.symflag < 0) {
-    write(st.listing(), "(14H STRUCTURE HAS,I4,25H FOLD ROTATIONAL SYMMETRY,/)", cells);
-  } else {
-    symmetryError(st);
-  }
+  rec.cells = cellSize != 0 ? (d.nseg + d.npat) / cellSize : 1;
+  if (rec.cells != 1 && d.symflag == 0) symmetryError(st, rec);
 }
 
 // Segment s as an NGF segment joined to new structure: its place in the
 // list of such segments (once).
-void addNgfConnection(State& st, int s) {
+void addNgfConnection(State& st, const ConnectionRecord& rec, int s) {
   Data& d = st.data;
   Segj& sj = st.segj;
-  if (sj.nconseg >= 256) ngfLimit(st, 256);
+  if (sj.nconseg >= 256) ngfLimit(st, rec, 256);
   sj.nconseg += 1;
   sj.conseg[sj.nconseg] = s;
   d.ngfpos[s] = sj.nconseg;
@@ -400,7 +394,7 @@ struct Ring {
 // The ring of connection codes through end `end` of segment j, collected in
 // segj.bfseg (signed: - end 1, + end 2) with the sum of its end points.
 // False when the ring leads to a lower segment, which has walked it already.
-bool walkRing(State& st, int j, int end, Ring& ring) {
+bool walkRing(State& st, const ConnectionRecord& rec, int j, int end, Ring& ring) {
   const Data& d = st.data;
   Segj& sj = st.segj;
   int e = end == 1 ? -1 : 1;
@@ -417,8 +411,8 @@ bool walkRing(State& st, int j, int end, Ring& ring) {
     }
     if (c == j) return true;
     if (c < j) return false;  // handled from a lower segment
-    if (c > d.nseg) connectionError(st, c);
-    if (ring.n >= kMaxJunction) connectionError(st, c);
+    if (c > d.nseg) connectionError(st, rec, c);
+    if (ring.n >= kMaxJunction) connectionError(st, rec, c);
     ring.n += 1;
     sj.bfseg[ring.n] = e * c;
     const P3 q = endPoint(d, c, e > 0 ? 2 : 1);
@@ -428,13 +422,13 @@ bool walkRing(State& st, int j, int end, Ring& ring) {
     if (c > d.nsegngf) ring.newSeg = true;
     const int cur = c;
     c = e > 0 ? d.conn2[cur] : d.conn1[cur];
-    if (c == 0) connectionError(st, cur);  // the ring is broken at this segment
+    if (c == 0) connectionError(st, rec, cur);  // the ring is broken at this segment
   }
 }
 
 // The ends of a closed ring moved to their mean point; the NGF segments of
 // a ring with new segments join the list of connected NGF segments.
-void joinRing(State& st, const Ring& ring) {
+void joinRing(State& st, const ConnectionRecord& rec, const Ring& ring) {
   Data& d = st.data;
   const Segj& sj = st.segj;
   const int n = ring.n;
@@ -457,45 +451,40 @@ void joinRing(State& st, const Ring& ring) {
   for (int k = 1; k <= n; ++k) {
     const int s = sj.bfseg[k] > 0 ? sj.bfseg[k] : -sj.bfseg[k];
     if (s > d.nsegngf || d.ngfpos[s] != 0) continue;
-    addNgfConnection(st, s);
+    addNgfConnection(st, rec, s);
   }
 }
 
 // Multiple junctions: each ring of connection codes walked once, from its
 // lowest segment, its ends moved to their mean point; the junctions of three
-// or more ends listed.
-void multipleJunctions(State& st) {
+// or more ends kept.
+void multipleJunctions(State& st, ConnectionRecord& rec) {
   const Data& d = st.data;
-  write(st.listing(),
-        "(//,9X,27H- MULTIPLE WIRE JUNCTIONS -,/,1X,8HJUNCTION,4X,36HSEGMENTS  (- FOR END 1, + FOR "
-        "END 2))");
-  int iseg = 0;
-  std::vector<int> members;
+  rec.junction_table = true;
   Ring ring;
   for (int j = 1; j <= d.nseg; ++j) {
     for (int end = 1; end <= 2; ++end) {
       const int c = end == 1 ? d.conn1[j] : d.conn2[j];
       if (c == 0 || c == j) continue;  // free, on a patch (code 0 here), or on the ground
-      if (!walkRing(st, j, end, ring)) continue;
-      joinRing(st, ring);
+      if (!walkRing(st, rec, j, end, ring)) continue;
+      joinRing(st, rec, ring);
       if (ring.n >= 3) {
-        iseg += 1;
-        members.assign(st.segj.bfseg.data1(), st.segj.bfseg.data1() + ring.n);
-        write(st.listing(), "(1X,I5,5X,20I5,/,(11X,20I5))", iseg, members);
+        const int* first = st.segj.bfseg.data1();
+        rec.junctions.push_back({static_cast<int>(rec.junctions.size()) + 1, std::vector<int>(first, first + ring.n)});
       }
     }
   }
-  if (iseg == 0) write(st.listing(), "(2X,4HNONE)");
+  rec.junctions_walked = true;
 }
 
 // NGF segments attached to new patches join the list of connected NGF
 // segments.
-void ngfSegmentsOnNewPatches(State& st) {
+void ngfSegmentsOnNewPatches(State& st, const ConnectionRecord& rec) {
   const Data& d = st.data;
   for (int k = 1; k <= d.nsegngf; ++k) {
     const bool onNew = d.connpat1[k] > d.npatngf || d.connpat2[k] > d.npatngf;
     if (!onNew || d.ngfpos[k] != 0) continue;
-    addNgfConnection(st, k);
+    addNgfConnection(st, rec, k);
   }
 }
 
@@ -505,15 +494,19 @@ void conect(State& st, int iflg) {
   Data& d = st.data;
   st.segj.nconseg = 0;
   st.segj.nconpat = 0;
-  if (iflg != 0) groundAndSymmetry(st, iflg);
+  ConnectionRecord rec;
+  rec.ground = iflg;
+  if (iflg != 0) groundAndSymmetry(st, rec);
   EndGrid grid(d, medianTolerance(d));
-  connectSegmentEnds(st, grid, iflg);
+  connectSegmentEnds(st, rec, grid);
   if (d.npat > 0 && d.nseg > 0) attachWiresToPatches(st, grid);
-  if (d.npatngf > 0 && d.nseg >= d.isegnew) attachWiresToNgfPatches(st);
-  totalsAndSymmetry(st);
-  if (d.nseg == 0) return;
-  multipleJunctions(st);
-  if (d.nsegngf != 0 && d.npatngf != d.npat) ngfSegmentsOnNewPatches(st);
+  if (d.npatngf > 0 && d.nseg >= d.isegnew) attachWiresToNgfPatches(st, rec);
+  totalsAndSymmetry(st, rec);
+  if (d.nseg > 0) {
+    multipleJunctions(st, rec);
+    if (d.nsegngf != 0 && d.npatngf != d.npat) ngfSegmentsOnNewPatches(st, rec);
+  }
+  st.reports.publish(&Report::connection, rec);
 }
 
 }  // namespace zav

@@ -35,7 +35,44 @@ void listPatchTable(Sink& out, const std::vector<PatchRow>& rows) {
   }
 }
 
+void listTotals(Sink& out, const ConnectionRecord& r) {
+  write(out,
+        "(/,3X,20HTOTAL SEGMENTS USED=,I5,5X,12HNO. SEG. IN ,17HA SYMMETRIC CELL=,I5,5X,"
+        "14HSYMMETRY FLAG=,I3)",
+        r.nseg, r.nsegcell, r.symflag);
+  if (r.npat > 0) {
+    write(out, "(3X,19HTOTAL PATCHES USED=,I5,6X,32HNO. PATCHES IN A SYMMETRIC CELL=,I5)", r.npat, r.npatcell);
+  }
+  if (r.cells == 1) return;
+  if (r.symflag > 0) {
+    write(out, "(14H STRUCTURE HAS,I2,19H PLANES OF SYMMETRY,/)", r.cells == 8 ? 3 : r.cells / 2);
+  } else if (r.symflag < 0) {
+    write(out, "(14H STRUCTURE HAS,I4,25H FOLD ROTATIONAL SYMMETRY,/)", r.cells);
+  }
+}
+
+void listJunctions(Sink& out, const ConnectionRecord& r) {
+  write(out,
+        "(//,9X,27H- MULTIPLE WIRE JUNCTIONS -,/,1X,8HJUNCTION,4X,36HSEGMENTS  (- FOR END 1, + FOR "
+        "END 2))");
+  for (const Junction& j : r.junctions) write(out, "(1X,I5,5X,20I5,/,(11X,20I5))", j.number, j.ends);
+  if (r.junctions_walked && r.junctions.empty()) write(out, "(2X,4HNONE)");
+}
+
 }  // namespace
+
+void listConnection(Sink& out, const ConnectionRecord& r) {
+  if (r.ground != 0) {
+    write(out, "(/,3X,23HGROUND PLANE SPECIFIED.)");
+    if (r.ground > 0) {
+      write(out,
+            "(/,3X,46HWHERE WIRE ENDS TOUCH GROUND, CURRENT WILL BE ,38HINTERPOLATED TO IMAGE IN "
+            "GROUND PLANE.,/)");
+    }
+  }
+  if (r.counted) listTotals(out, r);
+  if (r.junction_table) listJunctions(out, r);
+}
 
 void listSegmentation(Sink& out, const SegmentationRecord& r) {
   if (!r.segments.empty()) listSegmentTable(out, r.segments);
@@ -43,5 +80,6 @@ void listSegmentation(Sink& out, const SegmentationRecord& r) {
 }
 
 void ListingReport::segmentation(const SegmentationRecord& r) { listSegmentation(*io_.listing, r); }
+void ListingReport::connection(const ConnectionRecord& r) { listConnection(*io_.listing, r); }
 
 }  // namespace zav

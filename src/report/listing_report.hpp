@@ -74,6 +74,9 @@ void listNgfPlan(Sink& out, const NgfPlanRecord& r);
 // The segment table and the patch table of a geometry section, each when
 // it has rows.
 void listSegmentation(Sink& out, const SegmentationRecord& r);
+// The connection summary: the ground lines, the totals and the symmetry, the
+// multiple-junction table, as far as the record got.
+void listConnection(Sink& out, const ConnectionRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
 // The closing console warning of a run that had Sommerfeld integration
@@ -104,6 +107,7 @@ class ListingReport : public Report {
   void ngfSaved(const NgfSavedRecord& r) override;
   void ngfPlan(const NgfPlanRecord& r) override;
   void segmentation(const SegmentationRecord& r) override;
+  void connection(const ConnectionRecord& r) override;
   void diagnostic(const Diagnostic& d) override;
 
  private:

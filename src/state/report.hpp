@@ -43,6 +43,7 @@ class Report {
   virtual void ngfSaved(const NgfSavedRecord&) {}
   virtual void ngfPlan(const NgfPlanRecord&) {}
   virtual void segmentation(const SegmentationRecord&) {}
+  virtual void connection(const ConnectionRecord&) {}
   virtual void diagnostic(const Diagnostic&) {}
 };
 

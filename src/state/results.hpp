@@ -501,6 +501,26 @@ struct SegmentationRecord {
   bool complete = false;
 };
 
+// A junction of three or more segment ends: its segments, negative for
+// end 1, positive for end 2.
+struct Junction {
+  int number = 0;
+  std::vector<int> ends;
+};
+
+// The connection summary of a geometry section (its GE card), as far as the
+// connection got before a stop.
+struct ConnectionRecord {
+  int ground = 0;  // the GE ground flag: 0 none, > 0 ends joined to their image, < 0 not joined
+  // The totals were counted: segments, segments of a symmetric cell, the
+  // symmetry flag, patches, patches of a cell, and the number of cells.
+  bool counted = false;
+  int nseg = 0, nsegcell = 0, symflag = 0, npat = 0, npatcell = 0, cells = 1;
+  bool junction_table = false;  // the structure has segments: their junctions are sought
+  std::vector<Junction> junctions;
+  bool junctions_walked = false;  // every junction was found (none listed as such)
+};
+
 // Every record of a run, in the order the run made them (a library run
 // returns them).
 struct RunRecords {
@@ -526,6 +546,7 @@ struct RunRecords {
   std::vector<NgfSavedRecord> ngf_saved;
   std::vector<NgfPlanRecord> ngf_plans;
   std::vector<SegmentationRecord> segmentations;
+  std::vector<ConnectionRecord> connections;
   std::vector<Diagnostic> diagnostics;  // every diagnostic note, in the order listed
 };
 

@@ -95,6 +95,7 @@ class RecordCollector : public Report {
   void ngfSaved(const NgfSavedRecord& r) override { records_.ngf_saved.push_back(r); }
   void ngfPlan(const NgfPlanRecord& r) override { records_.ngf_plans.push_back(r); }
   void segmentation(const SegmentationRecord& r) override { records_.segmentations.push_back(r); }
+  void connection(const ConnectionRecord& r) override { records_.connections.push_back(r); }
   void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
 
  private:

@@ -525,6 +525,67 @@ TEST(Records, SegmentationIsTheListedTables) {
   EXPECT_NE(bad.listing.lines[badHead[0] + 2 + 3].find("SEGMENT DATA ERROR"), std::string::npos);
 }
 
+TEST(Records, ConnectionIsTheListedSummary) {
+  // Three wires from one point over a ground whose wire ends join their
+  // images: one junction.
+  const LibraryRun r = runDeck(
+      "CE\nGW 1 2 0 0 0.5 0 0 1 0.001\nGW 2 2 0 0 0.5 0.5 0 0.5 0.001\nGW 3 2 0 0 0.5 -0.5 0 0.5 0.001\n"
+      "GE 1\nEN\n");
+  ASSERT_EQ(r.result.status, 0);
+  ASSERT_EQ(r.result.records.connections.size(), 1u);
+  const ConnectionRecord& c = r.result.records.connections[0];
+  EXPECT_EQ(c.ground, 1);
+  EXPECT_TRUE(c.counted);
+  EXPECT_EQ(c.cells, 1);
+  const auto totals = r.listing.find("TOTAL SEGMENTS USED=");
+  ASSERT_EQ(totals.size(), 1u);
+  const std::string& line = r.listing.lines[totals[0]];
+  EXPECT_EQ(static_cast<int>(rd::field(line, 23, 5)), c.nseg);
+  EXPECT_EQ(static_cast<int>(rd::field(line, 62, 5)), c.nsegcell);
+  EXPECT_EQ(static_cast<int>(rd::field(line, 86, 3)), c.symflag);
+  EXPECT_EQ(c.nseg, 6);
+  EXPECT_EQ(r.listing.find("GROUND PLANE SPECIFIED").size(), 1u);
+  EXPECT_EQ(r.listing.find("INTERPOLATED TO IMAGE").size(), 1u);
+  ASSERT_TRUE(c.junction_table && c.junctions_walked);
+  ASSERT_EQ(c.junctions.size(), 1u);
+  EXPECT_EQ(c.junctions[0].ends, (std::vector<int>{-1, -3, -5}));
+  const auto head = r.listing.find("- MULTIPLE WIRE JUNCTIONS -");
+  ASSERT_EQ(head.size(), 1u);
+  EXPECT_EQ(r.listing.lines[head[0] + 2], "     1        -1   -3   -5");
+
+  // A wire reflected in two planes over a ground of unjoined ends: four
+  // cells, no junction.
+  const LibraryRun sym = runDeck("CE\nGW 1 2 0.1 0.1 0.1 0.1 0.1 0.5 0.001\nGX 1 110\nGE -1\nEN\n");
+  ASSERT_EQ(sym.result.status, 0);
+  ASSERT_EQ(sym.result.records.connections.size(), 1u);
+  const ConnectionRecord& s = sym.result.records.connections[0];
+  EXPECT_EQ(s.ground, -1);
+  EXPECT_EQ(s.nseg, 8);
+  EXPECT_EQ(s.nsegcell, 2);
+  EXPECT_GT(s.symflag, 0);
+  EXPECT_EQ(s.cells, 4);
+  EXPECT_TRUE(s.junctions.empty());
+  EXPECT_EQ(sym.listing.find("STRUCTURE HAS 2 PLANES OF SYMMETRY").size(), 1u);
+  EXPECT_EQ(sym.listing.find("INTERPOLATED TO IMAGE").size(), 0u);
+  const auto none = sym.listing.find("- MULTIPLE WIRE JUNCTIONS -");
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(sym.listing.lines[none[0] + 2], "  NONE");
+
+  // An end below the ground stops the run after the ground lines, before
+  // the totals.
+  const LibraryRun bad = runDeck("CE\nGW 1 2 0 0 -0.5 0 0 0.5 0.001\nGE 1\nEN\n");
+  ASSERT_EQ(bad.result.status, 1);
+  ASSERT_EQ(bad.result.records.connections.size(), 1u);
+  EXPECT_FALSE(bad.result.records.connections[0].counted);
+  EXPECT_FALSE(bad.result.records.connections[0].junction_table);
+  const auto ground = bad.listing.find("GROUND PLANE SPECIFIED");
+  const auto stop = bad.listing.find("EXTENDS BELOW GROUND");
+  ASSERT_EQ(ground.size(), 1u);
+  ASSERT_EQ(stop.size(), 1u);
+  EXPECT_LT(ground[0], stop[0]);
+  EXPECT_TRUE(bad.listing.find("TOTAL SEGMENTS USED=").empty());
+}
+
 TEST(Records, MatrixTimingIsTheListedLine) {
   const LibraryRun r = runDeck(kLoadedDipole);
   ASSERT_EQ(r.result.status, 0);
