@@ -23,6 +23,7 @@
 
 #include "ground/grid.hpp"
 #include "listing/sink.hpp"
+#include "state/diagnostics.hpp"
 #include "structures.hpp"
 #include "zav/steps.hpp"
 
@@ -56,7 +57,7 @@ double kgridSeconds(const Soil& g) {
   std::vector<double> t;
   for (int k = 0; k < 5; ++k) {
     auto st = std::make_unique<zav::State>();
-    zav::StringSink console;
+    zav::DiagnosticList console;
     const auto t0 = Clock::now();
     zav::kgrid(st->somm, st->ggrid, console, kFreqMhz, g.epr, g.sig);
     t.push_back(seconds(t0, Clock::now()));

@@ -29,10 +29,10 @@ void sommerfeldGround(State& st, EnvironmentRecord& r, bool solvedHere) {
   if (k.llneg == 0 && !solvedHere) return;
   if (k.llneg == 0 || k.llneg == 1) {
     if (k.llneg == 1) k.llneg = 2;
-    // A stop of the table set-up goes to the console: the listing still
+    // A stop of the table set-up is noted on the console: the listing still
     // shows the environment as far as it got.
     try {
-      kgrid(st.somm, st.ggrid, st.console(), sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
+      kgrid(st.somm, st.ggrid, st.diagnostics, sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
     } catch (...) {
       st.reports.publish(&Report::environment, r);
       throw;

@@ -37,7 +37,7 @@ namespace {
 
 // Grid k (1..3) from radial index ir0, each point's four fields times
 // -j 4.77147 R exp(j k0 R).
-void fillGrid(Sommerfeld& sm, Ggrid& gg, Sink& console, int k, double r, int ir0) {
+void fillGrid(Sommerfeld& sm, Ggrid& gg, Diagnostics& notes, int k, double r, int ir0) {
   Evlcom& ev = sm.evlcom;
   const int nr = gg.gr_nr[k - 1];
   const int nth = gg.gr_nth[k - 1];
@@ -53,7 +53,7 @@ void fillGrid(Sommerfeld& sm, Ggrid& gg, Sink& console, int k, double r, int ir0
       if (ev.evrho < kMinCoord) ev.evrho = kRhoFloor;
       if (ev.evz < kMinCoord) ev.evz = 0.0;
       cx f[4];
-      evlua(sm, console, f[0], f[1], f[2], f[3]);
+      evlua(sm, notes, f[0], f[1], f[2], f[3]);
       const double rk = r * ev.k0;
       const double sn = std::sin(rk);
       const double cs = std::cos(rk);
@@ -71,16 +71,16 @@ cx kgridEpsilon(double fmhz, double epr, double sig) {
   return {epr, -kCondFactor * (kCvel / fmhz) * sig};
 }
 
-void kgrid(Sommerfeld& sm, Ggrid& gg, Sink& console, double fmhz, double epr, double sig) {
+void kgrid(Sommerfeld& sm, Ggrid& gg, Diagnostics& notes, double fmhz, double epr, double sig) {
   const cx eps = kgridEpsilon(fmhz, epr, sig);
   gg.gridepsc = eps;
   evlcomConstants(sm.evlcom, eps);
 
   // Grid 1 from its second radial point (R = 0 follows), grids 2 and 3 from
   // their first.
-  fillGrid(sm, gg, console, 1, gg.gr_r0[0], 2);
-  fillGrid(sm, gg, console, 2, gg.gr_r0[1] - gg.gr_dr[1], 1);
-  fillGrid(sm, gg, console, 3, gg.gr_r0[2] - gg.gr_dr[2], 1);
+  fillGrid(sm, gg, notes, 1, gg.gr_r0[0], 2);
+  fillGrid(sm, gg, notes, 2, gg.gr_r0[1] - gg.gr_dr[1], 1);
+  fillGrid(sm, gg, notes, 3, gg.gr_r0[2] - gg.gr_dr[2], 1);
 
   // R = 0 column of grid 1: the quasi-static limits, with the angular step
   // last loaded (grid 3's 10 degrees, the same as grid 1's).

@@ -12,13 +12,13 @@
 
 namespace zav {
 
-class Sink;
+class Diagnostics;
 
 // Builds the tables for the ground of relative dielectric constant epr and
 // conductivity sig (S/m) at fmhz MHz; sig < 0 gives the imaginary part of
 // the dielectric constant directly (Im eps = sig). Sets sm.evlcom and
-// gg.gridepsc. Non-convergence of the integrals is reported on the console.
-void kgrid(Sommerfeld& sm, Ggrid& gg, Sink& console, double fmhz, double epr, double sig);
+// gg.gridepsc. Non-convergence of the integrals leaves notes in `notes`.
+void kgrid(Sommerfeld& sm, Ggrid& gg, Diagnostics& notes, double fmhz, double epr, double sig);
 
 // The integrand constants of record evlcom for the ground eps.
 void evlcomConstants(Evlcom& ev, std::complex<double> eps);

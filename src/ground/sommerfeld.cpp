@@ -5,7 +5,7 @@
 
 #include "ground/romberg.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {
@@ -148,11 +148,14 @@ void bessel(const SeriesTerms& terms, cx z, cx& j0, cx& j0p) {
   }
 }
 
-void hankel(const SeriesTerms& terms, Sink& console, cx z, cx& h0, cx& h0p) {
+void hankel(const SeriesTerms& terms, Diagnostics& notes, cx z, cx& h0, cx& h0p) {
   const double zms = z.real() * z.real() + z.imag() * z.imag();
   // The contours keep lambda rho away from 0; the message goes to the
-  // console, where the integration reports go.
-  if (zms == 0.0) stopWith(console, "(34H ERROR - HANKEL NOT VALID FOR Z=0.)");
+  // console, where the integration notes go.
+  if (zms == 0.0) {
+    notes.note(HankelAtZeroNote{});
+    throw RunStop{1, {}, stopMessage("(34H ERROR - HANKEL NOT VALID FOR Z=0.)")};
+  }
   cx sh0, sh0p;
   if (zms <= kHankelSeriesMax) {
     const int m = terms.hankel[static_cast<std::size_t>(static_cast<int>(zms) + 1)];
@@ -183,7 +186,7 @@ void lambda(const Cntour& cn, double t, cx& lam, cx& dlam) {
   lam = cn.cont_a + dlam * t;
 }
 
-void saoa(Sommerfeld& sm, Sink& console, double t, SommVec& ans) {
+void saoa(Sommerfeld& sm, Diagnostics& notes, double t, SommVec& ans) {
   const Evlcom& ev = sm.evlcom;
   cx xl, dxl;
   lambda(sm.cntour, t, xl, dxl);
@@ -191,7 +194,7 @@ void saoa(Sommerfeld& sm, Sink& console, double t, SommVec& ans) {
   const double k0 = ev.k0;
   cx b0, b0p, cgam1, cgam2;
   if (ev.usehankel == 1) {
-    hankel(sm.terms, console, xl * rho, b0, b0p);
+    hankel(sm.terms, notes, xl * rho, b0, b0p);
     // Branch of sqrt(lambda + k) sqrt(lambda - k) that keeps Re gamma >= 0
     // on the deformed contour.
     auto gam = [&](cx k) {
@@ -240,10 +243,10 @@ void saoa(Sommerfeld& sm, Sink& console, double t, SommVec& ans) {
   ans[5] = com * b0;
 }
 
-void rom1(Sommerfeld& sm, Sink& console, int n, SommVec& sum, int nx) {
+void rom1(Sommerfeld& sm, Diagnostics& notes, int n, SommVec& sum, int nx) {
   const RombergRule rule{nx, kMaxRom1Steps, 7.62939453125e-10, false};
   bool reported = false;  // the step-size report is written once per call
-  auto f = [&](double t, SommVec& g) { saoa(sm, console, t, g); };
+  auto f = [&](double t, SommVec& g) { saoa(sm, notes, t, g); };
   auto passes = [n](const SommVec& lo, const SommVec& hi) {
     for (int i = 1; i <= n; ++i) {
       double tr, ti;
@@ -259,9 +262,9 @@ void rom1(Sommerfeld& sm, Sink& console, int n, SommVec& sum, int nx) {
     ++sm.reports;
     cx lam, dlam;
     lambda(sm.cntour, z, lam, dlam);
-    write(console, "(38H ROM1 -- STEP SIZE LIMITED AT LAMBDA =,1P2E12.5)", lam);
-    write(console, "(1X,1P10E12.5)", z, dz, sm.cntour.cont_a, sm.cntour.cont_b);
-    for (int i = 1; i <= n; ++i) write(console, "(1X,1P10E12.5)", g1[i], g2[i], g3[i], g4[i], g5[i]);
+    Rom1StepLimitNote note{lam, z, dz, sm.cntour.cont_a, sm.cntour.cont_b, {}};
+    for (int i = 1; i <= n; ++i) note.rows.push_back({g1[i], g2[i], g3[i], g4[i], g5[i]});
+    notes.note(note);
   };
   romberg<kSommerfeldIntegrands>(f, passes, limit, rule, 0.0, 1.0, sum);
 }
@@ -269,18 +272,18 @@ void rom1(Sommerfeld& sm, Sink& console, int n, SommVec& sum, int nx) {
 namespace {
 
 // rom1 over the contour piece a..b.
-void rom1Over(Sommerfeld& sm, Sink& console, cx a, cx b, SommVec& sum, int nx) {
+void rom1Over(Sommerfeld& sm, Diagnostics& notes, cx a, cx b, SommVec& sum, int nx) {
   sm.cntour.cont_a = a;
   sm.cntour.cont_b = b;
-  rom1(sm, console, kSommerfeldIntegrands, sum, nx);
+  rom1(sm, notes, kSommerfeldIntegrands, sum, nx);
 }
 
 double absSum(cx c) { return std::fabs(c.real()) + std::fabs(c.imag()); }
 
 }  // namespace
 
-void gshank(Sommerfeld& sm, Sink& console, cx start, cx dela, SommVec& sum, int n, const SommVec& seed, int ibk, cx bk,
-            cx delb) {
+void gshank(Sommerfeld& sm, Diagnostics& notes, cx start, cx dela, SommVec& sum, int n, const SommVec& seed, int ibk,
+            cx bk, cx delb) {
   auto& q1 = sm.q1;
   auto& q2 = sm.q2;
   const double rbk = bk.real();
@@ -298,7 +301,7 @@ void gshank(Sommerfeld& sm, Sink& console, cx start, cx dela, SommVec& sum, int 
         atBreak = true;
         break;
       }
-      rom1Over(sm, console, a, b, piece, 2);
+      rom1Over(sm, notes, a, b, piece, 2);
       for (int i = 1; i <= n; ++i) ans1[i] = ans2[i] + piece[i];
       a = b;
       b = b + del;
@@ -307,7 +310,7 @@ void gshank(Sommerfeld& sm, Sink& console, cx start, cx dela, SommVec& sum, int 
         atBreak = true;
         break;
       }
-      rom1Over(sm, console, a, b, piece, 2);
+      rom1Over(sm, notes, a, b, piece, 2);
       for (int i = 1; i <= n; ++i) ans2[i] = ans1[i] + piece[i];
 
       // Shanks table of the two new partial sums of each integrand.
@@ -350,27 +353,21 @@ void gshank(Sommerfeld& sm, Sink& console, cx start, cx dela, SommVec& sum, int 
     }
     if (!atBreak) {
       ++sm.reports;
-      write(console, "(46H **** NO CONVERGENCE IN SUBROUTINE GSHANK ****)");
-      for (int i = 1; i <= n; ++i) write(console, "(1X,1P10E12.5)", q1[i][kShanksLevels], q2[i][kShanksLevels]);
+      GshankNoConvergenceNote note;
+      for (int i = 1; i <= n; ++i) note.rows.push_back({q1[i][kShanksLevels], q2[i][kShanksLevels]});
+      notes.note(note);
       for (int i = 1; i <= n; ++i) sum[i] = 0.5 * (q1[i][kShanksLevels] + q2[i][kShanksLevels]);
       return;
     }
     // Break point: integrate to bk, then go on from there with step delb.
     b = bk;
     del = delb;
-    rom1Over(sm, console, a, b, piece, 2);
+    rom1Over(sm, notes, a, b, piece, 2);
     for (int i = 1; i <= n; ++i) ans2[i] = (ibx == 2 ? ans1[i] : ans2[i]) + piece[i];
   }
 }
 
-void sommerfeldReportCount(const Sommerfeld& sm, Sink& console) {
-  if (sm.reports == 0) return;
-  const int n = sm.reports > 99999999 ? 99999999 : static_cast<int>(sm.reports);
-  write(console, "(/,' WARNING -',I9,' SOMMERFELD INTEGRATION REPORT(S) ABOVE: STEP SIZE LIMITED OR NO CONVERGENCE')",
-        n);
-}
-
-void evlua(Sommerfeld& sm, Sink& console, cx& erv, cx& ezv, cx& erh, cx& eph) {
+void evlua(Sommerfeld& sm, Diagnostics& notes, cx& erv, cx& ezv, cx& erh, cx& eph) {
   Evlcom& ev = sm.evlcom;
   const double k0 = ev.k0;
   SommVec sum{}, ans{};
@@ -383,15 +380,15 @@ void evlua(Sommerfeld& sm, Sink& console, cx& erv, cx& ezv, cx& erh, cx& eph) {
     cx b;
     if (del <= ev.kgmag100) {
       b = cx(del, -del);
-      rom1Over(sm, console, 0.0, b, sum, 2);
+      rom1Over(sm, notes, 0.0, b, sum, 2);
     } else {
       const cx b1(kC01 * ev.kgmag100, -kC01 * ev.kgmag100);
-      rom1Over(sm, console, 0.0, b1, sum, 2);
-      rom1Over(sm, console, b1, cx(del, -del), ans, 2);
+      rom1Over(sm, notes, 0.0, b1, sum, 2);
+      rom1Over(sm, notes, b1, cx(del, -del), ans, 2);
       for (int i = 1; i <= 6; ++i) sum[i] += ans[i];
       b = cx(del, -del);
     }
-    gshank(sm, console, b, cx(kTailStep * del, 0.0), ans, 6, sum, 0, 0.0, 0.0);
+    gshank(sm, notes, b, cx(kTailStep * del, 0.0), ans, 6, sum, 0, 0.0, 0.0);
   } else {
     // Hankel-function form: the contour goes from cp1 down past the branch
     // points and out to infinity in the lower right quadrant.
@@ -399,8 +396,8 @@ void evlua(Sommerfeld& sm, Sink& console, cx& erv, cx& ezv, cx& erh, cx& eph) {
     cx cp1(0.0, kC04 * k0);
     cx cp2(kC06 * k0, -kC02 * k0);
     const cx cp3(kC102 * k0, -kC02 * k0);
-    rom1Over(sm, console, cp1, cp2, sum, 2);
-    rom1Over(sm, console, cp2, cp3, ans, 2);
+    rom1Over(sm, notes, cp1, cp2, sum, 2);
+    rom1Over(sm, notes, cp2, cp3, ans, 2);
     for (int i = 1; i <= 6; ++i) sum[i] = -(sum[i] + ans[i]);
     double slope = 1000.0;
     if (ev.evz > kC0001 * ev.evrho) slope = ev.evrho / ev.evz;
@@ -408,7 +405,7 @@ void evlua(Sommerfeld& sm, Sink& console, cx& erv, cx& ezv, cx& erh, cx& eph) {
     const double rs = std::sqrt(1.0 + slope * slope);
     cx delta = del * cx(-1.0, slope) / rs;
     const cx delta2 = del * cx(1.0, slope) / rs;
-    gshank(sm, console, cp1, delta, ans, 6, sum, 0, 0.0, 0.0);
+    gshank(sm, notes, cp1, delta, ans, 6, sum, 0, 0.0, 0.0);
     double rmis = ev.evrho * (ev.kg.real() - k0);
     bool below = rmis < 2.0 * k0 || ev.evrho < kTiny;
     if (!below && ev.evz >= kTiny) {
@@ -422,17 +419,17 @@ void evlua(Sommerfeld& sm, Sink& console, cx& erv, cx& ezv, cx& erh, cx& eph) {
       rmis = std::max(k0 + 1.0, kC101 * ev.kg.real());
       const cx bk(rmis, kC099 * ev.kg.imag());
       delta = del * (bk - cp3) / std::abs(bk - cp3);
-      gshank(sm, console, cp3, delta, ans, 6, sum, 1, bk, delta2);
+      gshank(sm, notes, cp3, delta, ans, 6, sum, 1, bk, delta2);
     } else {
       // Between the branch cuts: around the cut of kg, then out along delta2.
       cp1 = ev.kg - cx(kC01, kC02);
       cp2 = cp1 + kC02;
       const cx bk(0.0, del);
-      gshank(sm, console, cp1, bk, sum, 6, ans, 0, 0.0, 0.0);
-      rom1Over(sm, console, cp1, cp2, ans, 1);
+      gshank(sm, notes, cp1, bk, sum, 6, ans, 0, 0.0, 0.0);
+      rom1Over(sm, notes, cp1, cp2, ans, 1);
       for (int i = 1; i <= 6; ++i) ans[i] = ans[i] - sum[i];
-      gshank(sm, console, cp3, bk, sum, 6, ans, 0, 0.0, 0.0);
-      gshank(sm, console, cp2, delta2, ans, 6, sum, 0, 0.0, 0.0);
+      gshank(sm, notes, cp3, bk, sum, 6, ans, 0, 0.0, 0.0);
+      gshank(sm, notes, cp2, delta2, ans, 6, sum, 0, 0.0, 0.0);
     }
   }
   // Back to the system's time convention.

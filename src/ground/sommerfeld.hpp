@@ -14,8 +14,9 @@
 // 2 J0; otherwise J0 is split into Hankel functions and the contour is
 // deformed into the lower half plane around the branch points k0 and kg, the
 // tails to infinity summed with the Shanks transformation (gshank).
-// Lengths in wavelengths, k0 = 2 pi. Non-convergence is reported on the
-// console and counted in Sommerfeld::reports; the evaluation goes on.
+// Lengths in wavelengths, k0 = 2 pi. Non-convergence leaves a note (listed
+// on the console) and is counted in Sommerfeld::reports; the evaluation
+// goes on.
 #pragma once
 
 #include <array>
@@ -25,12 +26,12 @@
 
 namespace zav {
 
-class Sink;
+class Diagnostics;
 
 using SommVec = std::array<std::complex<double>, kSommerfeldIntegrands + 1>;  // entries 1..6
 
 // The four results at (sm.evlcom.evrho, sm.evlcom.evz); sets usehankel.
-void evlua(Sommerfeld& sm, Sink& console, std::complex<double>& erv, std::complex<double>& ezv,
+void evlua(Sommerfeld& sm, Diagnostics& notes, std::complex<double>& erv, std::complex<double>& ezv,
            std::complex<double>& erh, std::complex<double>& eph);
 
 // lambda(t) on the current contour piece and its derivative d lambda / dt.
@@ -38,26 +39,22 @@ void lambda(const Cntour& cn, double t, std::complex<double>& lam, std::complex<
 
 // Adaptive Romberg integration of the n = 6 integrands over t in 0..1 of the
 // current contour piece, nx initial steps; result in sum.
-void rom1(Sommerfeld& sm, Sink& console, int n, SommVec& sum, int nx);
+void rom1(Sommerfeld& sm, Diagnostics& notes, int n, SommVec& sum, int nx);
 
 // Integral from start towards infinity in steps dela, the partial sums
 // accelerated by the Shanks transformation, seed added; with ibk != 0 the
 // step changes to delb at the break point bk. Result in sum.
-void gshank(Sommerfeld& sm, Sink& console, std::complex<double> start, std::complex<double> dela, SommVec& sum, int n,
-            const SommVec& seed, int ibk, std::complex<double> bk, std::complex<double> delb);
+void gshank(Sommerfeld& sm, Diagnostics& notes, std::complex<double> start, std::complex<double> dela, SommVec& sum,
+            int n, const SommVec& seed, int ibk, std::complex<double> bk, std::complex<double> delb);
 
 // The six integrands at lambda(t), times d lambda / dt.
-void saoa(Sommerfeld& sm, Sink& console, double t, SommVec& ans);
-
-// At the end of a run: how many non-convergence reports the Sommerfeld
-// integration wrote to the console, when there were any (a user scrolling a
-// long sweep would miss them).
-void sommerfeldReportCount(const Sommerfeld& sm, Sink& console);
+void saoa(Sommerfeld& sm, Diagnostics& notes, double t, SommVec& ans);
 
 // J0(z) and its derivative for complex z.
 void bessel(const SeriesTerms& terms, std::complex<double> z, std::complex<double>& j0, std::complex<double>& j0p);
-// H0(1)(z) = J0(z) + j Y0(z) and its derivative; z = 0 stops the run.
-void hankel(const SeriesTerms& terms, Sink& console, std::complex<double> z, std::complex<double>& h0,
+// H0(1)(z) = J0(z) + j Y0(z) and its derivative; z = 0 leaves its note and
+// stops the run.
+void hankel(const SeriesTerms& terms, Diagnostics& notes, std::complex<double> z, std::complex<double>& h0,
             std::complex<double>& h0p);
 
 }  // namespace zav

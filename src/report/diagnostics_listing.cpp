@@ -1,4 +1,5 @@
-// The listing lines of the diagnostic notes.
+// The lines of the diagnostic notes: in the listing, or on the console for
+// the notes of the Sommerfeld integration.
 #include <variant>
 
 #include "listing/writer.hpp"
@@ -28,12 +29,37 @@ void listNote(Sink& out, const AsymmetryNote& n) {
         n.max_relative, n.segment1, n.segment2, n.rms_relative);
 }
 
+void listNote(Sink& out, const Rom1StepLimitNote& n) {
+  write(out, "(38H ROM1 -- STEP SIZE LIMITED AT LAMBDA =,1P2E12.5)", n.lambda);
+  write(out, "(1X,1P10E12.5)", n.z, n.dz, n.cont_a, n.cont_b);
+  for (const auto& g : n.rows) write(out, "(1X,1P10E12.5)", g[0], g[1], g[2], g[3], g[4]);
+}
+
+void listNote(Sink& out, const GshankNoConvergenceNote& n) {
+  write(out, "(46H **** NO CONVERGENCE IN SUBROUTINE GSHANK ****)");
+  for (const auto& q : n.rows) write(out, "(1X,1P10E12.5)", q[0], q[1]);
+}
+
+void listNote(Sink& out, const HankelAtZeroNote&) { write(out, "(34H ERROR - HANKEL NOT VALID FOR Z=0.)"); }
+
 }  // namespace
+
+void listSommerfeldReportCount(Sink& out, long reports) {
+  if (reports == 0) return;
+  const int n = reports > 99999999 ? 99999999 : static_cast<int>(reports);
+  write(out, "(/,' WARNING -',I9,' SOMMERFELD INTEGRATION REPORT(S) ABOVE: STEP SIZE LIMITED OR NO CONVERGENCE')", n);
+}
 
 void listDiagnostic(Sink& out, const Diagnostic& d) {
   std::visit([&out](const auto& n) { listNote(out, n); }, d);
 }
 
-void ListingReport::diagnostic(const Diagnostic& d) { listDiagnostic(*io_.listing, d); }
+void ListingReport::diagnostic(const Diagnostic& d) {
+  if (!onConsole(d)) {
+    listDiagnostic(*io_.listing, d);
+  } else if (io_.console) {
+    listDiagnostic(*io_.console, d);
+  }
+}
 
 }  // namespace zav

@@ -82,6 +82,9 @@ void listConnection(Sink& out, const ConnectionRecord& r);
 void listHelix(Sink& out, const HelixRecord& r);
 // The line (or lines) of one diagnostic note.
 void listDiagnostic(Sink& out, const Diagnostic& d);
+// The closing console warning of a run that had Sommerfeld integration
+// notes (a user scrolling a long sweep would miss them); nothing without.
+void listSommerfeldReportCount(Sink& out, long reports);
 
 // Writes each record to the run listing (io.listing at the time of the call).
 class ListingReport : public Report {

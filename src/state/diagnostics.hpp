@@ -5,6 +5,8 @@
 // reports list them (the run listing in its fixed layouts).
 #pragma once
 
+#include <array>
+#include <complex>
 #include <variant>
 #include <vector>
 
@@ -42,7 +44,37 @@ struct AsymmetryNote {
   double rms_relative = 0.0;  // root mean square of the relative asymmetries
 };
 
-using Diagnostic = std::variant<StepLimitNote, Rom2StepLimitNote, Rom2ReversedNote, SmallPivotNote, AsymmetryNote>;
+// The notes of the Sommerfeld integration that builds the ground tables:
+// the console shows them, not the listing (the evaluation goes on; the run
+// counts them for its closing warning).
+//
+// rom1 took its smallest step on a contour piece and accepted the sums
+// there: the step's lambda, its position z and size dz in t, the ends of the
+// piece, and for each integrand the five Romberg values g1..g5.
+struct Rom1StepLimitNote {
+  std::complex<double> lambda;
+  double z = 0.0, dz = 0.0;
+  std::complex<double> cont_a, cont_b;
+  std::vector<std::array<std::complex<double>, 5>> rows;
+};
+
+// gshank reached its last Shanks level without convergence and accepted the
+// mean of the last two: those two (q1, q2) for each integrand.
+struct GshankNoConvergenceNote {
+  std::vector<std::array<std::complex<double>, 2>> rows;
+};
+
+// hankel was asked for z = 0: the note of the error that stops the run.
+struct HankelAtZeroNote {};
+
+using Diagnostic = std::variant<StepLimitNote, Rom2StepLimitNote, Rom2ReversedNote, SmallPivotNote, AsymmetryNote,
+                                Rom1StepLimitNote, GshankNoConvergenceNote, HankelAtZeroNote>;
+
+// Whether the note goes to the console rather than the listing.
+inline bool onConsole(const Diagnostic& d) {
+  return std::holds_alternative<Rom1StepLimitNote>(d) || std::holds_alternative<GshankNoConvergenceNote>(d) ||
+         std::holds_alternative<HankelAtZeroNote>(d);
+}
 
 // Receives the notes of a computation in the order they arise.
 class Diagnostics {

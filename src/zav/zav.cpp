@@ -7,11 +7,11 @@
 #include <memory>
 #include <sstream>
 
-#include "ground/sommerfeld.hpp"
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "output/outputs.hpp"
+#include "report/listing_report.hpp"
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
 #include "run/driver.hpp"
@@ -63,7 +63,7 @@ Ending guarded(State& st, Body body) {
     }
   }
   if (st.io.console) {
-    sommerfeldReportCount(st.somm, st.console());
+    listSommerfeldReportCount(st.console(), st.somm.reports);
     st.console().flush();
   }
   return e;

@@ -11,6 +11,7 @@
 #include "ground/interpolation.hpp"
 #include "ground/sommerfeld.hpp"
 #include "listing/sink.hpp"
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {
@@ -18,7 +19,7 @@ namespace {
 
 // The four table components at (R, theta) straight from evlua, times the
 // factor -j 4.77147 R exp(j k0 R) the tables carry.
-std::array<cx, 4> tableValue(Sommerfeld& sm, Sink& console, double r, double th) {
+std::array<cx, 4> tableValue(Sommerfeld& sm, Diagnostics& console, double r, double th) {
   sm.evlcom.evrho = std::max(r * std::cos(th), 1e-8 * r);
   sm.evlcom.evz = r * std::sin(th);
   std::array<cx, 4> f;
@@ -46,7 +47,7 @@ TEST(Kgrid, DielectricConstantAndIntegrandConstants) {
   // R = 0 column is zero.
   Sommerfeld sm;
   Ggrid gg;
-  StringSink console;
+  DiagnosticList console;
   kgrid(sm, gg, console, 299.8, 1.0, 0.0);
   EXPECT_EQ(sm.evlcom.k0, 6.2831854820251465);
   EXPECT_EQ(sm.evlcom.k0sq, 39.47841980153157);
@@ -63,7 +64,7 @@ TEST(Kgrid, DielectricConstantAndIntegrandConstants) {
   for (int g = 1; g <= 3; ++g) {
     for (int k = 0; k < gg.gr_nr[g - 1] * gg.gr_nth[g - 1] * 4; ++k) EXPECT_LT(std::abs(gg.table(g)[k]), 1e-9);
   }
-  EXPECT_TRUE(console.text().empty());
+  EXPECT_TRUE(console.entries.empty());
 }
 
 // The R = 0 column holds the quasi-static limit of the scaled fields:
@@ -74,7 +75,7 @@ TEST(Kgrid, ZeroRadiusColumnIsTheQuasiStaticLimit) {
   for (const cx eps : {cx(13.0, -3.0), cx(80.0, -1e4)}) {
     Sommerfeld sm;
     Ggrid gg;
-    StringSink console;
+    DiagnosticList console;
     kgrid(sm, gg, console, 299.8, eps.real(), eps.imag());
     for (const int i : {1, 5, 10}) {
       const double th = (i - 1) * gg.gr_dth[0];
@@ -102,7 +103,7 @@ class Interpolation : public ::testing::Test {
   void SetUp() override { kgrid(sm, gg, console, 299.8, 13.0, -3.0); }
   Sommerfeld sm;
   Ggrid gg;
-  StringSink console;
+  DiagnosticList console;
 };
 
 // At each node the interpolation returns the table value, to 1e-9: the

@@ -66,7 +66,7 @@ class GroundCorrection : public ::testing::Test {
   Gnd gnd;
   Gwav gwav;
   KernelWork w;
-  StringSink console;
+  DiagnosticList console;
   DiagnosticList notes;
 };
 

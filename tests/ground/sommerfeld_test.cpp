@@ -11,12 +11,22 @@
 #include "ground/sommerfeld_reference.hpp"
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
+#include "report/listing_report.hpp"
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {
 namespace {
 
-std::array<cx, 4> evluaAt(Sommerfeld& sm, Sink& console, double rho, double z) {
+// The console lines of the notes, as the run's console shows them.
+void listOnConsole(const DiagnosticList& notes, StringSink& out) {
+  for (const Diagnostic& d : notes.entries) {
+    EXPECT_TRUE(onConsole(d));
+    listDiagnostic(out, d);
+  }
+}
+
+std::array<cx, 4> evluaAt(Sommerfeld& sm, Diagnostics& console, double rho, double z) {
   sm.evlcom.evrho = rho;
   sm.evlcom.evz = z;
   std::array<cx, 4> e;
@@ -52,7 +62,7 @@ TEST(Evlua, AgreesWithBruteForceQuadrature) {
     SCOPED_TRACE(::testing::Message() << "eps " << c.eps << " rho " << c.rho << " z " << c.z);
     Sommerfeld sm;
     evlcomConstants(sm.evlcom, c.eps);
-    StringSink console;
+    DiagnosticList console;
     const auto got = evluaAt(sm, console, c.rho, c.z);
     const auto want = testing::referenceEvlua(c.eps, c.rho, c.z);
     EXPECT_EQ(sm.evlcom.usehankel, c.z >= 2.0 * c.rho ? 0 : 1);
@@ -62,7 +72,7 @@ TEST(Evlua, AgreesWithBruteForceQuadrature) {
           << "component " << k + 1 << ": " << got[k] << " vs " << want[k];
     }
     EXPECT_EQ(sm.reports, 0);
-    EXPECT_TRUE(console.text().empty()) << console.text();
+    EXPECT_TRUE(console.entries.empty());
   }
 }
 
@@ -71,7 +81,7 @@ TEST(Evlua, AgreesWithBruteForceQuadrature) {
 TEST(Evlua, GroundLevelContinuesTheValuesAbove) {
   Sommerfeld sm;
   evlcomConstants(sm.evlcom, cx(13.0, -3.0));
-  StringSink console;
+  DiagnosticList console;
   for (const double rho : {0.05, 0.3, 0.9}) {
     const auto at0 = evluaAt(sm, console, rho, 0.0);
     const auto above = evluaAt(sm, console, rho, 1e-4 * rho);
@@ -89,11 +99,13 @@ TEST(Gshank, NonConvergenceIsReportedAndCounted) {
   sm.evlcom.evrho = 1e-8;
   sm.evlcom.evz = 0.0;
   sm.evlcom.usehankel = 0;
-  StringSink console;
+  DiagnosticList console;
   SommVec seed{}, sum{};
   gshank(sm, console, cx(1.0, -0.1), cx(1.0, 0.0), sum, 6, seed, 0, 0.0, 0.0);
-  const auto lines = console.lines();
-  ASSERT_EQ(lines.size(), 7u) << console.text();
+  StringSink text;
+  listOnConsole(console, text);
+  const auto lines = text.lines();
+  ASSERT_EQ(lines.size(), 7u) << text.text();
   EXPECT_EQ(lines[0], " **** NO CONVERGENCE IN SUBROUTINE GSHANK ****");
   for (int i = 1; i <= 6; ++i) {
     EXPECT_EQ(lines[static_cast<std::size_t>(i)].size(), 49u) << lines[static_cast<std::size_t>(i)];
@@ -111,7 +123,7 @@ TEST(Gshank, BreakPointPassedByTheFirstStep) {
   sm.evlcom.evrho = 0.5;
   sm.evlcom.evz = 0.1;
   sm.evlcom.usehankel = 1;
-  StringSink console;
+  DiagnosticList console;
   const cx start(6.4, -1.25), bk(23.0, 0.5), delb(0.5, 0.6);
   SommVec seed{}, broken{}, piece{}, tail{};
   gshank(sm, console, start, cx(40.0, 0.0), broken, 6, seed, 1, bk, delb);
@@ -137,11 +149,14 @@ TEST(Rom1, StepLimitIsReportedOncePerCall) {
   sm.evlcom.usehankel = 0;
   sm.cntour.cont_a = cx(1.0, 0.0);
   sm.cntour.cont_b = cx(1.0, 1.0);
-  StringSink console;
+  DiagnosticList console;
   SommVec sum{};
   rom1(sm, console, 6, sum, 2);
-  const auto lines = console.lines();
-  ASSERT_EQ(lines.size(), 8u) << console.text();
+  ASSERT_EQ(console.entries.size(), 1u);
+  StringSink text;
+  listOnConsole(console, text);
+  const auto lines = text.lines();
+  ASSERT_EQ(lines.size(), 8u) << text.text();
   EXPECT_EQ(lines[0], " ROM1 -- STEP SIZE LIMITED AT LAMBDA = 1.00000E+00 0.00000E+00");
   EXPECT_EQ(lines[1], "  0.00000E+00 7.62939E-06 1.00000E+00 0.00000E+00 1.00000E+00 1.00000E+00");
   for (std::size_t i = 2; i < 8; ++i) EXPECT_EQ(lines[i].size(), 121u) << lines[i];
@@ -151,12 +166,10 @@ TEST(Rom1, StepLimitIsReportedOncePerCall) {
 
 // The end-of-run count of the console reports: nothing without reports.
 TEST(Sommerfeld, ReportCountAtTheEndOfTheRun) {
-  Sommerfeld sm;
   StringSink console;
-  sommerfeldReportCount(sm, console);
+  listSommerfeldReportCount(console, 0);
   EXPECT_TRUE(console.text().empty());
-  sm.reports = 3;
-  sommerfeldReportCount(sm, console);
+  listSommerfeldReportCount(console, 3);
   EXPECT_EQ(console.text(),
             "\r\n WARNING -        3 SOMMERFELD INTEGRATION REPORT(S) ABOVE: STEP SIZE LIMITED OR NO CONVERGENCE\r\n");
 }
@@ -168,7 +181,7 @@ TEST(Sommerfeld, ReportCountAtTheEndOfTheRun) {
 // expansion starts at |z| = 4 (errors up to 5e-5 there).
 TEST(Bessel, MatchesTheStandardFunctionsOnTheRealAxis) {
   const SeriesTerms terms = seriesTermCounts();
-  StringSink console;
+  DiagnosticList console;
   for (const double x : {0.001, 0.5, 2.0, 3.9, 4.05, 4.2, 5.9, 6.0, 6.05, 6.1, 6.5, 9.0, 25.0}) {
     cx j0, j0p, h0, h0p;
     bessel(terms, x, j0, j0p);
@@ -181,14 +194,14 @@ TEST(Bessel, MatchesTheStandardFunctionsOnTheRealAxis) {
     EXPECT_LT(std::abs(h0 - (wj0 + cx(0.0, 1.0) * wy0)), 5.0 * tol) << x;
     EXPECT_LT(std::abs(h0p + (wj1 + cx(0.0, 1.0) * wy1)), 5.0 * tol) << x;
   }
-  EXPECT_TRUE(console.text().empty());
+  EXPECT_TRUE(console.entries.empty());
 }
 
 // Off the real axis: J0, J0' against the integral representation, and H0
 // through the Wronskian J0 H0' - J0' H0 = 2j / (pi z).
 TEST(Bessel, ComplexArgumentsAndTheWronskian) {
   const SeriesTerms terms = seriesTermCounts();
-  StringSink console;
+  DiagnosticList console;
   for (const cx z : {cx(0.3, -0.2), cx(2.0, -1.5), cx(3.0, 3.0), cx(4.02, -0.3), cx(5.0, -3.5), cx(6.03, -0.4),
                      cx(12.0, -2.0), cx(30.0, -0.5)}) {
     cx j0, j0p, h0, h0p;
@@ -225,10 +238,17 @@ TEST(Bessel, SeriesTermCounts) {
 // z = 0 has no Hankel function: the console says so and the run stops.
 TEST(Hankel, ZeroArgumentStops) {
   const SeriesTerms terms = seriesTermCounts();
-  StringSink console;
+  DiagnosticList console;
   cx h0, h0p;
-  EXPECT_THROW(hankel(terms, console, 0.0, h0, h0p), RunStop);
-  EXPECT_EQ(console.text(), " ERROR - HANKEL NOT VALID FOR Z=0.\r\n");
+  try {
+    hankel(terms, console, 0.0, h0, h0p);
+    ADD_FAILURE() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.message, "ERROR - HANKEL NOT VALID FOR Z=0.");
+  }
+  StringSink text;
+  listOnConsole(console, text);
+  EXPECT_EQ(text.text(), " ERROR - HANKEL NOT VALID FOR Z=0.\r\n");
 }
 
 }  // namespace

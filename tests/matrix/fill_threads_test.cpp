@@ -13,6 +13,7 @@
 #include "listing/stop.hpp"
 #include "matrix/fill.hpp"
 #include "solve/storage.hpp"
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 #include "support/state_fixture.hpp"
@@ -116,7 +117,7 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
       }
       if (c.gndmethod == 2) {
         // Every thread interpolates in these tables with a cache of its own.
-        StringSink console;
+        DiagnosticList console;
         kgrid(st.somm, st.ggrid, console, 299.8, 10.0, -4.0);
         st.gwav.gw_u = st.gnd.zsurf;
         st.gwav.gw_u2 = st.gnd.zsurf * st.gnd.zsurf;

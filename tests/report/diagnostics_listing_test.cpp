@@ -69,5 +69,43 @@ TEST(DiagnosticListing, RunNotesReachTheListingInPlace) {
   EXPECT_TRUE(std::holds_alternative<StepLimitNote>(kept[1]));
 }
 
+// The notes of the Sommerfeld integration go to the console, in place among
+// its lines, and never to the listing; a library caller's report gets them
+// like every other note.
+TEST(DiagnosticListing, SommerfeldNotesReachTheConsole) {
+  auto st = testing::newState();
+  const StringSink& listing = testing::listingOf(*st);
+  auto console = std::make_unique<StringSink>();
+  const StringSink& shown = *console;
+  st->io.console = std::move(console);
+  struct Keep : Report {
+    std::vector<Diagnostic>* kept;
+    explicit Keep(std::vector<Diagnostic>* k) : kept(k) {}
+    void diagnostic(const Diagnostic& d) override { kept->push_back(d); }
+  };
+  std::vector<Diagnostic> kept;
+  st->reports.add(std::make_unique<Keep>(&kept));
+
+  write(st->console(), "(7H BEFORE)");
+  st->diagnostics.note(GshankNoConvergenceNote{{{cx(1.0, -2.0), cx(0.5, 0.25)}}});
+  st->diagnostics.note(SmallPivotNote{2, 0.0});
+  st->diagnostics.note(
+      Rom1StepLimitNote{cx(1.0, 0.0), 0.0, 7.62939453125e-6, cx(1.0, 0.0), cx(1.0, 1.0), {{1.0, 2.0, 3.0, 4.0, 5.0}}});
+  st->diagnostics.note(HankelAtZeroNote{});
+  write(st->console(), "(6H AFTER)");
+
+  EXPECT_EQ(shown.lines(),
+            (std::vector<std::string>{
+                " BEFORE", " **** NO CONVERGENCE IN SUBROUTINE GSHANK ****",
+                "  1.00000E+00-2.00000E+00 5.00000E-01 2.50000E-01",
+                " ROM1 -- STEP SIZE LIMITED AT LAMBDA = 1.00000E+00 0.00000E+00",
+                "  0.00000E+00 7.62939E-06 1.00000E+00 0.00000E+00 1.00000E+00 1.00000E+00",
+                "  1.00000E+00 0.00000E+00 2.00000E+00 0.00000E+00 3.00000E+00 0.00000E+00 4.00000E+00 0.00000E+00 "
+                "5.00000E+00 0.00000E+00",
+                " ERROR - HANKEL NOT VALID FOR Z=0.", " AFTER"}));
+  EXPECT_EQ(listing.lines(), (std::vector<std::string>{" PIVOT(  2)=  0.00000000E+00"}));
+  EXPECT_EQ(kept.size(), 4u);
+}
+
 }  // namespace
 }  // namespace zav
