@@ -1,5 +1,6 @@
 // The folders of src/ form layers: a file includes headers of its own folder
-// and of folders below it, never of a folder above (docs/ARCHITECTURE.md).
+// and of folders below it, never of a folder above (docs/ARCHITECTURE.md);
+// below run/, only the listing's own code and the reports write lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,30 @@ TEST(IncludeOrder, EveryIncludePointsDown) {
     }
   }
   EXPECT_GT(files, 100);  // the walk found the sources
+}
+
+// The computing folders hand records and notes to the reports, and stop
+// through stopWith; none calls the writer itself.
+TEST(IncludeOrder, ComputingCodeWritesNoLine) {
+  const fs::path src = fs::path(ZAV_SOURCE_DIR) / "src";
+  const std::vector<std::string> computing = {"parallel", "state",  "input", "ground",   "kernels",
+                                              "solve",    "matrix", "ngf",   "geometry", "results"};
+  const std::regex call(R"re((^|[^:.\w])write\s*\()re");  // not ::write or a member write
+  int files = 0;
+  for (const std::string& folder : computing) {
+    for (const auto& e : fs::recursive_directory_iterator(src / folder)) {
+      if (!e.is_regular_file()) continue;
+      ++files;
+      std::ifstream in(e.path());
+      std::string line;
+      int number = 0;
+      while (std::getline(in, line)) {
+        ++number;
+        EXPECT_FALSE(std::regex_search(line, call)) << e.path() << ":" << number << " writes a line: " << line;
+      }
+    }
+  }
+  EXPECT_GT(files, 50);  // the walk found the sources
 }
 
 }  // namespace
