@@ -43,8 +43,14 @@ constexpr int kTransposeTile = 32;
 struct LuRun {
   ThreadPool* pool;  // null: the tiles run in order on the calling thread
   Diagnostics& notes;
-  std::vector<double>& lpanel;  // multipliers of one panel (rangeMultipliers)
+  std::vector<double>& lpanel;  // multipliers of the steps being applied (rangeMultipliers)
+  std::vector<double>& lahead;  // the same inside the panel factored ahead (factorBlock)
   bool avx;
+
+  // The run of the panel factored ahead, inside one item of a loop of this
+  // run: its tiles in order on that item's thread, its notes kept in `kept`
+  // (handed on by the caller after the loop), its multipliers in lahead.
+  LuRun ahead(Diagnostics& kept) const { return LuRun{nullptr, kept, lahead, lahead, avx}; }
 
   void forTiles(int count, const ThreadPool::Task& task) const {
     if (pool != nullptr) {
@@ -208,6 +214,11 @@ void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
 //   a unit lower triangular solve for its rows (U) and a product update of
 //   the rows below (L21 U12). Right-looking rather than left-looking so that
 //   each panel's update is one large product, split into tiles for the pool.
+// - With look-ahead: a panel's steps reach the next panel's columns first;
+//   then one item of the pool factors the next panel while the other items
+//   apply the steps to the columns beyond it. The panel factorization is
+//   serial and, at a few hundred to a few thousand unknowns, costs about as
+//   much as the update shared by all threads: overlapped, it hides behind it.
 // - Inside a panel the same split recursively (left half, its update of the
 //   right half, right half), down to leaves of kLeaf columns factored by the
 //   column procedure itself, where each pivot is chosen.
@@ -223,13 +234,16 @@ void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
 // leaves them). The forward pass of a block solve is the same operation
 // applied to the columns of the right-hand sides.
 //
-// Every tile is one single-threaded BLAS call on fixed tile boundaries, so
-// the factors are the same bit for bit whatever the number of threads.
-constexpr int kPanel = 128;     // columns of one top-level panel
-constexpr int kLeaf = 8;        // columns factored by the column procedure
-constexpr int kTileRows = 256;  // rows of one tile of a product update
-constexpr int kTileCols = 256;  // columns of one tile of an update
-constexpr int kSolveCols = 32;  // right-hand sides of one tile of a block solve
+// Every tile is one single-threaded BLAS call on tile boundaries fixed by n
+// alone, so the factors are the same bit for bit whatever the number of
+// threads.
+constexpr int kPanel = 128;       // columns of one top-level panel
+constexpr int kLeaf = 8;          // columns factored by the column procedure
+constexpr int kTileRows = 256;    // rows of one tile of a product update
+constexpr int kTileCols = 256;    // columns of one tile of an update inside a panel
+constexpr int kAheadRows = 128;   // rows of one tile of the update of the next panel
+constexpr int kUpdateCols = 64;   // columns of one tile of the update beyond the next panel
+constexpr int kSolveCols = 32;    // right-hand sides of one tile of a block solve
 
 // Column-major complex matrix of leading dimension ld seen from element (1, 1).
 struct Block {
@@ -261,36 +275,46 @@ inline Idx tilesOf(Idx extent, Idx size) { return (extent + size - 1) / size; }
 
 inline blasint bl(Idx v) { return static_cast<blasint>(v); }
 
-// Applies the steps j0..j1 of the factors in a (leading dimension lda),
-// already taken in their own columns, to the `cols` columns of t (rows
-// j0..n): interchanges, U rows by a unit lower triangular solve, rows below
-// by the product update. Column tiles of `tileCols` run side by side, then
-// the tiles of the product.
-void applySteps(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, Block t, Idx cols, Idx tileCols,
-                const int* ip) {
-  const Idx w = j1 - j0 + 1;
-  const Block m = rangeMultipliers(run, a, lda, n, j0, j1, ip);
-  const Idx colTiles = tilesOf(cols, tileCols);
+// The steps j0..j1, multipliers m as rangeMultipliers gives them, on columns
+// cb..ce of t (its rows numbered as the factors' rows): the interchanges,
+// then rows j0..j1 (U) by the unit lower triangular solve.
+void stepRows(Block m, Idx j0, Idx j1, Block t, Idx cb, Idx ce, const int* ip) {
+  const cx one(1.0, 0.0);
+  for (Idx c = cb; c <= ce; ++c)
+    for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, c)), s, ip[s - 1]);
+  cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(j1 - j0 + 1), bl(ce - cb + 1), &one,
+              m.at(1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld));
+}
+
+// The same steps on rows rb..re (all below j1) of columns cb..ce, whose rows
+// j0..j1 stepRows has solved: less the multipliers times those rows, one
+// product.
+void stepBelow(Block m, Idx j0, Idx j1, Block t, Idx rb, Idx re, Idx cb, Idx ce) {
   const cx one(1.0, 0.0);
   const cx minusOne(-1.0, 0.0);
+  cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(j1 - j0 + 1), &minusOne,
+              m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
+}
+
+// Applies the steps j0..j1 of the factors in a (leading dimension lda),
+// already taken in their own columns, to the `cols` columns of t (rows
+// j0..n): column tiles of `tileCols` side by side for the U rows, then the
+// tiles of the product.
+void applySteps(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, Block t, Idx cols, Idx tileCols,
+                const int* ip) {
+  const Block m = rangeMultipliers(run, a, lda, n, j0, j1, ip);
+  const Idx colTiles = tilesOf(cols, tileCols);
   run.forTiles(static_cast<int>(colTiles), [&](int q, int) {
     const Idx cb = 1 + q * tileCols;
-    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
-    for (Idx c = cb; c <= ce; ++c)
-      for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, c)), s, ip[s - 1]);
-    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(w), bl(ce - cb + 1), &one, m.at(1, 1),
-                bl(m.ld), t.at(j0, cb), bl(t.ld));
+    stepRows(m, j0, j1, t, cb, std::min<Idx>(cb + tileCols - 1, cols), ip);
   });
   const Idx below = n - j1;
   if (below <= 0) return;
   const Idx rowTiles = tilesOf(below, kTileRows);
   run.forTiles(static_cast<int>(rowTiles * colTiles), [&](int q, int) {
     const Idx rb = j1 + 1 + (q % rowTiles) * kTileRows;
-    const Idx re = std::min<Idx>(rb + kTileRows - 1, n);
     const Idx cb = 1 + (q / rowTiles) * tileCols;
-    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(w), &minusOne,
-                m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
+    stepBelow(m, j0, j1, t, rb, std::min<Idx>(rb + kTileRows - 1, n), cb, std::min<Idx>(cb + tileCols - 1, cols));
   });
 }
 
@@ -311,6 +335,36 @@ void factorRange(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
   factorRange(run, a, n, jm + 1, j1, ip);
 }
 
+// The steps of panel j0..j1 (factored) applied to every column right of it,
+// and the next panel k0..k1 factored meanwhile: first its own columns
+// (their U rows on this thread, the rows below in tiles on the pool), then
+// one loop in which item 0 factors it and the other items update the
+// columns beyond it, a tile of kUpdateCols columns each over all rows.
+// The next panel's notes follow those of the panels before it.
+void stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, int* ip) {
+  const Block t{reinterpret_cast<cx*>(v.p), v.ld};
+  const Block m = rangeMultipliers(run, t.p, t.ld, n, j0, j1, ip);
+  const Idx k0 = j1 + 1;
+  const Idx k1 = std::min<Idx>(j1 + kPanel, n);
+  stepRows(m, j0, j1, t, k0, k1, ip);
+  run.forTiles(static_cast<int>(tilesOf(n - j1, kAheadRows)), [&](int q, int) {
+    const Idx rb = k0 + q * kAheadRows;
+    stepBelow(m, j0, j1, t, rb, std::min<Idx>(rb + kAheadRows - 1, n), k0, k1);
+  });
+  DiagnosticList kept;
+  run.forTiles(static_cast<int>(1 + tilesOf(n - k1, kUpdateCols)), [&](int q, int) {
+    if (q == 0) {
+      factorRange(run.ahead(kept), v, n, k0, k1, ip);
+      return;
+    }
+    const Idx cb = k1 + 1 + (q - 1) * kUpdateCols;
+    const Idx ce = std::min<Idx>(cb + kUpdateCols - 1, n);
+    stepRows(m, j0, j1, t, cb, ce, ip);
+    stepBelow(m, j0, j1, t, k0, n, cb, ce);
+  });
+  kept.passTo(run.notes);
+}
+
 void factorBlock(const LuRun& run, int n, cx* a, int* ip, int ndim) {
   if (n <= 0) return;
   const View v{reinterpret_cast<double*>(a), ndim};
@@ -322,14 +376,12 @@ void factorBlock(const LuRun& run, int n, cx* a, int* ip, int ndim) {
     factorLeaf(run, v, n, 1, n, ip);
     return;
   }
-  for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
-    const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
-    factorRange(run, v, n, j0, j1, ip);
-    if (j1 < n) {
-      const Block right{reinterpret_cast<cx*>(v.col(j1 + 1)), ndim};
-      applySteps(run, a, ndim, n, j0, j1, right, n - j1, kTileCols, ip);
-    }
-  }
+  // The first panel on this thread as the later ones are factored: its
+  // tiles are too small to gain from the pool.
+  DiagnosticList kept;
+  factorRange(run.ahead(kept), v, n, 1, kPanel, ip);
+  kept.passTo(run.notes);
+  for (Idx j0 = 1; j0 + kPanel <= n; j0 += kPanel) stepAndFactorNext(run, v, n, j0, j0 + kPanel - 1, ip);
 }
 
 // Solves the nrh columns of b (leading dimension ldb) with the factors:
@@ -430,7 +482,14 @@ bool sideBySide(const ThreadPool& pool, int count, int n, int nrh) {
   return !tiled || count >= pool.threads();
 }
 
-LuRun poolRun(State& st) { return LuRun{&st.pool(), st.diagnostics, st.scratm.lpanel, haveAvx(st)}; }
+LuRun poolRun(State& st) {
+  return LuRun{&st.pool(), st.diagnostics, st.scratm.lpanel, st.scratm.lahead, haveAvx(st)};
+}
+
+// The multiplier buffers of one pool worker handling blocks side by side.
+struct WorkerBuffers {
+  std::vector<double> lpanel, lahead;
+};
 
 }  // namespace
 
@@ -452,10 +511,11 @@ void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
   }
   // Each block's small-pivot notes are kept and handed on in block order.
   std::vector<DiagnosticList> notes(static_cast<std::size_t>(count));
-  std::vector<std::vector<double>> panels(static_cast<std::size_t>(pool.threads()));
+  std::vector<WorkerBuffers> buffers(static_cast<std::size_t>(pool.threads()));
   const bool avx = haveAvx(st);
   pool.forEach(count, [&](int k, int worker) {
-    const LuRun run{nullptr, notes[static_cast<std::size_t>(k)], panels[static_cast<std::size_t>(worker)], avx};
+    WorkerBuffers& own = buffers[static_cast<std::size_t>(worker)];
+    const LuRun run{nullptr, notes[static_cast<std::size_t>(k)], own.lpanel, own.lahead, avx};
     factorBlock(run, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
   });
   for (const DiagnosticList& l : notes) l.passTo(st.diagnostics);
@@ -481,13 +541,14 @@ void solveModes(State& st, int count, int n, const cx* a, const int* ip, cx* b, 
     }
     return;
   }
-  std::vector<std::vector<double>> panels(static_cast<std::size_t>(pool.threads()));
+  std::vector<WorkerBuffers> buffers(static_cast<std::size_t>(pool.threads()));
   const bool avx = haveAvx(st);
   pool.forEach(count, [&](int k, int worker) {
     const Idx off = static_cast<Idx>(k) * n;
     // A solve leaves no notes.
     DiagnosticList none;
-    const LuRun run{nullptr, none, panels[static_cast<std::size_t>(worker)], avx};
+    WorkerBuffers& own = buffers[static_cast<std::size_t>(worker)];
+    const LuRun run{nullptr, none, own.lpanel, own.lahead, avx};
     solveColumns(run, n, a + off, ip + off, b + off, ldb, nrh, ndim);
   });
 }
