@@ -11,7 +11,6 @@
 #include "geometry/wires.hpp"
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
-#include "listing/writer.hpp"
 #include "ngf/ngf_file.hpp"
 #include "report/plot_records.hpp"
 #include "state/numbers.hpp"
@@ -35,13 +34,8 @@ struct GeometryInput {
 [[noreturn]] void cardError(State& st) { stopWith(st.listing(), "(25H GEOMETRY DATA CARD ERROR)"); }
 [[noreturn]] void patchError(State& st) { stopWith(st.listing(), "(17H PATCH DATA ERROR)"); }
 
-void writePatchLine(State& st, int num, const char* letter, const Pt& a, const Pt& b) {
-  write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5)", num, letter, a.x, a.y, a.z, b.x, b.y, b.z);
-}
-
-void writeCornerLine(State& st, const Pt& c3, const Pt& c4) {
-  write(st.listing(), "(6X,3F11.5,1X,3F11.5)", c3.x, c3.y, c3.z, c4.x, c4.y, c4.z);
-}
+// Hands a line of the structure table to the reports as its card is read.
+void publishLine(State& st, const GeometryCardRecord& line) { st.reports.publish(&Report::geometryCard, line); }
 
 void callPatch(State& st, int nx, int ny, const Pt& c1, const Pt& c2, const Pt& c3, const Pt& c4) {
   patch(st, nx, ny, c1.x, c1.y, c1.z, c2.x, c2.y, c2.z, c3.x, c3.y, c3.z, c4.x, c4.y, c4.z);
@@ -62,17 +56,6 @@ int roundedTag(double f) {
   const double t = std::trunc(f + 0.5);
   if (!(t >= -2147483648.0 && t <= 2147483647.0)) return std::numeric_limits<int>::min();
   return static_cast<int>(t);
-}
-
-// The heading of the structure table, before the first card after GF.
-void structureHeading(State& st) {
-  write(st.listing(),
-        "(////,33X,35H- - - STRUCTURE SPECIFI"
-        "CATION - - -,//,37X,28HCOORDINATES MUST BE INPUT "
-        "IN,/,37X,29HMETERS OR BE SCALED TO METERS,/,37X,31HBEFORE STRUCTURE INPUT IS ENDED,//)");
-  write(st.listing(),
-        "(2X,4HWIRE,79X,6HNO. OF,4X,5HFIRST,2X,4HLAST,5X,3HTAG,/,2X,3HNO.,8X,2HX1,9X,2HY1,9X,"
-        "2HZ1,10X,2HX2,9X,2HY2,9X,2HZ2,6X,6HRADIUS,3X,4HSEG.,5X,4HSEG.,3X,4HSEG.,5X,3HNO.)");
 }
 
 // GF: the structure of an NGF file; only as the first geometry card.
@@ -98,8 +81,8 @@ void cardSC(State& st, const GeometryCard& c, GeometryInput& in) {
   in.c2 = n2;
   in.c3 = {c.f1, c.f2, c.f3};
   in.c4 = ny == 4 ? Pt{c.f4, c.f5, c.f6} : parallelCorner(in.c1, in.c2, in.c3);
-  writePatchLine(st, st.data.npat + 1, patchLetter(ny), in.c1, in.c2);
-  writeCornerLine(st, in.c3, in.c4);
+  publishLine(st, PatchLine{st.data.npat + 1, patchLetter(ny), in.c1, in.c2});
+  publishLine(st, PatchCornersLine{in.c3, in.c4});
   callPatch(st, 0, ny, in.c1, in.c2, in.c3, in.c4);
 }
 
@@ -107,18 +90,16 @@ void cardSC(State& st, const GeometryCard& c, GeometryInput& in) {
 void cardGW(State& st, const GeometryCard& c, GeometryInput& in) {
   Data& d = st.data;
   in.nwire += 1;
-  write(st.listing(), "(1X,I5,3F11.5,1X,4F11.5,2X,I5,4X,I5,1X,I5,3X,I5)", in.nwire, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6,
-        c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1);
+  publishLine(
+      st,
+      WireLine{in.nwire, {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6}, c.f7, c.i2, d.nseg + 1, lastSegment(d, c.i2), c.i1});
   double rad = c.f7;
   double lenratio = 1.0;
   double radratio = 1.0;
   if (rad == 0.0) {
     const GeometryCard gc = readgm(st);
     if (gc.mnemonic != "GC") cardError(st);
-    write(st.listing(),
-          "(9X,43HABOVE WIRE IS TAPERED.  SEG. LENGTH RATIO =,F9.5,/,33X,11HRADIUS FROM,F9.5,"
-          "3H TO,F9.5)",
-          gc.f1, gc.f2, gc.f3);
+    publishLine(st, TaperLine{gc.f1, gc.f2, gc.f3});
     if (gc.f2 == 0.0 || gc.f3 == 0.0) cardError(st);
     lenratio = gc.f1;
     rad = gc.f2;
@@ -137,14 +118,13 @@ void cardGX(State& st, const GeometryCard& c) {
   ix = ix != 0 ? 1 : 0;
   iy = iy != 0 ? 1 : 0;
   iz = iz != 0 ? 1 : 0;
-  write(st.listing(), "(6X,34HSTRUCTURE REFLECTED ALONG THE AXES,3(1X,A1),22H.  TAGS INCREMENTED BY,I5)",
-        ix ? "X" : " ", iy ? "Y" : " ", iz ? "Z" : " ", c.i1);
+  publishLine(st, ReflectionLine{ix != 0, iy != 0, iz != 0, c.i1});
   reflc(st, ix, iy, iz, c.i1, c.i2);
 }
 
 // GR: I2 copies rotated about the z axis.
 void cardGR(State& st, const GeometryCard& c) {
-  write(st.listing(), "(6X,30HSTRUCTURE ROTATED ABOUT Z-AXIS,I3,30H TIMES.  LABELS INCREMENTED BY,I5)", c.i2, c.i1);
+  publishLine(st, RotationLine{c.i2, c.i1});
   reflc(st, -1, 0, 0, c.i1, c.i2);
 }
 
@@ -168,7 +148,7 @@ void cardGS(State& st, const GeometryCard& c) {
     d.posz[s] = d.posz[s] * f;
     d.patarea(s) = d.patarea(s) * (f * f);
   }
-  write(st.listing(), "(6X,26HSTRUCTURE SCALED BY FACTOR,F10.5)", f);
+  publishLine(st, ScalingLine{f});
 }
 
 // SP: one patch; every shape but the arbitrary one takes its corners 3 and
@@ -178,7 +158,7 @@ void cardSP(State& st, const GeometryCard& c, GeometryInput& in) {
   // Every code above 4 is the triangle; 5 stands for them all, so that
   // I2 + 1 cannot overflow.
   const int ny = c.i2 >= 4 ? 5 : c.i2 + 1;
-  writePatchLine(st, st.data.npat + 1, patchLetter(ny), {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6});
+  publishLine(st, PatchLine{st.data.npat + 1, patchLetter(ny), {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6}});
   in.c1 = {c.f1, c.f2, c.f3};
   in.c2 = {c.f4, c.f5, c.f6};
   if (ny <= 1) {
@@ -188,7 +168,7 @@ void cardSP(State& st, const GeometryCard& c, GeometryInput& in) {
   const GeometryCard sc = readgm(st);
   in.c3 = {sc.f1, sc.f2, sc.f3};
   in.c4 = ny == 2 ? parallelCorner(in.c1, in.c2, in.c3) : Pt{sc.f4, sc.f5, sc.f6};
-  writeCornerLine(st, in.c3, in.c4);
+  publishLine(st, PatchCornersLine{in.c3, in.c4});
   if (sc.mnemonic != "SC") patchError(st);
   callPatch(st, 0, ny, in.c1, in.c2, in.c3, in.c4);
   in.isct = ny == 2 || ny == 4;
@@ -196,15 +176,14 @@ void cardSP(State& st, const GeometryCard& c, GeometryInput& in) {
 
 // SM: a rectangular surface of I1 by I2 patches, corner 3 from the SC card.
 void cardSM(State& st, const GeometryCard& c, GeometryInput& in) {
-  write(st.listing(), "(1X,I5,A1,F10.5,2F11.5,1X,3F11.5,5X,9HSURFACE -,I4,3H BY,I3,8H PATCHES)", st.data.npat + 1, "R",
-        c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.i1, c.i2);
+  publishLine(st, SurfaceLine{st.data.npat + 1, {c.f1, c.f2, c.f3}, {c.f4, c.f5, c.f6}, c.i1, c.i2});
   if (c.i1 <= 0 || c.i2 <= 0) patchError(st);
   in.c1 = {c.f1, c.f2, c.f3};
   in.c2 = {c.f4, c.f5, c.f6};
   const GeometryCard sc = readgm(st);
   in.c3 = {sc.f1, sc.f2, sc.f3};
   in.c4 = parallelCorner(in.c1, in.c2, in.c3);
-  writeCornerLine(st, in.c3, in.c4);
+  publishLine(st, PatchCornersLine{in.c3, in.c4});
   if (sc.mnemonic != "SC") patchError(st);
   callPatch(st, c.i1, c.i2, in.c1, in.c2, in.c3, in.c4);
 }
@@ -212,8 +191,7 @@ void cardSM(State& st, const GeometryCard& c, GeometryInput& in) {
 // GM: the structure (from the segment of tag F7 on) rotated and moved,
 // with I2 copies.
 void cardGM(State& st, const GeometryCard& c) {
-  write(st.listing(), "(6X,49HTHE STRUCTURE HAS BEEN MOVED, MOVE DATA CARD IS -/6X,I3,I5,7F10.5)", c.i1, c.i2, c.f1,
-        c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
+  publishLine(st, MoveLine{c.i1, c.i2, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7});
   const double rox = c.f1 * kDegToRad;
   const double roy = c.f2 * kDegToRad;
   const double roz = c.f3 * kDegToRad;
@@ -224,20 +202,15 @@ void cardGM(State& st, const GeometryCard& c) {
 // GA: a wire arc in the x-z plane.
 void cardGA(State& st, const GeometryCard& c, GeometryInput& in) {
   in.nwire += 1;
-  write(st.listing(),
-        "(1X,I5,2X,12HARC RADIUS =,F9.5,2X,4HFROM,F8.3,3H TO,F8.3,8H DEGREES,11X,F11.5,2X,I5,4X,"
-        "I5,1X,I5,3X,I5)",
-        in.nwire, c.f1, c.f2, c.f3, c.f4, c.i2, st.data.nseg + 1, lastSegment(st.data, c.i2), c.i1);
+  publishLine(st, ArcLine{in.nwire, c.f1, c.f2, c.f3, c.f4, c.i2, st.data.nseg + 1, lastSegment(st.data, c.i2), c.i1});
   arc(st, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4);
 }
 
 // GH: a helix or spiral.
 void cardGH(State& st, const GeometryCard& c, GeometryInput& in) {
   in.nwire += 1;
-  write(st.listing(),
-        "(5X,'HELIX STRUCTURE-   AXIAL SPACING BETWEEN TURNS =',F8.3,' TOTAL AXIAL LENGTH =',"
-        "F8.3/1X,I5,2X,'RADIUS OF HELIX =',4(2X,   F8.3),7X,F11.5,I8,4X,I5,1X,I5,3X,I5)",
-        c.f1, c.f2, in.nwire, c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, st.data.nseg + 1, lastSegment(st.data, c.i2), c.i1);
+  publishLine(st, HelixLine{c.f1, c.f2, in.nwire, c.f3, c.f4, c.f5, c.f6, c.f7, c.i2, st.data.nseg + 1,
+                            lastSegment(st.data, c.i2), c.i1});
   double yrad1 = c.f4;
   double yrad2 = c.f6;
   helix(st, c.f1, c.f2, c.f3, yrad1, c.f5, yrad2, c.f7, c.i2, c.i1);
@@ -245,10 +218,10 @@ void cardGH(State& st, const GeometryCard& c, GeometryInput& in) {
 
 // A mnemonic no geometry card has: the message and the card as read.
 [[noreturn]] void unknownCard(State& st, const GeometryCard& c) {
-  write(st.listing(), "(25H GEOMETRY DATA CARD ERROR)");
   std::string m = c.mnemonic;
   m.resize(2, ' ');
-  stopWith(st.listing(), "(1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4, c.f5, c.f6, c.f7);
+  stopWith(st.listing(), "(25H GEOMETRY DATA CARD ERROR/1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4,
+           c.f5, c.f6, c.f7);
 }
 
 // The connection of a section that began with GF: the structure counted as
@@ -349,6 +322,7 @@ void cardGE(State& st, const GeometryCard& c, const GeometryInput& in) {
   connectSection(st, c.i1, in);
   checkSlots(st, 0);
   SegmentationRecord r;
+  r.structure = sectionBeingRead(st.tally);
   segmentRows(st, r);
   patchRows(st, r);
   r.complete = true;
@@ -380,7 +354,7 @@ void datagn(State& st) {
       continue;
     }
     if (!in.iphd) {
-      structureHeading(st);
+      publishLine(st, StructureHeadingLine{});
       in.iphd = true;
     }
     if (gm == "SC") {

@@ -1,6 +1,8 @@
 // Surface patches: making them from card values, and dividing one into four.
 #pragma once
 
+#include "state/results.hpp"
+
 namespace zav {
 struct State;
 
@@ -32,9 +34,6 @@ void patch(State& st, int nx, int ny, double x1, double y1, double z1, double x2
 void subph(State& st, int p, int mode);
 
 // Helpers for the patch cards (SP, SM, SC) of the geometry driver.
-struct Corner {
-  double x = 0.0, y = 0.0, z = 0.0;
-};
 // The fourth corner of the parallelogram c1, c2, c3: c1 + c3 - c2, component
 // by component in that order. Used for the rectangle of SP shape 1, for SM,
 // and for a rectangle continued by a chain SC card (whose corners 1 and 2

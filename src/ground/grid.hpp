@@ -8,7 +8,7 @@
 // from the closed forms of the quasi-static limit.
 #pragma once
 
-#include "state/sommerfeld.hpp"
+#include "state/sommerfeld_records.hpp"
 
 namespace zav {
 

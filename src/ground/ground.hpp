@@ -12,8 +12,8 @@
 
 #include <complex>
 
-#include "state/ground.hpp"
-#include "state/sommerfeld.hpp"
+#include "state/ground_parameters.hpp"
+#include "state/sommerfeld_records.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {

@@ -6,7 +6,7 @@
 #include "ground/romberg.hpp"
 #include "listing/stop.hpp"
 #include "state/diagnostics.hpp"
-#include "state/ground.hpp"
+#include "state/ground_parameters.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {

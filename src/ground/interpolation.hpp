@@ -16,7 +16,7 @@
 #include <array>
 #include <complex>
 
-#include "state/sommerfeld.hpp"
+#include "state/sommerfeld_records.hpp"
 #include "state/workspace.hpp"
 
 namespace zav {

@@ -22,7 +22,7 @@
 #include <array>
 #include <complex>
 
-#include "state/sommerfeld.hpp"
+#include "state/sommerfeld_records.hpp"
 
 namespace zav {
 

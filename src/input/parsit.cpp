@@ -14,14 +14,10 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Writes the message of a card error and the card's text under it, and
-// stops the run.
+// Stops the run on the card being read.
 template <class... A>
 [[noreturn]] void cardError(State& st, std::string_view layout, const A&... a) {
-  write(st.listing(), layout, a...);
-  const std::string_view card(st.reader.rec.data(), kCardColumns);
-  write(st.listing(), "(' ***** TEXT -->  ',A80)", card);
-  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...) + " IN CARD: " + stopMessage("(A80)", card)};
+  stopOnCard(st.listing(), std::string_view(st.reader.rec.data(), kCardColumns), layout, a...);
 }
 
 // An optionally signed decimal integer, after a single trailing point has

@@ -35,4 +35,13 @@ template <class... A>
   throw RunStop{1, {}, stopMessage(layout, a...)};
 }
 
+// A card that cannot be read: the message, the card's text under it, and
+// "STOP CARD ERROR" on the error stream.
+template <class... A>
+[[noreturn]] void stopOnCard(Sink& listing, std::string_view card, std::string_view layout, const A&... a) {
+  write(listing, layout, a...);
+  write(listing, "(' ***** TEXT -->  ',A80)", card);
+  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...) + " IN CARD: " + stopMessage("(A80)", card)};
+}
+
 }  // namespace zav

@@ -71,6 +71,8 @@ void listNgfFile(Sink& out, const NgfFileRecord& r);
 void listNgfSaved(Sink& out, const NgfSavedRecord& r);
 // The count of new unknowns and, unless they fit in core, their file storage.
 void listNgfPlan(Sink& out, const NgfPlanRecord& r);
+// The line (or lines) a geometry card makes in the structure table.
+void listGeometryCard(Sink& out, const GeometryCardRecord& r);
 // The segment table and the patch table of a geometry section, each when
 // it has rows.
 void listSegmentation(Sink& out, const SegmentationRecord& r);
@@ -109,6 +111,7 @@ class ListingReport : public Report {
   void ngfFile(const NgfFileRecord& r) override;
   void ngfSaved(const NgfSavedRecord& r) override;
   void ngfPlan(const NgfPlanRecord& r) override;
+  void geometryCard(const GeometryCardRecord& r) override;
   void segmentation(const SegmentationRecord& r) override;
   void connection(const ConnectionRecord& r) override;
   void helix(const HelixRecord& r) override;

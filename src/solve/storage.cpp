@@ -107,6 +107,7 @@ void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
   plan.nrow = nrow;
   plan.ncol = ncol;
   plan.area = iresrv;
+  plan.structure = st.tally.structures;
   auto insufficient = [&]() {
     plan.insufficient = true;
     publishPlan(st, plan);

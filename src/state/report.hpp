@@ -42,6 +42,7 @@ class Report {
   virtual void ngfFile(const NgfFileRecord&) {}
   virtual void ngfSaved(const NgfSavedRecord&) {}
   virtual void ngfPlan(const NgfPlanRecord&) {}
+  virtual void geometryCard(const GeometryCardRecord&) {}
   virtual void segmentation(const SegmentationRecord&) {}
   virtual void connection(const ConnectionRecord&) {}
   virtual void helix(const HelixRecord&) {}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "state/diagnostics.hpp"
@@ -400,6 +401,7 @@ struct StoragePlanRecord {
   int nblocks = 0, colsblk = 0, colslast = 0;  // blocks of the filled matrix on file
   int nblksym = 0, colssym = 0, colslsym = 0;  // blocks of the blocked LU (plan 5)
   bool insufficient = false;                   // the area cannot hold one column block
+  int structure = 1;                           // the number of the structure planned (StructureRecord)
 };
 
 // The processor seconds of one blocked factorization on the matrix files.
@@ -450,6 +452,7 @@ struct NgfFileRecord {
   std::vector<std::string> comments;  // the comment lines, kCommentColumns each
   bool segment_table = false;         // GF 1: the segment ends are listed
   std::vector<NgfSegmentEnds> segment_ends;
+  int structure = 1;  // the number of the geometry section whose GF card read it
 };
 
 // The NGF file a WG card wrote: its unit and the complex numbers of its
@@ -457,6 +460,7 @@ struct NgfFileRecord {
 struct NgfSavedRecord {
   int unit = 0;
   int core_storage = 0;
+  int structure = 1;  // the number of the structure saved
 };
 
 // The storage plan of the new unknowns of a run on an NGF file: case 1 all
@@ -467,6 +471,7 @@ struct NgfPlanRecord {
   int icasx = 1;
   int nblkbx = 0, rowsbx = 0, rowslbx = 0;    // B by rows: blocks, rows per block, rows in the last
   int nblkbl = 0, rcblkbl = 0, rclastbl = 0;  // B by columns, C and D: blocks, per block, in the last
+  int structure = 1;                          // the number of the structure planned
 };
 
 // One line of the segment table: the segment in centre form (metres,
@@ -499,6 +504,7 @@ struct SegmentationRecord {
   // False when a segment of no length or radius stopped the run: the rows
   // end with that segment.
   bool complete = false;
+  int structure = 1;  // the number of the geometry section (StructureRecord)
 };
 
 // A junction of three or more segment ends: its segments, negative for
@@ -519,6 +525,7 @@ struct ConnectionRecord {
   bool junction_table = false;  // the structure has segments: their junctions are sought
   std::vector<Junction> junctions;
   bool junctions_walked = false;  // every junction was found (none listed as such)
+  int structure = 1;              // the number of the geometry section (StructureRecord)
 };
 
 // The note after a GH card's line: the cone angle of a spiral (radians), or
@@ -529,7 +536,81 @@ struct HelixRecord {
   double cone = 0.0;
   double pitch = 0.0;
   double wire_per_turn = 0.0;
+  int structure = 1;  // the number of the geometry section of the GH card
 };
+
+// A point as a geometry card gives it (metres): a wire end, a patch corner.
+struct Corner {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
+// The lines of the structure table that the geometry cards make as they are
+// read, one alternative per kind of line, each with the numbers it lists.
+// The heading before the first card after GF.
+struct StructureHeadingLine {};
+// GW: a straight wire, its segments numbered first to last.
+struct WireLine {
+  int wire = 0;
+  Corner end1, end2;
+  double radius = 0.0;  // 0: tapered, the GC card's line follows
+  int segments = 0, first = 0, last = 0, tag = 0;
+};
+// The GC card after a GW card of radius 0.
+struct TaperLine {
+  double length_ratio = 0.0, radius1 = 0.0, radius2 = 0.0;
+};
+// GA: a wire arc (angles in degrees).
+struct ArcLine {
+  int wire = 0;
+  double arc_radius = 0.0, angle1 = 0.0, angle2 = 0.0, radius = 0.0;
+  int segments = 0, first = 0, last = 0, tag = 0;
+};
+// GH: a helix or spiral, its radii in x and y at its two ends.
+struct HelixLine {
+  double spacing = 0.0, length = 0.0;
+  int wire = 0;
+  double radius_x1 = 0.0, radius_y1 = 0.0, radius_x2 = 0.0, radius_y2 = 0.0, radius = 0.0;
+  int segments = 0, first = 0, last = 0, tag = 0;
+};
+// SP or SC: the number, shape letter and first two corners of a patch (of an
+// arbitrary patch, "P": its centre, and its elevation, azimuth and area).
+struct PatchLine {
+  int patch = 0;
+  std::string shape;  // "P", "R", "T" or "Q"
+  Corner c1, c2;
+};
+// The last two corners of the patch of the line before.
+struct PatchCornersLine {
+  Corner c3, c4;
+};
+// SM: a surface of nx by ny rectangular patches, the first numbered `patch`.
+struct SurfaceLine {
+  int patch = 0;
+  Corner c1, c2;
+  int nx = 0, ny = 0;
+};
+// GX: reflection in the planes normal to the axes marked.
+struct ReflectionLine {
+  bool x = false, y = false, z = false;
+  int tag_increment = 0;
+};
+// GR: copies rotated about the z axis.
+struct RotationLine {
+  int copies = 0, tag_increment = 0;
+};
+// GS: the section scaled.
+struct ScalingLine {
+  double factor = 0.0;
+};
+// GM: the move card as read (rotations in degrees, translations in metres,
+// the first tag moved as the real number the card gives).
+struct MoveLine {
+  int tag_increment = 0, copies = 0;
+  double rot_x = 0.0, rot_y = 0.0, rot_z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0, first_tag = 0.0;
+};
+using GeometryCardRecord =
+    std::variant<StructureHeadingLine, WireLine, TaperLine, ArcLine, HelixLine, PatchLine, PatchCornersLine,
+                 SurfaceLine, ReflectionLine, RotationLine, ScalingLine, MoveLine>;
 
 // Every record of a run, in the order the run made them (a library run
 // returns them).
@@ -555,6 +636,7 @@ struct RunRecords {
   std::vector<NgfFileRecord> ngf_files;
   std::vector<NgfSavedRecord> ngf_saved;
   std::vector<NgfPlanRecord> ngf_plans;
+  std::vector<GeometryCardRecord> geometry_cards;
   std::vector<SegmentationRecord> segmentations;
   std::vector<ConnectionRecord> connections;
   std::vector<HelixRecord> helices;

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "state/currents.hpp"
-#include "state/sommerfeld.hpp"
+#include "state/sommerfeld_records.hpp"
 
 namespace zav {
 

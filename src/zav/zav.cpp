@@ -94,6 +94,7 @@ class RecordCollector : public Report {
   void ngfFile(const NgfFileRecord& r) override { records_.ngf_files.push_back(r); }
   void ngfSaved(const NgfSavedRecord& r) override { records_.ngf_saved.push_back(r); }
   void ngfPlan(const NgfPlanRecord& r) override { records_.ngf_plans.push_back(r); }
+  void geometryCard(const GeometryCardRecord& r) override { records_.geometry_cards.push_back(r); }
   void segmentation(const SegmentationRecord& r) override { records_.segmentations.push_back(r); }
   void connection(const ConnectionRecord& r) override { records_.connections.push_back(r); }
   void helix(const HelixRecord& r) override { records_.helices.push_back(r); }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <complex>
 
-#include "state/ground.hpp"
+#include "state/ground_parameters.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {

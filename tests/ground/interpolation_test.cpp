@@ -13,7 +13,7 @@
 #include "ground/sommerfeld.hpp"
 #include "listing/stop.hpp"
 #include "state/diagnostics.hpp"
-#include "state/ground.hpp"
+#include "state/ground_parameters.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {

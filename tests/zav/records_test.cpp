@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "support/listing_reader.hpp"
@@ -584,6 +586,110 @@ TEST(Records, ConnectionIsTheListedSummary) {
   ASSERT_EQ(stop.size(), 1u);
   EXPECT_LT(ground[0], stop[0]);
   EXPECT_TRUE(bad.listing.find("TOTAL SEGMENTS USED=").empty());
+}
+
+// The numbers a line of the structure table shows, in the order it shows
+// them (the shape letter of a patch and the axes of a reflection are text).
+struct CardNumbers {
+  std::vector<double> operator()(const StructureHeadingLine&) const { return {}; }
+  std::vector<double> operator()(const WireLine& w) const {
+    return {double(w.wire), w.end1.x, w.end1.y,           w.end1.z,        w.end2.x,       w.end2.y,
+            w.end2.z,       w.radius, double(w.segments), double(w.first), double(w.last), double(w.tag)};
+  }
+  std::vector<double> operator()(const TaperLine& t) const { return {t.length_ratio, t.radius1, t.radius2}; }
+  std::vector<double> operator()(const ArcLine& a) const {
+    return {double(a.wire),     a.arc_radius,    a.angle1,       a.angle2,     a.radius,
+            double(a.segments), double(a.first), double(a.last), double(a.tag)};
+  }
+  std::vector<double> operator()(const HelixLine& h) const {
+    return {h.spacing,   h.length, double(h.wire),     h.radius_x1,     h.radius_y1,    h.radius_x2,
+            h.radius_y2, h.radius, double(h.segments), double(h.first), double(h.last), double(h.tag)};
+  }
+  std::vector<double> operator()(const PatchLine& p) const {
+    return {double(p.patch), p.c1.x, p.c1.y, p.c1.z, p.c2.x, p.c2.y, p.c2.z};
+  }
+  std::vector<double> operator()(const PatchCornersLine& p) const {
+    return {p.c3.x, p.c3.y, p.c3.z, p.c4.x, p.c4.y, p.c4.z};
+  }
+  std::vector<double> operator()(const SurfaceLine& s) const {
+    return {double(s.patch), s.c1.x, s.c1.y, s.c1.z, s.c2.x, s.c2.y, s.c2.z, double(s.nx), double(s.ny)};
+  }
+  std::vector<double> operator()(const ReflectionLine& r) const { return {double(r.tag_increment)}; }
+  std::vector<double> operator()(const RotationLine& r) const { return {double(r.copies), double(r.tag_increment)}; }
+  std::vector<double> operator()(const ScalingLine& s) const { return {s.factor}; }
+  std::vector<double> operator()(const MoveLine& m) const {
+    return {double(m.tag_increment), double(m.copies), m.rot_x, m.rot_y, m.rot_z, m.dx, m.dy, m.dz, m.first_tag};
+  }
+};
+
+// Every number printed on a line, in order ("1R" gives 1).
+std::vector<double> numbersOn(const std::string& line) {
+  std::vector<double> out;
+  const std::regex number(R"(-?[0-9]+(\.[0-9]*)?)");
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it) {
+    out.push_back(std::stod(it->str()));
+  }
+  return out;
+}
+
+TEST(Records, GeometryCardsAreTheListedStructureTable) {
+  const LibraryRun r = runDeck(
+      "CE\n"
+      "GW 1 4 0 0 0 0 0 1 0\n"
+      "GC 0 0 1.1 0.001 0.002\n"
+      "GA 2 6 0.5 10 80 0.001\n"
+      "GH 3 20 0.1 0.5 0.05 0.05 0.06 0.06 0.001\n"
+      "GM 10 1 0 0 45 0 0 2 1\n"
+      "GX 100 001\n"
+      "GS 0 0 2\n"
+      "GR 1000 2\n"
+      "SP 0 1 0 0 5 1 0 5\n"
+      "SC 0 0 1 1 5\n"
+      "SC 0 1 1 2 5\n"
+      "SM 2 3 0 0 8 1 0 8\n"
+      "SC 0 0 1 1 8\n"
+      "GE 0\n"
+      "EN\n");
+  ASSERT_EQ(r.result.status, 0);
+  const std::vector<GeometryCardRecord>& cards = r.result.records.geometry_cards;
+  // The kinds in card order: the heading, GW and its GC, GA, GH, GM, GX, GS,
+  // GR, SP and its SC, the chained SC, SM and its SC.
+  const std::vector<std::size_t> kinds = {0, 1, 2, 3, 4, 11, 8, 10, 9, 5, 6, 5, 6, 7, 6};
+  ASSERT_EQ(cards.size(), kinds.size());
+  for (std::size_t k = 0; k < kinds.size(); ++k) EXPECT_EQ(cards[k].index(), kinds[k]) << "line " << k;
+  EXPECT_EQ(std::get<PatchLine>(cards[9]).shape, "R");
+  EXPECT_EQ(std::get<PatchLine>(cards[11]).patch, 2);
+  const ArcLine& arc = std::get<ArcLine>(cards[3]);
+  EXPECT_EQ(arc.angle1, 10.0);
+  EXPECT_EQ(arc.angle2, 80.0);
+  EXPECT_EQ(arc.first, 5);
+  EXPECT_EQ(arc.last, 10);
+  EXPECT_TRUE(std::get<ReflectionLine>(cards[6]).z);
+  EXPECT_FALSE(std::get<ReflectionLine>(cards[6]).x);
+
+  // The table's lines, from under its heading to the blank line after it,
+  // less the helix's own note, carry the records' numbers in order.
+  const auto head = r.listing.find("  NO.        X1");
+  ASSERT_EQ(head.size(), 1u);
+  std::vector<double> listed;
+  for (std::size_t i = head[0] + 1; i < r.listing.lines.size() && !r.listing.lines[i].empty(); ++i) {
+    if (r.listing.lines[i].find("CONE ANGLE") != std::string::npos) continue;
+    for (double v : numbersOn(r.listing.lines[i])) listed.push_back(v);
+  }
+  std::vector<double> recorded;
+  for (const GeometryCardRecord& c : cards) {
+    for (double v : std::visit(CardNumbers{}, c)) recorded.push_back(v);
+  }
+  ASSERT_EQ(listed.size(), recorded.size());
+  for (std::size_t k = 0; k < listed.size(); ++k) EXPECT_NEAR(listed[k], recorded[k], 0.5e-3) << "number " << k;
+
+  // A card no geometry card has stops the run after the lines before it.
+  const LibraryRun bad = runDeck("CE\nGW 1 4 0 0 0 0 0 1 0.001\nGQ 1\nGE 0\nEN\n");
+  ASSERT_EQ(bad.result.status, 1);
+  EXPECT_EQ(bad.result.records.geometry_cards.size(), 2u);
+  const auto error = bad.listing.find("GEOMETRY DATA CARD ERROR");
+  ASSERT_EQ(error.size(), 1u);
+  EXPECT_EQ(bad.listing.lines[error[0] + 1].substr(0, 11), " GQ  1    0");
 }
 
 TEST(Records, HelixNotesAreTheListedLines) {

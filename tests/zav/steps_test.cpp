@@ -132,7 +132,8 @@ TEST(Steps, OpenStructureStopsAtABadGeometryCard) {
     openStructure(deckFromString("CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGQ 1\nGE 0\n"));
     ADD_FAILURE() << "no stop";
   } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.message.rfind("GQ  1    0", 0), 0u) << stop.message;  // the card as read
+    // The error, then the card as read.
+    EXPECT_EQ(stop.message.rfind("GEOMETRY DATA CARD ERROR GQ  1    0", 0), 0u) << stop.message;
   }
 }
 
