@@ -234,6 +234,57 @@ ordered_json impedanceSummaryOf(const ImpedanceSummaryRecord& r) {
       {"segment", r.source_seg}, {"normalization_ohm", r.normalization}, {"truncated", r.truncated}, {"rows", rows}};
 }
 
+// The diagnostic notes, each with its kind and values.
+
+ordered_json noteValues(const StepLimitNote& n) { return {{"note", "kernel_step_limit"}, {"z", n.z}}; }
+ordered_json noteValues(const Rom2StepLimitNote& n) {
+  return {{"note", "sommerfeld_segment_step_limit"}, {"z_wl", n.z}};
+}
+ordered_json noteValues(const Rom2ReversedNote&) { return {{"note", "sommerfeld_segment_reversed"}}; }
+ordered_json noteValues(const SmallPivotNote& n) {
+  return {{"note", "small_pivot"}, {"row", n.row}, {"magnitude_squared", n.magnitude2}};
+}
+ordered_json noteValues(const AsymmetryNote& n) {
+  return {{"note", "admittance_asymmetry"},
+          {"max_relative", n.max_relative},
+          {"segment1", n.segment1},
+          {"segment2", n.segment2},
+          {"rms_relative", n.rms_relative}};
+}
+ordered_json noteValues(const Rom1StepLimitNote& n) {
+  ordered_json rows = ordered_json::array();
+  for (const auto& g : n.rows) {
+    ordered_json row = ordered_json::array();
+    for (const cx& v : g) row.push_back(complexValue(v));
+    rows.push_back(std::move(row));
+  }
+  return {{"note", "sommerfeld_step_limit"},
+          {"lambda", complexValue(n.lambda)},
+          {"z", n.z},
+          {"dz", n.dz},
+          {"contour_start", complexValue(n.cont_a)},
+          {"contour_end", complexValue(n.cont_b)},
+          {"romberg_values", rows}};
+}
+ordered_json noteValues(const GshankNoConvergenceNote& n) {
+  ordered_json rows = ordered_json::array();
+  for (const auto& q : n.rows) rows.push_back({complexValue(q[0]), complexValue(q[1])});
+  return {{"note", "sommerfeld_no_convergence"}, {"last_two", rows}};
+}
+ordered_json noteValues(const HankelAtZeroNote&) { return {{"note", "hankel_at_zero"}}; }
+
+ordered_json diagnosticOf(const Diagnostic& d) {
+  ordered_json out = std::visit([](const auto& n) { return noteValues(n); }, d);
+  out["shown_on"] = onConsole(d) ? "console" : "listing";
+  return out;
+}
+
+ordered_json notesOf(const std::vector<Diagnostic>& notes) {
+  ordered_json out = ordered_json::array();
+  for (const Diagnostic& d : notes) out.push_back(diagnosticOf(d));
+  return out;
+}
+
 ordered_json nearFieldOf(const NearFieldRecord& r) {
   // The components' keys carry their unit: E in volts per metre, H in
   // amperes per metre.
@@ -242,18 +293,24 @@ ordered_json nearFieldOf(const NearFieldRecord& r) {
   const auto& key = keys[r.magnetic ? 1 : 0];
   ordered_json points = ordered_json::array();
   for (const NearFieldPoint& p : r.points) {
-    points.push_back({{"x_m", p.x},
-                      {"y_m", p.y},
-                      {"z_m", p.z},
-                      {key[0], phasorValue(p.fx)},
-                      {key[1], phasorValue(p.fy)},
-                      {key[2], phasorValue(p.fz)}});
+    ordered_json point = {{"x_m", p.x},
+                          {"y_m", p.y},
+                          {"z_m", p.z},
+                          {key[0], phasorValue(p.fx)},
+                          {key[1], phasorValue(p.fy)},
+                          {key[2], phasorValue(p.fz)}};
+    // The kernels' notes of the point, listed before its line; rare.
+    if (!p.kernel_notes.empty()) point["notes"] = notesOf(p.kernel_notes);
+    points.push_back(std::move(point));
   }
-  return {{"excitation", r.excitation},
-          {"field", r.magnetic ? "magnetic" : "electric"},
-          {"spherical", r.spherical},
-          {"points", points},
-          {"complete", r.complete}};
+  ordered_json out = {{"excitation", r.excitation},
+                      {"field", r.magnetic ? "magnetic" : "electric"},
+                      {"spherical", r.spherical},
+                      {"points", points},
+                      {"complete", r.complete}};
+  // The notes of the point an error stopped at.
+  if (!r.stop_notes.empty()) out["stop_notes"] = notesOf(r.stop_notes);
+  return out;
 }
 
 ordered_json couplingOf(const CouplingRecord& r) {
@@ -527,51 +584,6 @@ ordered_json sectionsOf(const RunRecords& records) {
   return s.json();
 }
 
-// The diagnostic notes, each with its kind and values.
-
-ordered_json noteValues(const StepLimitNote& n) { return {{"note", "kernel_step_limit"}, {"z", n.z}}; }
-ordered_json noteValues(const Rom2StepLimitNote& n) {
-  return {{"note", "sommerfeld_segment_step_limit"}, {"z_wl", n.z}};
-}
-ordered_json noteValues(const Rom2ReversedNote&) { return {{"note", "sommerfeld_segment_reversed"}}; }
-ordered_json noteValues(const SmallPivotNote& n) {
-  return {{"note", "small_pivot"}, {"row", n.row}, {"magnitude_squared", n.magnitude2}};
-}
-ordered_json noteValues(const AsymmetryNote& n) {
-  return {{"note", "admittance_asymmetry"},
-          {"max_relative", n.max_relative},
-          {"segment1", n.segment1},
-          {"segment2", n.segment2},
-          {"rms_relative", n.rms_relative}};
-}
-ordered_json noteValues(const Rom1StepLimitNote& n) {
-  ordered_json rows = ordered_json::array();
-  for (const auto& g : n.rows) {
-    ordered_json row = ordered_json::array();
-    for (const cx& v : g) row.push_back(complexValue(v));
-    rows.push_back(std::move(row));
-  }
-  return {{"note", "sommerfeld_step_limit"},
-          {"lambda", complexValue(n.lambda)},
-          {"z", n.z},
-          {"dz", n.dz},
-          {"contour_start", complexValue(n.cont_a)},
-          {"contour_end", complexValue(n.cont_b)},
-          {"romberg_values", rows}};
-}
-ordered_json noteValues(const GshankNoConvergenceNote& n) {
-  ordered_json rows = ordered_json::array();
-  for (const auto& q : n.rows) rows.push_back({complexValue(q[0]), complexValue(q[1])});
-  return {{"note", "sommerfeld_no_convergence"}, {"last_two", rows}};
-}
-ordered_json noteValues(const HankelAtZeroNote&) { return {{"note", "hankel_at_zero"}}; }
-
-ordered_json diagnosticOf(const Diagnostic& d) {
-  ordered_json out = std::visit([](const auto& n) { return noteValues(n); }, d);
-  out["shown_on"] = onConsole(d) ? "console" : "listing";
-  return out;
-}
-
 // The entries of one frequency group, one array per record family.
 struct Group {
   double freq_mhz;
@@ -632,9 +644,6 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
   ordered_json summaries = ordered_json::array();
   for (const ImpedanceSummaryRecord& r : records.impedance_summaries) summaries.push_back(impedanceSummaryOf(r));
 
-  ordered_json diagnostics = ordered_json::array();
-  for (const Diagnostic& d : records.diagnostics) diagnostics.push_back(diagnosticOf(d));
-
   ordered_json doc = {{"program", "zav2d"},
                       {"version", ZAV_VERSION},
                       {"deck", run.deck},
@@ -667,7 +676,7 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
                       {"frequencies", freqs},
                       {"impedance_summaries", summaries},
                       {"sections", sectionsOf(records)},
-                      {"diagnostics", diagnostics}};
+                      {"diagnostics", notesOf(records.diagnostics)}};
   return doc.dump(1) + "\n";
 }
 

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <valijson/adapters/nlohmann_json_adapter.hpp>
 #include <valijson/schema.hpp>
 #include <valijson/schema_parser.hpp>
@@ -113,8 +115,11 @@ inline void compareConnections(const json& doc, const Listing& l) {
     const std::string symmetry = next < l.lines.size() ? l.lines[next] : std::string();
     const bool listed = symmetry.rfind(" STRUCTURE HAS", 0) == 0;
     EXPECT_EQ(listed, t["symmetry"] != "none") << symmetry;
-    if (t["symmetry"] == "planes") EXPECT_EQ(intAt(symmetry, 14, 2), t["symmetry_planes"].get<int>());
-    if (t["symmetry"] == "rotation") EXPECT_EQ(intAt(symmetry, 14, 4), t["rotation_fold"].get<int>());
+    if (t["symmetry"] == "planes") {
+      EXPECT_EQ(intAt(symmetry, 14, 2), t["symmetry_planes"].get<int>());
+    } else if (t["symmetry"] == "rotation") {
+      EXPECT_EQ(intAt(symmetry, 14, 4), t["rotation_fold"].get<int>());
+    }
   }
 
   std::vector<const json*> sought;
@@ -168,7 +173,9 @@ inline void checkJoinedEnds(const json& table, const json& structure) {
       const json& here = endOf(structure, seg, end);
       const double tol = 0.001 * lengthOf(structure, seg) * 1.0001 + 1e-12;
       SCOPED_TRACE("segment " + std::to_string(seg) + " end " + std::to_string(end));
-      if (to["to"] == "ground") EXPECT_LE(std::abs(here[2].get<double>()), tol);
+      if (to["to"] == "ground") {
+        EXPECT_LE(std::abs(here[2].get<double>()), tol);
+      }
       if (to["to"] != "segment") continue;
       const json& there = endOf(structure, to["segment"].get<int>(), to["end"].get<int>());
       double d = 0.0;
@@ -387,17 +394,40 @@ inline void compareDiagnostics(const json& doc, const Listing& l) {
     EXPECT_EQ(d["shown_on"] == "console", d["note"] == "sommerfeld_step_limit" ||
                                               d["note"] == "sommerfeld_no_convergence" ||
                                               d["note"] == "hankel_at_zero");
-  // The kernels' notes of the near-field points are listed too, with their
-  // points: the step-limit lines are the document's notes when there are no
-  // near fields.
-  bool nearFields = false;
-  for (const json& g : doc["frequencies"]) nearFields = nearFields || !g["near_fields"].empty();
-  if (nearFields) return;
-  eachListed(l, " STEP SIZE LIMITED AT Z=", notesOf(doc, "kernel_step_limit"),
-             [&](std::size_t i, const json& n) { EXPECT_NEAR(field(L[i], 24, 10), n["z"].get<double>(), 0.51e-5); });
-  eachListed(
-      l, " ROM2 -- STEP SIZE LIMITED AT Z =", notesOf(doc, "sommerfeld_segment_step_limit"),
-      [&](std::size_t i, const json& n) { EXPECT_TRUE(samePrinted(field(L[i], 33, 12), n["z_wl"].get<double>(), 6)); });
+  // The step-limit notes of the kernels are listed where they arose, those
+  // of a near-field point with the point: the listed values are the
+  // document's, from the notes of the run and of the near fields together.
+  // F10.5 and 1P,E12.5.
+  for (const auto& [kind, text, at, width, fixed] :
+       {std::tuple{"kernel_step_limit", " STEP SIZE LIMITED AT Z=", 24, 10, true},
+        std::tuple{"sommerfeld_segment_step_limit", " ROM2 -- STEP SIZE LIMITED AT Z =", 33, 12, false}}) {
+    SCOPED_TRACE(kind);
+    std::vector<double> listed, kept;
+    for (std::size_t i : l.find(text)) listed.push_back(field(L[i], at, width));
+    const char* const key = kind == std::string("kernel_step_limit") ? "z" : "z_wl";
+    const auto keep = [&](const json& notes) {
+      for (const json& n : notes) {
+        if (n["note"] == kind) kept.push_back(n[key].get<double>());
+      }
+    };
+    keep(doc["diagnostics"]);
+    for (const json& g : doc["frequencies"]) {
+      for (const json& f : g["near_fields"]) {
+        for (const json& p : f["points"]) keep(p.value("notes", json::array()));
+        keep(f.value("stop_notes", json::array()));
+      }
+    }
+    ASSERT_EQ(listed.size(), kept.size());
+    std::sort(listed.begin(), listed.end());
+    std::sort(kept.begin(), kept.end());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      if (fixed) {
+        EXPECT_NEAR(listed[k], kept[k], 0.51e-5) << k;
+      } else {
+        EXPECT_TRUE(samePrinted(listed[k], kept[k], 6)) << k;
+      }
+    }
+  }
 }
 
 // Every structure-side family and the notes against the listing.

@@ -162,6 +162,54 @@ TEST(JsonSections, TheAsymmetryReportIsANote) {
   EXPECT_EQ(r.doc["diagnostics"][0]["shown_on"], "listing");
 }
 
+// Every kind of note is written with its values, those of a near-field
+// point with the point; the document stays valid.
+TEST(JsonSections, EveryKindOfNoteIsWritten) {
+  RunRecords r;
+  const cx a(1.0, -2.0), b(0.5, 0.25);
+  r.diagnostics = {StepLimitNote{0.125},
+                   Rom2StepLimitNote{0.25},
+                   Rom2ReversedNote{},
+                   SmallPivotNote{7, 1e-12},
+                   AsymmetryNote{0.5, 3, 4, 0.125},
+                   Rom1StepLimitNote{a, 0.5, 0.25, a, b, {{a, b, a, b, a}}},
+                   GshankNoConvergenceNote{{{a, b}, {b, a}}},
+                   HankelAtZeroNote{}};
+  NearFieldRecord nf;
+  nf.freq_mhz = 10.0;
+  nf.points.push_back({0.0, 0.0, 1.0, phasor(a), phasor(a), phasor(a), {StepLimitNote{0.375}}});
+  nf.points.push_back({0.0, 0.0, 2.0, phasor(b), phasor(b), phasor(b), {}});
+  nf.stop_notes = {Rom2StepLimitNote{0.0625}};
+  r.near_fields.push_back(nf);
+  const json doc = json::parse(jsonDocument(r, {"deck", "listing"}));
+  EXPECT_EQ(Schema().errors(doc), "");
+
+  const json expected = json::parse(R"([
+    {"note": "kernel_step_limit", "z": 0.125, "shown_on": "listing"},
+    {"note": "sommerfeld_segment_step_limit", "z_wl": 0.25, "shown_on": "listing"},
+    {"note": "sommerfeld_segment_reversed", "shown_on": "listing"},
+    {"note": "small_pivot", "row": 7, "magnitude_squared": 1e-12, "shown_on": "listing"},
+    {"note": "admittance_asymmetry", "max_relative": 0.5, "segment1": 3, "segment2": 4, "rms_relative": 0.125,
+     "shown_on": "listing"},
+    {"note": "sommerfeld_step_limit", "lambda": {"re": 1.0, "im": -2.0}, "z": 0.5, "dz": 0.25,
+     "contour_start": {"re": 1.0, "im": -2.0}, "contour_end": {"re": 0.5, "im": 0.25},
+     "romberg_values": [[{"re": 1.0, "im": -2.0}, {"re": 0.5, "im": 0.25}, {"re": 1.0, "im": -2.0},
+                         {"re": 0.5, "im": 0.25}, {"re": 1.0, "im": -2.0}]],
+     "shown_on": "console"},
+    {"note": "sommerfeld_no_convergence",
+     "last_two": [[{"re": 1.0, "im": -2.0}, {"re": 0.5, "im": 0.25}], [{"re": 0.5, "im": 0.25}, {"re": 1.0, "im": -2.0}]],
+     "shown_on": "console"},
+    {"note": "hankel_at_zero", "shown_on": "console"}])");
+  EXPECT_EQ(doc["diagnostics"], expected);
+
+  const json& f = doc["frequencies"][0]["near_fields"][0];
+  EXPECT_EQ(f["points"][0]["notes"],
+            json::parse(R"([{"note": "kernel_step_limit", "z": 0.375, "shown_on": "listing"}])"));
+  EXPECT_FALSE(f["points"][1].contains("notes"));
+  EXPECT_EQ(f["stop_notes"],
+            json::parse(R"([{"note": "sommerfeld_segment_step_limit", "z_wl": 0.0625, "shown_on": "listing"}])"));
+}
+
 // Each change of one value of a document makes the comparison with the
 // listing fail.
 TEST(JsonSections, AChangedValueFailsTheComparison) {
