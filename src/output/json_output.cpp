@@ -468,20 +468,19 @@ ordered_json storagePlanOf(const StoragePlanRecord& r) {
   return out;
 }
 
+// The kind of symmetry the cells of a structure have.
+const char* symmetryOf(const ConnectionRecord& r) {
+  if (r.cells == 1 || r.symflag == 0) return "none";
+  return r.symflag > 0 ? "planes" : "rotation";
+}
+
 ordered_json connectionOf(const ConnectionRecord& r) {
   ordered_json out = {
       {"ground_plane", r.ground != 0}, {"wire_ends_joined_to_image", r.ground > 0}, {"totals", nullptr}};
   if (r.counted) {
-    ordered_json totals = {{"segments", r.nseg}, {"segments_per_cell", r.nsegcell}, {"symmetry_flag", r.symflag},
-                           {"patches", r.npat},  {"patches_per_cell", r.npatcell},  {"cells", r.cells},
-                           {"symmetry", "none"}};
-    if (r.cells != 1 && r.symflag > 0) {
-      totals["symmetry"] = "planes";
-      totals["symmetry_planes"] = r.cells == 8 ? 3 : r.cells / 2;  // as listed
-    } else if (r.cells != 1 && r.symflag < 0) {
-      totals["symmetry"] = "rotation";
-      totals["rotation_fold"] = r.cells;
-    }
+    ordered_json totals = {{"segments", r.nseg},       {"segments_per_cell", r.nsegcell}, {"symmetry_flag", r.symflag},
+                           {"patches", r.npat},        {"patches_per_cell", r.npatcell},  {"cells", r.cells},
+                           {"symmetry", symmetryOf(r)}};
     out["totals"] = totals;
   }
   out["junctions"] = nullptr;

@@ -115,10 +115,11 @@ inline void compareConnections(const json& doc, const Listing& l) {
     const std::string symmetry = next < l.lines.size() ? l.lines[next] : std::string();
     const bool listed = symmetry.rfind(" STRUCTURE HAS", 0) == 0;
     EXPECT_EQ(listed, t["symmetry"] != "none") << symmetry;
+    // n planes make 2^n cells; an n-fold rotation n cells.
     if (t["symmetry"] == "planes") {
-      EXPECT_EQ(intAt(symmetry, 14, 2), t["symmetry_planes"].get<int>());
+      EXPECT_EQ(1 << intAt(symmetry, 14, 2), t["cells"].get<int>());
     } else if (t["symmetry"] == "rotation") {
-      EXPECT_EQ(intAt(symmetry, 14, 4), t["rotation_fold"].get<int>());
+      EXPECT_EQ(intAt(symmetry, 14, 4), t["cells"].get<int>());
     }
   }
 

@@ -89,7 +89,7 @@ TEST(JsonSections, KeepTheRecordsOfEachStructureApart) {
   EXPECT_TRUE(second["helices"].empty());
   EXPECT_FALSE(second["connection"]["wire_ends_joined_to_image"].get<bool>());
   EXPECT_EQ(second["connection"]["totals"]["symmetry"], "planes");
-  EXPECT_EQ(second["connection"]["totals"]["symmetry_planes"], 2);
+  EXPECT_EQ(second["connection"]["totals"]["cells"], 4);
   EXPECT_TRUE(second["connection"]["junctions"].empty());
   EXPECT_EQ(second["segment_table"]["segments"].size(), r.doc["structures"][1]["segments"].size());
   EXPECT_EQ(second["storage_plans"].size(), 1u);
@@ -225,8 +225,7 @@ TEST(JsonSections, AChangedValueFailsTheComparison) {
   const Break breaks[] = {
       {"a junction end", structures, [](json& d) { d["sections"][0]["connection"]["junctions"][0]["ends"][1] = -4; }},
       {"a total", structures, [](json& d) { d["sections"][1]["connection"]["totals"]["segments_per_cell"] = 3; }},
-      {"the symmetry planes", structures,
-       [](json& d) { d["sections"][1]["connection"]["totals"]["symmetry_planes"] = 3; }},
+      {"the cells", structures, [](json& d) { d["sections"][1]["connection"]["totals"]["cells"] = 8; }},
       {"an end code", structures,
        [](json& d) { d["sections"][0]["segment_table"]["segments"][1]["end1"]["code"] = 3; }},
       {"the end joined to", structures,
