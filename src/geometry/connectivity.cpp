@@ -495,6 +495,7 @@ void conect(State& st, int iflg) {
   st.segj.nconseg = 0;
   st.segj.nconpat = 0;
   ConnectionRecord rec;
+  rec.structure = sectionBeingRead(st.tally);
   rec.ground = iflg;
   if (iflg != 0) groundAndSymmetry(st, rec);
   EndGrid grid(d, medianTolerance(d));

@@ -322,6 +322,7 @@ void cardGE(State& st, const GeometryCard& c, const GeometryInput& in) {
   connectSection(st, c.i1, in);
   checkSlots(st, 0);
   SegmentationRecord r;
+  r.structure = sectionBeingRead(st.tally);
   segmentRows(st, r);
   patchRows(st, r);
   r.complete = true;

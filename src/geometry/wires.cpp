@@ -166,6 +166,7 @@ void helix(State& st, double turnsp, double hlen, double xrad1, double& yrad1, d
 
   if (spiral) {
     HelixRecord note;
+    note.structure = sectionBeingRead(st.tally);
     note.spiral = true;
     note.cone = std::atan(xrad2 / (hl + xrad1 * hl / (xrad2 - xrad1)));
     st.reports.publish(&Report::helix, note);
@@ -188,6 +189,7 @@ void helix(State& st, double turnsp, double hlen, double xrad1, double& yrad1, d
   }
   const double pitch = std::atan(turnsp / perim);
   HelixRecord note;
+  note.structure = sectionBeingRead(st.tally);
   note.pitch = pitch * kHelixRadToDeg;
   note.wire_per_turn = perim / std::cos(pitch);
   st.reports.publish(&Report::helix, note);

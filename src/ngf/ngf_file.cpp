@@ -601,6 +601,7 @@ NgfFileRecord fileRecord(const State& st, bool withSegments) {
   const Data& d = st.data;
   const Matpar& mp = st.matpar;
   NgfFileRecord r;
+  r.structure = sectionBeingRead(st.tally);  // read at the GF card, in the geometry section
   r.segments = d.nsegngf;
   r.patches = d.npatngf;
   const int neq = d.nsegngf + 2 * d.npatngf;
@@ -779,7 +780,8 @@ void gfout(State& st) {
   }
   out.commit();
 
-  st.reports.publish(&Report::ngfSaved, NgfSavedRecord{.unit = kNgfUnit, .core_storage = mp.imat});
+  st.reports.publish(&Report::ngfSaved,
+                     NgfSavedRecord{.unit = kNgfUnit, .core_storage = mp.imat, .structure = st.tally.structures});
 }
 
 void gfil(State& st, int iprt) {

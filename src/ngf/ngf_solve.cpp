@@ -146,7 +146,8 @@ void fbngf(State& st, int neq, int neq2, int iresrv, int& ib, int& ic, int& id, 
                                                      .rowslbx = mp.rowslbx,
                                                      .nblkbl = mp.nblkbl,
                                                      .rcblkbl = mp.rcblkbl,
-                                                     .rclastbl = mp.rclastbl});
+                                                     .rclastbl = mp.rclastbl,
+                                                     .structure = st.tally.structures});
 }
 
 long ngfAreaEntries(const Matpar& mp, int neq, int neq2, int ib, int ic, int id, int ibx) {

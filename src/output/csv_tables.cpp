@@ -74,24 +74,47 @@ CsvTable patterns(const RunRecords& records) {
   return t;
 }
 
+// The four columns of one complex field component: its real and imaginary
+// parts, magnitude and phase.
+std::string phasorColumns(const std::string& name, const std::string& unit) {
+  std::string h;
+  for (const char* part : {"re", "im", "mag"}) h += "," + name + "_" + part + unit;
+  return h + "," + name + "_phase_deg";
+}
+
+void addPhasor(std::vector<std::string>& cells, const Phasor& c) {
+  cells.insert(cells.end(), {x(c.value.real()), x(c.value.imag()), x(c.magnitude), x(c.phase)});
+}
+
 // Every point of every near-field request of one kind: the electric fields
 // (volts per metre) or the magnetic ones (amperes per metre).
 CsvTable nearFields(const RunRecords& records, bool magnetic) {
   const std::string f = magnetic ? "h" : "e";
   const std::string unit = magnetic ? "_a_per_m" : "_v_per_m";
   std::string header = "freq_mhz,excitation,x_m,y_m,z_m";
-  for (const char* axis : {"x", "y", "z"}) {
-    for (const char* part : {"re", "im", "mag"}) header += "," + f + axis + "_" + part + unit;
-    header += "," + f + axis + "_phase_deg";
-  }
+  for (const char* axis : {"x", "y", "z"}) header += phasorColumns(f + axis, unit);
   CsvTable t{magnetic ? "near_magnetic_fields.csv" : "near_electric_fields.csv", header + "\n"};
   for (const NearFieldRecord& r : records.near_fields) {
     if (r.magnetic != magnetic) continue;
     for (const NearFieldPoint& p : r.points) {
       std::vector<std::string> cells = {x(r.freq_mhz), n(r.excitation), x(p.x), x(p.y), x(p.z)};
-      for (const Phasor* c : {&p.fx, &p.fy, &p.fz}) {
-        cells.insert(cells.end(), {x(c->value.real()), x(c->value.imag()), x(c->magnitude), x(c->phase)});
-      }
+      for (const Phasor* c : {&p.fx, &p.fy, &p.fz}) addPhasor(cells, *c);
+      t.text += row(cells);
+    }
+  }
+  return t;
+}
+
+// Every point of the radiated fields near the ground (RP 1) of every
+// pattern, in cylindrical coordinates, volts per metre.
+CsvTable groundFields(const RunRecords& records) {
+  std::string header = "freq_mhz,excitation,rho_m,phi_deg,z_m";
+  for (const char* f : {"e_theta", "e_phi", "e_radial"}) header += phasorColumns(f, "_v_per_m");
+  CsvTable t{"ground_fields.csv", header + "\n"};
+  for (const PatternRecord& r : records.patterns) {
+    for (const GroundFieldPoint& p : r.ground_points) {
+      std::vector<std::string> cells = {x(r.freq_mhz), n(r.excitation), x(p.rho), x(p.phi), x(p.z)};
+      for (const Phasor* c : {&p.eth, &p.eph, &p.erd}) addPhasor(cells, *c);
       t.text += row(cells);
     }
   }
@@ -101,8 +124,8 @@ CsvTable nearFields(const RunRecords& records, bool magnetic) {
 }  // namespace
 
 std::vector<CsvTable> csvTables(const RunRecords& records) {
-  return {currents(records), impedance(records),         powerBudget(records),
-          patterns(records), nearFields(records, false), nearFields(records, true)};
+  return {currents(records),     impedance(records),         powerBudget(records),     patterns(records),
+          groundFields(records), nearFields(records, false), nearFields(records, true)};
 }
 
 }  // namespace zav

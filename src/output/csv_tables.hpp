@@ -2,7 +2,8 @@
 // a header row with the units in the column names, numbers with all their
 // digits: currents.csv, impedance.csv (the input parameters of every
 // source at every frequency), power_budget.csv, patterns.csv (every
-// direction of every pattern), near_electric_fields.csv and
+// direction of every pattern), ground_fields.csv (every point of the fields
+// near the ground of RP 1), near_electric_fields.csv and
 // near_magnetic_fields.csv (every point of the near-field requests).
 #pragma once
 

@@ -1,6 +1,8 @@
 #include "output/json_output.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <variant>
 #include <vector>
 
 #include "output/text_fields.hpp"
@@ -232,6 +234,57 @@ ordered_json impedanceSummaryOf(const ImpedanceSummaryRecord& r) {
       {"segment", r.source_seg}, {"normalization_ohm", r.normalization}, {"truncated", r.truncated}, {"rows", rows}};
 }
 
+// The diagnostic notes, each with its kind and values.
+
+ordered_json noteValues(const StepLimitNote& n) { return {{"note", "kernel_step_limit"}, {"z", n.z}}; }
+ordered_json noteValues(const Rom2StepLimitNote& n) {
+  return {{"note", "sommerfeld_segment_step_limit"}, {"z_wl", n.z}};
+}
+ordered_json noteValues(const Rom2ReversedNote&) { return {{"note", "sommerfeld_segment_reversed"}}; }
+ordered_json noteValues(const SmallPivotNote& n) {
+  return {{"note", "small_pivot"}, {"row", n.row}, {"magnitude_squared", n.magnitude2}};
+}
+ordered_json noteValues(const AsymmetryNote& n) {
+  return {{"note", "admittance_asymmetry"},
+          {"max_relative", n.max_relative},
+          {"segment1", n.segment1},
+          {"segment2", n.segment2},
+          {"rms_relative", n.rms_relative}};
+}
+ordered_json noteValues(const Rom1StepLimitNote& n) {
+  ordered_json rows = ordered_json::array();
+  for (const auto& g : n.rows) {
+    ordered_json row = ordered_json::array();
+    for (const cx& v : g) row.push_back(complexValue(v));
+    rows.push_back(std::move(row));
+  }
+  return {{"note", "sommerfeld_step_limit"},
+          {"lambda", complexValue(n.lambda)},
+          {"z", n.z},
+          {"dz", n.dz},
+          {"contour_start", complexValue(n.cont_a)},
+          {"contour_end", complexValue(n.cont_b)},
+          {"romberg_values", rows}};
+}
+ordered_json noteValues(const GshankNoConvergenceNote& n) {
+  ordered_json rows = ordered_json::array();
+  for (const auto& q : n.rows) rows.push_back({complexValue(q[0]), complexValue(q[1])});
+  return {{"note", "sommerfeld_no_convergence"}, {"last_two", rows}};
+}
+ordered_json noteValues(const HankelAtZeroNote&) { return {{"note", "hankel_at_zero"}}; }
+
+ordered_json diagnosticOf(const Diagnostic& d) {
+  ordered_json out = std::visit([](const auto& n) { return noteValues(n); }, d);
+  out["shown_on"] = onConsole(d) ? "console" : "listing";
+  return out;
+}
+
+ordered_json notesOf(const std::vector<Diagnostic>& notes) {
+  ordered_json out = ordered_json::array();
+  for (const Diagnostic& d : notes) out.push_back(diagnosticOf(d));
+  return out;
+}
+
 ordered_json nearFieldOf(const NearFieldRecord& r) {
   // The components' keys carry their unit: E in volts per metre, H in
   // amperes per metre.
@@ -240,18 +293,24 @@ ordered_json nearFieldOf(const NearFieldRecord& r) {
   const auto& key = keys[r.magnetic ? 1 : 0];
   ordered_json points = ordered_json::array();
   for (const NearFieldPoint& p : r.points) {
-    points.push_back({{"x_m", p.x},
-                      {"y_m", p.y},
-                      {"z_m", p.z},
-                      {key[0], phasorValue(p.fx)},
-                      {key[1], phasorValue(p.fy)},
-                      {key[2], phasorValue(p.fz)}});
+    ordered_json point = {{"x_m", p.x},
+                          {"y_m", p.y},
+                          {"z_m", p.z},
+                          {key[0], phasorValue(p.fx)},
+                          {key[1], phasorValue(p.fy)},
+                          {key[2], phasorValue(p.fz)}};
+    // The kernels' notes of the point, listed before its line; rare.
+    if (!p.kernel_notes.empty()) point["notes"] = notesOf(p.kernel_notes);
+    points.push_back(std::move(point));
   }
-  return {{"excitation", r.excitation},
-          {"field", r.magnetic ? "magnetic" : "electric"},
-          {"spherical", r.spherical},
-          {"points", points},
-          {"complete", r.complete}};
+  ordered_json out = {{"excitation", r.excitation},
+                      {"field", r.magnetic ? "magnetic" : "electric"},
+                      {"spherical", r.spherical},
+                      {"points", points},
+                      {"complete", r.complete}};
+  // The notes of the point an error stopped at.
+  if (!r.stop_notes.empty()) out["stop_notes"] = notesOf(r.stop_notes);
+  return out;
 }
 
 ordered_json couplingOf(const CouplingRecord& r) {
@@ -340,6 +399,190 @@ ordered_json portAdmittanceOf(const PortAdmittanceRecord& r) {
   return {{"ports", ports}, {"y_s", rows}};
 }
 
+// The structure side: what the geometry section of each structure made.
+
+ordered_json xyz(double x, double y, double z) { return {x, y, z}; }
+
+ordered_json helixOf(const HelixRecord& r) {
+  if (r.spiral) return {{"kind", "spiral"}, {"cone_angle_rad", r.cone}};
+  return {{"kind", "helix"}, {"pitch_angle_deg", r.pitch}, {"wire_per_turn_m", r.wire_per_turn}};
+}
+
+// Blocks of a matrix on file: their number, the columns (or rows) of each
+// and of the last.
+ordered_json blocksOf(const char* per, const char* last, int blocks, int each, int inLast) {
+  return {{"blocks", blocks}, {per, each}, {last, inLast}};
+}
+
+// The summary of the NGF file a GF card read.
+ordered_json ngfReadOf(const NgfFileRecord& r) {
+  ordered_json out = {{"segments", r.segments},           {"patches", r.patches},
+                      {"symmetric_sections", r.sections}, {"core_storage", r.core_storage},
+                      {"storage_case", r.matcase},        {"matrix_size", r.matrix_size},
+                      {"freq_mhz", r.freq_mhz},           {"ground", kGroundKind[r.ground]}};
+  if (r.ground >= 2) {
+    out["relative_dielectric_constant"] = r.eps;
+    out["conductivity_s_per_m"] = r.sig;
+  }
+  ordered_json comments = ordered_json::array();
+  for (const std::string& line : r.comments) comments.push_back(withoutTrailingBlanks(line));
+  out["comments"] = comments;
+  out["segment_ends"] = nullptr;
+  if (r.segment_table) {
+    ordered_json ends = ordered_json::array();
+    int seg = 0;
+    for (const NgfSegmentEnds& e : r.segment_ends) {
+      ends.push_back({{"segment", ++seg}, {"end1_m", xyz(e.x1, e.y1, e.z1)}, {"end2_m", xyz(e.x2, e.y2, e.z2)}});
+    }
+    out["segment_ends"] = ends;
+  }
+  return out;
+}
+
+ordered_json ngfWrittenOf(const NgfSavedRecord& r) { return {{"unit", r.unit}, {"core_storage", r.core_storage}}; }
+
+ordered_json ngfPlanOf(const NgfPlanRecord& r) {
+  ordered_json out = {{"new_unknowns", r.new_unknowns},
+                      {"storage_case", r.icasx},
+                      {"b_by_rows", nullptr},
+                      {"b_by_columns_c_d_by_rows", nullptr}};
+  if (r.icasx != 1) {
+    out["b_by_rows"] = blocksOf("rows_per_block", "rows_in_last_block", r.nblkbx, r.rowsbx, r.rowslbx);
+    out["b_by_columns_c_d_by_rows"] = blocksOf("per_block", "in_last_block", r.nblkbl, r.rcblkbl, r.rclastbl);
+  }
+  return out;
+}
+
+// The storage plan of the interaction matrix; the blocks as far as they
+// were planned (the listing shows the same).
+ordered_json storagePlanOf(const StoragePlanRecord& r) {
+  ordered_json out = {
+      {"rows", r.nrow},         {"columns", r.ncol},    {"matrix_area", r.area},         {"plan", r.plan},
+      {"file_blocks", nullptr}, {"lu_blocks", nullptr}, {"insufficient", r.insufficient}};
+  if (r.plan >= 3 && r.colsblk > 0) {
+    out["file_blocks"] = blocksOf("columns_per_block", "columns_in_last_block", r.nblocks, r.colsblk, r.colslast);
+  }
+  if (r.plan == 5 && r.colssym > 0) {
+    out["lu_blocks"] = blocksOf("columns_per_block", "columns_in_last_block", r.nblksym, r.colssym, r.colslsym);
+  }
+  return out;
+}
+
+// The kind of symmetry the cells of a structure have.
+const char* symmetryOf(const ConnectionRecord& r) {
+  if (r.cells == 1 || r.symflag == 0) return "none";
+  return r.symflag > 0 ? "planes" : "rotation";
+}
+
+ordered_json connectionOf(const ConnectionRecord& r) {
+  ordered_json out = {
+      {"ground_plane", r.ground != 0}, {"wire_ends_joined_to_image", r.ground > 0}, {"totals", nullptr}};
+  if (r.counted) {
+    ordered_json totals = {{"segments", r.nseg},       {"segments_per_cell", r.nsegcell}, {"symmetry_flag", r.symflag},
+                           {"patches", r.npat},        {"patches_per_cell", r.npatcell},  {"cells", r.cells},
+                           {"symmetry", symmetryOf(r)}};
+    out["totals"] = totals;
+  }
+  out["junctions"] = nullptr;
+  if (r.junction_table) {
+    ordered_json junctions = ordered_json::array();
+    for (const Junction& j : r.junctions) junctions.push_back({{"junction", j.number}, {"ends", j.ends}});
+    out["junctions"] = junctions;
+  }
+  out["junctions_complete"] = r.junctions_walked;
+  return out;
+}
+
+// What a segment end of segment seg is joined to, from its listed code:
+// 0 free, the segment itself the ground, 10000 + p patch p, else another
+// segment, whose end 1 or 2 the sign tells (for end 1 of seg: -i end 1 of
+// i, +i end 2; for end 2: +i end 1, -i end 2).
+ordered_json endConnection(int seg, int end, int code) {
+  ordered_json out = {{"code", code}};
+  if (code == 0) {
+    out["to"] = "free";
+  } else if (code == seg) {
+    out["to"] = "ground";
+  } else if (code > 10000) {
+    out["to"] = "patch";
+    out["patch"] = code - 10000;
+  } else {
+    out["to"] = "segment";
+    out["segment"] = code < 0 ? -code : code;
+    out["end"] = (code < 0) == (end == 1) ? 1 : 2;
+  }
+  return out;
+}
+
+// The segment table's connection codes and the patch table's tangents: what
+// "structures" does not already hold.
+ordered_json segmentTableOf(const SegmentationRecord& r) {
+  ordered_json segs = ordered_json::array();
+  for (const SegmentRow& s : r.segments) {
+    segs.push_back(
+        {{"segment", s.seg}, {"end1", endConnection(s.seg, 1, s.before)}, {"end2", endConnection(s.seg, 2, s.after)}});
+  }
+  ordered_json patches = ordered_json::array();
+  for (const PatchRow& p : r.patches) {
+    patches.push_back(
+        {{"patch", p.patch}, {"tangent1", xyz(p.t1x, p.t1y, p.t1z)}, {"tangent2", xyz(p.t2x, p.t2y, p.t2z)}});
+  }
+  return {{"segments", segs}, {"patches", patches}, {"complete", r.complete}};
+}
+
+// One entry per geometry section, numbered as the structures are; a record
+// goes to the entry of its section.
+class Sections {
+ public:
+  explicit Sections(const RunRecords& records) {
+    int last = 0;
+    const auto reach = [&last](int n) { last = std::max(last, n); };
+    for (const StructureRecord& r : records.structures) reach(r.number);
+    for (const auto& r : records.segmentations) reach(r.structure);
+    for (const auto& r : records.connections) reach(r.structure);
+    for (const auto& r : records.helices) reach(r.structure);
+    for (const auto& r : records.ngf_files) reach(r.structure);
+    for (const auto& r : records.ngf_saved) reach(r.structure);
+    for (const auto& r : records.ngf_plans) reach(r.structure);
+    for (const auto& r : records.storage_plans) reach(r.structure);
+    for (int n = 1; n <= last; ++n) {
+      entries_.push_back({{"structure", n},
+                          {"ngf_read", nullptr},
+                          {"helices", ordered_json::array()},
+                          {"connection", nullptr},
+                          {"segment_table", nullptr},
+                          {"ngf_plan", nullptr},
+                          {"storage_plans", ordered_json::array()},
+                          {"ngf_written", ordered_json::array()}});
+    }
+  }
+  template <class R, class F>
+  void set(const char* key, const std::vector<R>& records, F toJson) {
+    for (const R& r : records) entry(r.structure)[key] = toJson(r);
+  }
+  template <class R, class F>
+  void add(const char* key, const std::vector<R>& records, F toJson) {
+    for (const R& r : records) entry(r.structure)[key].push_back(toJson(r));
+  }
+  ordered_json json() const { return ordered_json(entries_); }
+
+ private:
+  ordered_json& entry(int structure) { return entries_[static_cast<std::size_t>(structure - 1)]; }
+  std::vector<ordered_json> entries_;
+};
+
+ordered_json sectionsOf(const RunRecords& records) {
+  Sections s(records);
+  s.set("ngf_read", records.ngf_files, ngfReadOf);
+  s.add("helices", records.helices, helixOf);
+  s.set("connection", records.connections, connectionOf);
+  s.set("segment_table", records.segmentations, segmentTableOf);
+  s.set("ngf_plan", records.ngf_plans, ngfPlanOf);
+  s.add("storage_plans", records.storage_plans, storagePlanOf);
+  s.add("ngf_written", records.ngf_saved, ngfWrittenOf);
+  return s.json();
+}
+
 // The entries of one frequency group, one array per record family.
 struct Group {
   double freq_mhz;
@@ -426,10 +669,13 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
                         {"_f", "farads"},
                         {"_ohm_per_m", "ohms per metre"},
                         {"_h_per_m", "henrys per metre"},
-                        {"_f_per_m", "farads per metre"}}},
+                        {"_f_per_m", "farads per metre"},
+                        {"_rad", "radians"}}},
                       {"structures", structures},
                       {"frequencies", freqs},
-                      {"impedance_summaries", summaries}};
+                      {"impedance_summaries", summaries},
+                      {"sections", sectionsOf(records)},
+                      {"diagnostics", notesOf(records.diagnostics)}};
   return doc.dump(1) + "\n";
 }
 

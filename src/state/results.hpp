@@ -401,6 +401,7 @@ struct StoragePlanRecord {
   int nblocks = 0, colsblk = 0, colslast = 0;  // blocks of the filled matrix on file
   int nblksym = 0, colssym = 0, colslsym = 0;  // blocks of the blocked LU (plan 5)
   bool insufficient = false;                   // the area cannot hold one column block
+  int structure = 1;                           // the number of the structure planned (StructureRecord)
 };
 
 // The processor seconds of one blocked factorization on the matrix files.
@@ -451,6 +452,7 @@ struct NgfFileRecord {
   std::vector<std::string> comments;  // the comment lines, kCommentColumns each
   bool segment_table = false;         // GF 1: the segment ends are listed
   std::vector<NgfSegmentEnds> segment_ends;
+  int structure = 1;  // the number of the geometry section whose GF card read it
 };
 
 // The NGF file a WG card wrote: its unit and the complex numbers of its
@@ -458,6 +460,7 @@ struct NgfFileRecord {
 struct NgfSavedRecord {
   int unit = 0;
   int core_storage = 0;
+  int structure = 1;  // the number of the structure saved
 };
 
 // The storage plan of the new unknowns of a run on an NGF file: case 1 all
@@ -468,6 +471,7 @@ struct NgfPlanRecord {
   int icasx = 1;
   int nblkbx = 0, rowsbx = 0, rowslbx = 0;    // B by rows: blocks, rows per block, rows in the last
   int nblkbl = 0, rcblkbl = 0, rclastbl = 0;  // B by columns, C and D: blocks, per block, in the last
+  int structure = 1;                          // the number of the structure planned
 };
 
 // One line of the segment table: the segment in centre form (metres,
@@ -500,6 +504,7 @@ struct SegmentationRecord {
   // False when a segment of no length or radius stopped the run: the rows
   // end with that segment.
   bool complete = false;
+  int structure = 1;  // the number of the geometry section (StructureRecord)
 };
 
 // A junction of three or more segment ends: its segments, negative for
@@ -520,6 +525,7 @@ struct ConnectionRecord {
   bool junction_table = false;  // the structure has segments: their junctions are sought
   std::vector<Junction> junctions;
   bool junctions_walked = false;  // every junction was found (none listed as such)
+  int structure = 1;              // the number of the geometry section (StructureRecord)
 };
 
 // The note after a GH card's line: the cone angle of a spiral (radians), or
@@ -530,6 +536,7 @@ struct HelixRecord {
   double cone = 0.0;
   double pitch = 0.0;
   double wire_per_turn = 0.0;
+  int structure = 1;  // the number of the geometry section of the GH card
 };
 
 // A point as a geometry card gives it (metres): a wire end, a patch corner.

@@ -13,6 +13,10 @@ struct Tally {
   int structures = 0;               // geometry sections read: the number of the structure in use (1 the first)
 };
 
+// The number of the geometry section whose cards are being read: one more
+// than the sections finished.
+inline int sectionBeingRead(const Tally& r) { return r.structures + 1; }
+
 // Counts a frequency as solved.
 void noteFrequency(Tally& r, double mhz);
 

@@ -123,6 +123,40 @@ TEST_F(Csv, NearFieldsHoldTheListedPoints) {
   }
 }
 
+TEST_F(Csv, GroundFieldsHoldTheListedPoints) {
+  const auto r = run({"--csv=tables", std::string(ZAV_SOURCE_DIR) + "/tests/decks/results/modes.deck", "out.lst"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  testing::reader::Listing l;
+  l.lines = testing::crlfLines(readFile(path("out.lst")));
+  // The table's rows: rho, phi, z, then magnitude and phase of E-theta,
+  // E-phi and E-radial.
+  const auto head = l.find("- - - RADIATED FIELDS NEAR GROUND - - -");
+  ASSERT_EQ(head.size(), 1u);
+  std::vector<std::vector<double>> listed;
+  for (std::size_t i = head[0] + 6; i < l.lines.size() && !l.lines[i].empty(); ++i) {
+    std::istringstream in(l.lines[i]);
+    std::vector<double> v;
+    for (double d; in >> d;) v.push_back(d);
+    ASSERT_EQ(v.size(), 9u) << l.lines[i];
+    listed.push_back(v);
+  }
+  const auto p = csvRows(readFile(path("tables/ground_fields.csv")));
+  ASSERT_EQ(listed.size(), 2u);
+  ASSERT_EQ(p.size(), 1 + listed.size());
+  ASSERT_EQ(p[0].size(), 17u);
+  EXPECT_EQ(p[0][2], "rho_m");
+  EXPECT_EQ(p[0][16], "e_radial_phase_deg");
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    const auto& row = p[k + 1];
+    ASSERT_EQ(row.size(), p[0].size()) << k;
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(std::stod(row[2 + c]), listed[k][c], 0.0051) << k;
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_TRUE(samePrinted(std::stod(row[7 + 4 * c]), listed[k][3 + 2 * c], 5)) << k;
+      EXPECT_NEAR(std::stod(row[8 + 4 * c]), listed[k][4 + 2 * c], 0.0051) << k;
+    }
+  }
+}
+
 TEST_F(Csv, AFolderThatCannotBeMadeFailsTheRun) {
   writeFile(path("d.deck"), readFile(std::filesystem::path(ZAV_SOURCE_DIR) / "examples/dipole.deck"));
   writeFile(path("file"), "in the way\n");

@@ -11,13 +11,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <valijson/adapters/nlohmann_json_adapter.hpp>
-#include <valijson/schema.hpp>
-#include <valijson/schema_parser.hpp>
-#include <valijson/validation_results.hpp>
-#include <valijson/validator.hpp>
 #include <vector>
 
+#include "output/json_checks.hpp"
 #include "support/listing_reader.hpp"
 #include "support/process.hpp"
 #include "zav/zav.hpp"
@@ -30,6 +26,7 @@ using nlohmann::json;
 using testing::crlfLines;
 using testing::readFile;
 using testing::writeFile;
+using testing::json_checks::Schema;
 using testing::reader::samePrinted;
 
 const fs::path kSource(ZAV_SOURCE_DIR);
@@ -44,34 +41,6 @@ std::vector<fs::path> everyDeck() {
   std::sort(out.begin(), out.end());
   return out;
 }
-
-// The schema of docs/, parsed once per test.
-class Schema {
- public:
-  Schema() {
-    const json doc = json::parse(readFile(kSource / "docs/results.schema.json"));
-    valijson::SchemaParser parser;
-    valijson::adapters::NlohmannJsonAdapter adapter(doc);
-    parser.populateSchema(adapter, schema_);
-  }
-  // Empty when valid; else the first errors, one a line.
-  std::string errors(const json& doc) const {
-    valijson::Validator validator;
-    valijson::ValidationResults results;
-    valijson::adapters::NlohmannJsonAdapter adapter(doc);
-    if (validator.validate(schema_, adapter, &results)) return {};
-    std::string text;
-    valijson::ValidationResults::Error e;
-    for (int n = 0; n < 5 && results.popError(e); ++n) {
-      for (const auto& c : e.context) text += c;
-      text += ": " + e.description + "\n";
-    }
-    return text;
-  }
-
- private:
-  valijson::Schema schema_;
-};
 
 // The frequency (MHz) printed under the last FREQUENCY heading before line at.
 double listedFrequency(const testing::reader::Listing& l, std::size_t at) {
@@ -310,6 +279,9 @@ TEST_P(JsonOfDeck, IsValidAndHoldsTheListedNumbers) {
   const json doc = json::parse(jsonDocument(r.records, {deckPath.string(), "out.lst"}));
   EXPECT_EQ(Schema().errors(doc), "");
   compareWithListing(doc, r.listing, r.status == 0);
+  testing::reader::Listing l;
+  l.lines = crlfLines(r.listing);
+  testing::json_checks::compareSectionsWithListing(doc, l);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, JsonOfDeck, ::testing::ValuesIn(everyDeck()), [](const auto& info) {
