@@ -237,13 +237,11 @@ void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
 // Every tile is one single-threaded BLAS call on tile boundaries fixed by n
 // alone, so the factors are the same bit for bit whatever the number of
 // threads.
-constexpr int kPanel = 128;       // columns of one top-level panel
-constexpr int kLeaf = 8;          // columns factored by the column procedure
-constexpr int kTileRows = 256;    // rows of one tile of a product update
-constexpr int kTileCols = 256;    // columns of one tile of an update inside a panel
-constexpr int kAheadRows = 128;   // rows of one tile of the update of the next panel
-constexpr int kUpdateCols = 64;   // columns of one tile of the update beyond the next panel
-constexpr int kSolveCols = 32;    // right-hand sides of one tile of a block solve
+constexpr int kPanel = 128;     // columns of one top-level panel
+constexpr int kLeaf = 8;        // columns factored by the column procedure
+constexpr int kTileRows = 256;  // rows of one tile of a product update
+constexpr int kTileCols = 256;  // columns of one tile of an update
+constexpr int kSolveCols = 32;  // right-hand sides of one tile of a block solve
 
 // Column-major complex matrix of leading dimension ld seen from element (1, 1).
 struct Block {
@@ -296,26 +294,42 @@ void stepBelow(Block m, Idx j0, Idx j1, Block t, Idx rb, Idx re, Idx cb, Idx ce)
               m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
 }
 
+// The update of the `cols` columns of t (rows j0..n) by the steps j0..j1,
+// cut into column tiles of `tileCols` and product tiles of kTileRows rows
+// below j1 by tileCols columns, counted from 0.
+struct StepTiles {
+  Block m;  // multipliers (rangeMultipliers)
+  Idx n, j0, j1;
+  Block t;
+  Idx cols, tileCols;
+  const int* ip;
+
+  Idx colTiles() const { return tilesOf(cols, tileCols); }
+  Idx rowTiles() const { return tilesOf(n - j1, kTileRows); }
+  // Interchanges and U rows of column tile c.
+  void rows(Idx c) const {
+    const Idx cb = 1 + c * tileCols;
+    stepRows(m, j0, j1, t, cb, std::min<Idx>(cb + tileCols - 1, cols), ip);
+  }
+  // Product tile (r, c), once rows(c) is done.
+  void product(Idx r, Idx c) const {
+    const Idx rb = j1 + 1 + r * kTileRows;
+    const Idx cb = 1 + c * tileCols;
+    stepBelow(m, j0, j1, t, rb, std::min<Idx>(rb + kTileRows - 1, n), cb, std::min<Idx>(cb + tileCols - 1, cols));
+  }
+};
+
 // Applies the steps j0..j1 of the factors in a (leading dimension lda),
 // already taken in their own columns, to the `cols` columns of t (rows
-// j0..n): column tiles of `tileCols` side by side for the U rows, then the
-// tiles of the product.
+// j0..n): the column tiles side by side, then the product tiles.
 void applySteps(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, Block t, Idx cols, Idx tileCols,
                 const int* ip) {
-  const Block m = rangeMultipliers(run, a, lda, n, j0, j1, ip);
-  const Idx colTiles = tilesOf(cols, tileCols);
-  run.forTiles(static_cast<int>(colTiles), [&](int q, int) {
-    const Idx cb = 1 + q * tileCols;
-    stepRows(m, j0, j1, t, cb, std::min<Idx>(cb + tileCols - 1, cols), ip);
-  });
-  const Idx below = n - j1;
-  if (below <= 0) return;
-  const Idx rowTiles = tilesOf(below, kTileRows);
-  run.forTiles(static_cast<int>(rowTiles * colTiles), [&](int q, int) {
-    const Idx rb = j1 + 1 + (q % rowTiles) * kTileRows;
-    const Idx cb = 1 + (q / rowTiles) * tileCols;
-    stepBelow(m, j0, j1, t, rb, std::min<Idx>(rb + kTileRows - 1, n), cb, std::min<Idx>(cb + tileCols - 1, cols));
-  });
+  const StepTiles s{rangeMultipliers(run, a, lda, n, j0, j1, ip), n, j0, j1, t, cols, tileCols, ip};
+  const Idx colTiles = s.colTiles();
+  run.forTiles(static_cast<int>(colTiles), [&](int q, int) { s.rows(q); });
+  if (n <= j1) return;
+  const Idx rowTiles = s.rowTiles();
+  run.forTiles(static_cast<int>(rowTiles * colTiles), [&](int q, int) { s.product(q % rowTiles, q / rowTiles); });
 }
 
 // Factors columns j0..j1 (rows j0..n), every earlier step already applied:
@@ -335,32 +349,33 @@ void factorRange(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
   factorRange(run, a, n, jm + 1, j1, ip);
 }
 
-// The steps of panel j0..j1 (factored) applied to every column right of it,
-// and the next panel k0..k1 factored meanwhile: first its own columns
-// (their U rows on this thread, the rows below in tiles on the pool), then
-// one loop in which item 0 factors it and the other items update the
-// columns beyond it, a tile of kUpdateCols columns each over all rows.
-// The next panel's notes follow those of the panels before it.
+// The steps of panel j0..j1 (factored) applied to every column right of it
+// in applySteps' tiles, and the next panel factored meanwhile. Column tile
+// 0 holds the next panel: its U rows on this thread, then its product tiles
+// along with the other column tiles' U rows, then one loop in which item 0
+// factors the next panel and the other items do the remaining product
+// tiles. The next panel's notes follow those of the panels before it.
 void stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, int* ip) {
-  const Block t{reinterpret_cast<cx*>(v.p), v.ld};
-  const Block m = rangeMultipliers(run, t.p, t.ld, n, j0, j1, ip);
-  const Idx k0 = j1 + 1;
-  const Idx k1 = std::min<Idx>(j1 + kPanel, n);
-  stepRows(m, j0, j1, t, k0, k1, ip);
-  run.forTiles(static_cast<int>(tilesOf(n - j1, kAheadRows)), [&](int q, int) {
-    const Idx rb = k0 + q * kAheadRows;
-    stepBelow(m, j0, j1, t, rb, std::min<Idx>(rb + kAheadRows - 1, n), k0, k1);
+  const Block right{reinterpret_cast<cx*>(v.col(j1 + 1)), v.ld};
+  const cx* z = reinterpret_cast<const cx*>(v.p);
+  const StepTiles s{rangeMultipliers(run, z, v.ld, n, j0, j1, ip), n, j0, j1, right, n - j1, kTileCols, ip};
+  const Idx colTiles = s.colTiles();
+  const Idx rowTiles = s.rowTiles();
+  s.rows(0);
+  run.forTiles(static_cast<int>(rowTiles + colTiles - 1), [&](int q, int) {
+    if (q < rowTiles) {
+      s.product(q, 0);
+    } else {
+      s.rows(q - rowTiles + 1);
+    }
   });
   DiagnosticList kept;
-  run.forTiles(static_cast<int>(1 + tilesOf(n - k1, kUpdateCols)), [&](int q, int) {
+  run.forTiles(static_cast<int>(1 + rowTiles * (colTiles - 1)), [&](int q, int) {
     if (q == 0) {
-      factorRange(run.ahead(kept), v, n, k0, k1, ip);
+      factorRange(run.ahead(kept), v, n, j1 + 1, std::min<Idx>(j1 + kPanel, n), ip);
       return;
     }
-    const Idx cb = k1 + 1 + (q - 1) * kUpdateCols;
-    const Idx ce = std::min<Idx>(cb + kUpdateCols - 1, n);
-    stepRows(m, j0, j1, t, cb, ce, ip);
-    stepBelow(m, j0, j1, t, k0, n, cb, ce);
+    s.product((q - 1) % rowTiles, 1 + (q - 1) / rowTiles);
   });
   kept.passTo(run.notes);
 }
