@@ -18,6 +18,7 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -214,11 +215,13 @@ void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
 //   a unit lower triangular solve for its rows (U) and a product update of
 //   the rows below (L21 U12). Right-looking rather than left-looking so that
 //   each panel's update is one large product, split into tiles for the pool.
-// - With look-ahead: a panel's steps reach the next panel's columns first;
-//   then one item of the pool factors the next panel while the other items
-//   apply the steps to the columns beyond it. The panel factorization is
-//   serial and, at a few hundred to a few thousand unknowns, costs about as
-//   much as the update shared by all threads: overlapped, it hides behind it.
+// - With look-ahead: the update tiles that hold the next panel's columns
+//   come first, then one item of the pool factors the next panel while the
+//   other items do the rest of the update (stepAndFactorNext). A panel is
+//   factored on one thread: its own tiles are too small to share (at 15
+//   threads the pool's hand-overs cost more than they save) and, at a few
+//   thousand unknowns and less, it costs about what the update of all
+//   threads does, so it runs beside that update rather than between two.
 // - Inside a panel the same split recursively (left half, its update of the
 //   right half, right half), down to leaves of kLeaf columns factored by the
 //   column procedure itself, where each pivot is chosen.
@@ -234,9 +237,11 @@ void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
 // leaves them). The forward pass of a block solve is the same operation
 // applied to the columns of the right-hand sides.
 //
-// Every tile is one single-threaded BLAS call on tile boundaries fixed by n
-// alone, so the factors are the same bit for bit whatever the number of
-// threads.
+// Every tile is one single-threaded BLAS call on fixed tile boundaries, so
+// the factors are the same bit for bit whatever the number of threads and
+// the order the tiles run in. (A product tile's bits depend on its shape
+// and on where its rows and columns start: the BLAS treats the last columns
+// of a call apart.)
 constexpr int kPanel = 128;     // columns of one top-level panel
 constexpr int kLeaf = 8;        // columns factored by the column procedure
 constexpr int kTileRows = 256;  // rows of one tile of a product update
@@ -252,10 +257,9 @@ struct Block {
 
 // Multipliers of columns j0..j1 (rows j0..n) with the later interchanges of
 // the range applied: m.at(k - j0 + 1, i - j0 + 1) = L'(k, i), k > i.
-Block rangeMultipliers(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, const int* ip) {
+Block rangeMultipliers(std::vector<double>& buf, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, const int* ip) {
   const Idx w = j1 - j0 + 1;
   const Idx rows = n - j0 + 1;
-  std::vector<double>& buf = run.lpanel;
   const auto need = static_cast<std::size_t>(2 * rows * w);
   if (buf.size() < need) buf.resize(need);
   const Block m{reinterpret_cast<cx*>(buf.data()), rows};
@@ -273,27 +277,6 @@ inline Idx tilesOf(Idx extent, Idx size) { return (extent + size - 1) / size; }
 
 inline blasint bl(Idx v) { return static_cast<blasint>(v); }
 
-// The steps j0..j1, multipliers m as rangeMultipliers gives them, on columns
-// cb..ce of t (its rows numbered as the factors' rows): the interchanges,
-// then rows j0..j1 (U) by the unit lower triangular solve.
-void stepRows(Block m, Idx j0, Idx j1, Block t, Idx cb, Idx ce, const int* ip) {
-  const cx one(1.0, 0.0);
-  for (Idx c = cb; c <= ce; ++c)
-    for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, c)), s, ip[s - 1]);
-  cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(j1 - j0 + 1), bl(ce - cb + 1), &one,
-              m.at(1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld));
-}
-
-// The same steps on rows rb..re (all below j1) of columns cb..ce, whose rows
-// j0..j1 stepRows has solved: less the multipliers times those rows, one
-// product.
-void stepBelow(Block m, Idx j0, Idx j1, Block t, Idx rb, Idx re, Idx cb, Idx ce) {
-  const cx one(1.0, 0.0);
-  const cx minusOne(-1.0, 0.0);
-  cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(j1 - j0 + 1), &minusOne,
-              m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
-}
-
 // The update of the `cols` columns of t (rows j0..n) by the steps j0..j1,
 // cut into column tiles of `tileCols` and product tiles of kTileRows rows
 // below j1 by tileCols columns, counted from 0.
@@ -306,16 +289,28 @@ struct StepTiles {
 
   Idx colTiles() const { return tilesOf(cols, tileCols); }
   Idx rowTiles() const { return tilesOf(n - j1, kTileRows); }
-  // Interchanges and U rows of column tile c.
+  // Column tile c: the interchanges, then rows j0..j1 (U) by the unit lower
+  // triangular solve.
   void rows(Idx c) const {
     const Idx cb = 1 + c * tileCols;
-    stepRows(m, j0, j1, t, cb, std::min<Idx>(cb + tileCols - 1, cols), ip);
+    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
+    const cx one(1.0, 0.0);
+    for (Idx k = cb; k <= ce; ++k)
+      for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, k)), s, ip[s - 1]);
+    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(j1 - j0 + 1), bl(ce - cb + 1), &one,
+                m.at(1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld));
   }
-  // Product tile (r, c), once rows(c) is done.
+  // Product tile (r, c), once rows(c) is done: less the multipliers times
+  // the U rows, one product.
   void product(Idx r, Idx c) const {
     const Idx rb = j1 + 1 + r * kTileRows;
+    const Idx re = std::min<Idx>(rb + kTileRows - 1, n);
     const Idx cb = 1 + c * tileCols;
-    stepBelow(m, j0, j1, t, rb, std::min<Idx>(rb + kTileRows - 1, n), cb, std::min<Idx>(cb + tileCols - 1, cols));
+    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
+    const cx one(1.0, 0.0);
+    const cx minusOne(-1.0, 0.0);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(j1 - j0 + 1), &minusOne,
+                m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
   }
 };
 
@@ -324,7 +319,7 @@ struct StepTiles {
 // j0..n): the column tiles side by side, then the product tiles.
 void applySteps(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, Block t, Idx cols, Idx tileCols,
                 const int* ip) {
-  const StepTiles s{rangeMultipliers(run, a, lda, n, j0, j1, ip), n, j0, j1, t, cols, tileCols, ip};
+  const StepTiles s{rangeMultipliers(run.lpanel, a, lda, n, j0, j1, ip), n, j0, j1, t, cols, tileCols, ip};
   const Idx colTiles = s.colTiles();
   run.forTiles(static_cast<int>(colTiles), [&](int q, int) { s.rows(q); });
   if (n <= j1) return;
@@ -349,35 +344,72 @@ void factorRange(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
   factorRange(run, a, n, jm + 1, j1, ip);
 }
 
-// The steps of panel j0..j1 (factored) applied to every column right of it
-// in applySteps' tiles, and the next panel factored meanwhile. Column tile
-// 0 holds the next panel: its U rows on this thread, then its product tiles
-// along with the other column tiles' U rows, then one loop in which item 0
-// factors the next panel and the other items do the remaining product
-// tiles. The next panel's notes follow those of the panels before it.
-void stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, int* ip) {
+// Counts the items of a loop that others wait for. Items are claimed in
+// increasing order, so an item waits only for lower-numbered ones: they are
+// running on other threads or done (in order on one thread: done).
+class Countdown {
+ public:
+  explicit Countdown(Idx items) : left_(static_cast<int>(items)) {}
+  void wait() {
+    for (int v = left_.load(); v > 0; v = left_.load()) left_.wait(v);
+  }
+  // One of the items ends when its Done leaves scope, thrown out of or not.
+  struct Done {
+    Countdown& c;
+    ~Done() {
+      if (c.left_.fetch_sub(1) == 1) c.left_.notify_all();
+    }
+  };
+
+ private:
+  std::atomic<int> left_;
+};
+
+// The steps of panel j0..j1 (factored, its multipliers m as
+// rangeMultipliers gives them in run.lpanel) applied to every column right
+// of it in applySteps' tiles, and the next panel factored meanwhile, all in
+// one loop. Column tile 0 holds the next panel. The items, in order: the U
+// rows of column tile 0; its product tiles; the U rows of the other column
+// tiles; the next panel, once column tile 0 is updated, factored and its
+// multipliers formed in run.lahead; the remaining product tiles, once the
+// U rows are done. Returns the next panel's multipliers, in run.lpanel (the
+// two buffers change places); its notes follow those of the panels before.
+Block stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, Block m, int* ip) {
   const Block right{reinterpret_cast<cx*>(v.col(j1 + 1)), v.ld};
   const cx* z = reinterpret_cast<const cx*>(v.p);
-  const StepTiles s{rangeMultipliers(run, z, v.ld, n, j0, j1, ip), n, j0, j1, right, n - j1, kTileCols, ip};
+  const StepTiles s{m, n, j0, j1, right, n - j1, kTileCols, ip};
   const Idx colTiles = s.colTiles();
   const Idx rowTiles = s.rowTiles();
-  s.rows(0);
-  run.forTiles(static_cast<int>(rowTiles + colTiles - 1), [&](int q, int) {
-    if (q < rowTiles) {
-      s.product(q, 0);
-    } else {
-      s.rows(q - rowTiles + 1);
-    }
-  });
+  const Idx k0 = j1 + 1;
+  const Idx k1 = std::min<Idx>(j1 + kPanel, n);
+  const Idx nextPanel = 1 + rowTiles + (colTiles - 1);  // item number
+  Countdown rows0(1), column0(rowTiles), rowsRest(colTiles - 1);
   DiagnosticList kept;
-  run.forTiles(static_cast<int>(1 + rowTiles * (colTiles - 1)), [&](int q, int) {
+  Block next{nullptr, 0};
+  run.forTiles(static_cast<int>(nextPanel + 1 + rowTiles * (colTiles - 1)), [&](int q, int) {
     if (q == 0) {
-      factorRange(run.ahead(kept), v, n, j1 + 1, std::min<Idx>(j1 + kPanel, n), ip);
-      return;
+      const Countdown::Done done{rows0};
+      s.rows(0);
+    } else if (q <= rowTiles) {
+      const Countdown::Done done{column0};
+      rows0.wait();
+      s.product(q - 1, 0);
+    } else if (q < nextPanel) {
+      const Countdown::Done done{rowsRest};
+      s.rows(q - rowTiles);
+    } else if (q == nextPanel) {
+      column0.wait();
+      factorRange(run.ahead(kept), v, n, k0, k1, ip);
+      if (k1 < n) next = rangeMultipliers(run.lahead, z, v.ld, n, k0, k1, ip);
+    } else {
+      rowsRest.wait();
+      const Idx p = q - nextPanel - 1;
+      s.product(p % rowTiles, 1 + p / rowTiles);
     }
-    s.product((q - 1) % rowTiles, 1 + (q - 1) / rowTiles);
   });
   kept.passTo(run.notes);
+  std::swap(run.lpanel, run.lahead);
+  return next;
 }
 
 void factorBlock(const LuRun& run, int n, cx* a, int* ip, int ndim) {
@@ -391,12 +423,10 @@ void factorBlock(const LuRun& run, int n, cx* a, int* ip, int ndim) {
     factorLeaf(run, v, n, 1, n, ip);
     return;
   }
-  // The first panel on this thread as the later ones are factored: its
-  // tiles are too small to gain from the pool.
-  DiagnosticList kept;
-  factorRange(run.ahead(kept), v, n, 1, kPanel, ip);
-  kept.passTo(run.notes);
-  for (Idx j0 = 1; j0 + kPanel <= n; j0 += kPanel) stepAndFactorNext(run, v, n, j0, j0 + kPanel - 1, ip);
+  // The first panel on this thread, as the later ones are factored.
+  factorRange(run.ahead(run.notes), v, n, 1, kPanel, ip);
+  Block m = rangeMultipliers(run.lpanel, reinterpret_cast<const cx*>(a), ndim, n, 1, kPanel, ip);
+  for (Idx j0 = 1; j0 + kPanel <= n; j0 += kPanel) m = stepAndFactorNext(run, v, n, j0, j0 + kPanel - 1, m, ip);
 }
 
 // Solves the nrh columns of b (leading dimension ldb) with the factors:
@@ -497,9 +527,7 @@ bool sideBySide(const ThreadPool& pool, int count, int n, int nrh) {
   return !tiled || count >= pool.threads();
 }
 
-LuRun poolRun(State& st) {
-  return LuRun{&st.pool(), st.diagnostics, st.scratm.lpanel, st.scratm.lahead, haveAvx(st)};
-}
+LuRun poolRun(State& st) { return LuRun{&st.pool(), st.diagnostics, st.scratm.lpanel, st.scratm.lahead, haveAvx(st)}; }
 
 // The multiplier buffers of one pool worker handling blocks side by side.
 struct WorkerBuffers {
