@@ -191,6 +191,14 @@ void fillColumns(const State& st, KernelWork& w, const PartTable* parts, int nro
   symmetryTransform(st, cm, nrow, npeq, nop, c1, c2);
 }
 
+// true when every entry of stored columns c1..c2 is finite. Each tile checks
+// its own columns right after filling them, while they are in its cache.
+bool columnsFinite(const cx* cm, int nrow, int c1, int c2) {
+  const cx* first = cm + static_cast<long>(c1 - 1) * nrow;
+  const cx* last = cm + static_cast<long>(c2) * nrow;
+  return std::all_of(first, last, [](const cx& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); });
+}
+
 // One block of stored columns filled tile by tile on the pool, the tiles
 // handed out one at a time to whichever thread is free. Each thread has its
 // own workspace, each tile its own list of the kernels' diagnostic notes;
@@ -198,8 +206,8 @@ void fillColumns(const State& st, KernelWork& w, const PartTable* parts, int nro
 // run's diagnostics afterwards in tile order, which is the serial order; a
 // tile that failed hands on the notes it made before its fault, and the
 // first fault in tile order is raised then, as the serial fill would have
-// raised it.
-void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int isv, int it) {
+// raised it. Returns whether every entry of the block is finite.
+bool fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int isv, int it) {
   ThreadPool& pool = st.pool();
   const int tiles = (it + kColumnTile - 1) / kColumnTile;
   std::vector<KernelWork> work(static_cast<std::size_t>(pool.threads()));
@@ -210,6 +218,7 @@ void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int 
   struct Tile {
     DiagnosticList diag;
     std::exception_ptr fault;
+    bool finite = true;
   };
   std::vector<Tile> out(static_cast<std::size_t>(tiles));
   int lastWorker = 0;  // the thread that filled the last tile
@@ -219,15 +228,19 @@ void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int 
     w.diag = &tile.diag;
     try {
       const int c1 = t * kColumnTile + 1;
-      fillColumns(st, w, &parts, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+      const int c2 = std::min(c1 + kColumnTile - 1, it);
+      fillColumns(st, w, &parts, nrow, cm, isv, c1, c2);
+      tile.finite = columnsFinite(cm, nrow, c1, c2);
     } catch (...) {
       tile.fault = std::current_exception();
     }
     if (t == tiles - 1) lastWorker = worker;
   });
+  bool finite = true;
   for (const Tile& tile : out) {
     tile.diag.passTo(st.diagnostics);
     if (tile.fault) std::rethrow_exception(tile.fault);
+    finite = finite && tile.finite;
   }
   // The serial workspace is left as the serial fill leaves it, after the
   // block's last tile.
@@ -240,14 +253,20 @@ void fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int 
   st.work.segj.bfc = last.segj.bfc;
   st.work.segj.bfseg = last.segj.bfseg;
   st.work.segj.nbf = last.segj.nbf;
+  return finite;
 }
 
-// A filled block of it stored columns: refused when it holds a value that
-// is not finite; on the matrix file, unit 11, as one record of the full
-// block size (colsblk columns, also for a shorter last block) when the
-// matrix does not stay in memory.
-void finishBlock(State& st, int nrow, const cx* cm, int it) {
-  refuseNonFiniteMatrix(st, cm, static_cast<long>(it) * nrow);
+// A filled block, `finite` when its tiles found every entry finite: else
+// refused (a matrix of such values would be factored into tables of NaN);
+// on the matrix file, unit 11, as one record of the full block size
+// (colsblk columns, also for a shorter last block) when the matrix does not
+// stay in memory.
+void finishBlock(State& st, int nrow, const cx* cm, bool finite) {
+  if (!finite) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
+             "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
+  }
   if (st.matpar.matcase > 2) blckot(st, cm, 11, 1, 2L * st.matpar.colsblk * nrow);
 }
 
@@ -276,16 +295,6 @@ void cmsetColumns(const State& st, KernelWork& w, int nrow, cx* cm, int isv, int
   fillColumns(st, w, nullptr, nrow, cm, isv, c1, c2);
 }
 
-void refuseNonFiniteMatrix(State& st, const cx* cm, long entries) {
-  for (long e = 0; e < entries; ++e) {
-    if (!std::isfinite(cm[e].real()) || !std::isfinite(cm[e].imag())) {
-      stopWith(st.listing(),
-               "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
-               "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
-    }
-  }
-}
-
 void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   const Matpar& mp = st.matpar;
   const Data& d = st.data;
@@ -308,14 +317,16 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
     // passes over them. Each element still receives its source segments in
     // ascending order, so the sums are those of one pass over the block.
     if (parallel && it > kColumnTile) {  // one tile: nothing to share out
-      fillBlockParallel(st, *parts, nrow, cm, isv, it);
-      finishBlock(st, nrow, cm, it);
+      finishBlock(st, nrow, cm, fillBlockParallel(st, *parts, nrow, cm, isv, it));
       continue;
     }
+    bool finite = true;
     for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
-      fillColumns(st, w, parts, nrow, cm, isv, c1, std::min(c1 + kColumnTile - 1, it));
+      const int c2 = std::min(c1 + kColumnTile - 1, it);
+      fillColumns(st, w, parts, nrow, cm, isv, c1, c2);
+      finite = finite && columnsFinite(cm, nrow, c1, c2);
     }
-    finishBlock(st, nrow, cm, it);
+    finishBlock(st, nrow, cm, finite);
   }
   if (onFiles) rewindUnit(st, 11);
 }

@@ -22,10 +22,6 @@ struct KernelWork;
 // into `rfar`), iexkx 1 for the extended thin-wire kernel (copied into `extk`).
 void cmset(State& st, int nrow, std::complex<double>* cm, double rkhx, int iexkx);
 
-// Stops the run when one of the first `entries` entries of cm is not finite
-// (a matrix of such values would be factored into tables of NaN).
-void refuseNonFiniteMatrix(State& st, const std::complex<double>* cm, long entries);
-
 // Wire source, wire observation: adds the tangential field at the centres of
 // observation segments is1..isf of every part of w.segj (as `trio`(j) left
 // it, with `bfseg` holding unknown indices) to the element of unknown bfseg(k)

@@ -12,21 +12,43 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "listing/stop.hpp"
+#include "parallel/thread_pool.hpp"
 #include "solve/symmetric.hpp"
 #include "state/report.hpp"
 #include "state/state.hpp"
 
 namespace zav {
 
+namespace {
+
+// Entries one item of a pooled copy moves: large enough that handing out an
+// item costs nothing beside it, small enough to share a matrix among threads.
+constexpr std::size_t kCopyChunk = std::size_t{1} << 18;
+
+// Copies n entries from `from` to `to` in chunks on the pool: the new
+// area's pages are first touched by several threads, as the fill touches
+// them.
+void copyOnPool(ThreadPool& pool, const cx* from, std::size_t n, cx* to) {
+  const auto chunks = static_cast<int>((n + kCopyChunk - 1) / kCopyChunk);
+  pool.forEach(chunks, [&](int c, int) {
+    const std::size_t first = static_cast<std::size_t>(c) * kCopyChunk;
+    std::copy_n(from + first, std::min(kCopyChunk, n - first), to + first);
+  });
+}
+
+}  // namespace
+
 std::complex<double>* cmatArea(State& st, long n) {
   const long capacity = st.options.core;
   if (n < 0 || n > capacity) indexFault(n, capacity);
-  std::vector<std::complex<double>>& cmat = st.cmb.cmat;
+  AreaEntries& cmat = st.cmb.cmat;
   if (static_cast<long>(cmat.size()) < n) {
+    AreaEntries grown;
     try {
-      cmat.resize(static_cast<std::size_t>(n));
+      grown = AreaEntries(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
       const int mb = static_cast<int>((n * static_cast<long>(sizeof(std::complex<double>)) + 999999) / 1000000);
       stopWith(st.listing(),
@@ -34,6 +56,8 @@ std::complex<double>* cmatArea(State& st, long n) {
                "'A SMALLER --core VALUE KEEPS LESS OF THE MATRIX IN MEMORY AND THE REST ON FILES')",
                static_cast<int>(n), mb);
     }
+    copyOnPool(st.pool(), cmat.data(), cmat.size(), grown.data());
+    cmat = std::move(grown);
   }
   return cmat.data();
 }

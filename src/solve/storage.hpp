@@ -20,11 +20,12 @@ void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag);
 // blocked factorization.
 long matrixWorkArea(const Matpar& mp, int nrow, int ncol);
 
-// Grows the matrix area (record cmb) to at least n entries, content kept and
-// new entries zero, and returns entry 1. n is at most the capacity in force
-// (a larger request is a fault of the caller: the plan never makes one); an
-// area the machine cannot allocate stops the run with a message saying how
-// much was asked.
+// Grows the matrix area (record cmb) to at least n entries, content kept
+// (copied on the run's pool) and the new entries uninitialized: their
+// writers set them. n is at most the capacity in force (a larger request is
+// a fault of the caller: the plan never makes one); an area the machine
+// cannot allocate stops the run with a message saying how much was asked.
+// Returns entry 1.
 std::complex<double>* cmatArea(State& st, long n);
 
 }  // namespace zav

@@ -1,8 +1,12 @@
 // Matrix storage plan, the matrix area, the symmetry transform, scratch vector.
 #pragma once
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
+#include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "state/arrays.hpp"
@@ -39,12 +43,55 @@ struct Matpar {
   int rclastbl = 0;  //   in the last block
 };
 
+// Entries of the matrix area, allocated and never initialized here: the
+// matrix runs to hundreds of megabytes, and zeroing it on one thread before
+// the fill threads write it was the largest serial part of the fill. Each
+// writer (the fill threads, the file readers) initializes the entries it
+// uses, so the pages are first touched by the thread that fills them.
+// std::complex<double> is trivially copyable and destructible, so its
+// objects live in the allocated storage without a constructor call.
+class AreaEntries {
+ public:
+  AreaEntries() = default;
+  // n uninitialized entries, aligned as operator new aligns (16 bytes, as a
+  // vector of them was); throws std::bad_alloc when they cannot be had.
+  // Fresh pages of the system read as zeros, so a reader that wrongly relies
+  // on zeros would pass the tests: the sanitizer build fills the new entries
+  // with NaN instead, which such a reader carries into a result or into the
+  // fill's refusal of a matrix that is not finite.
+  explicit AreaEntries(std::size_t n)
+      : p_(n == 0 ? nullptr : static_cast<std::complex<double>*>(::operator new(n * sizeof(std::complex<double>)))),
+        n_(n) {
+#ifdef ZAV_POISON_MATRIX_AREA
+    std::fill_n(p_.get(), n, std::complex<double>(std::numeric_limits<double>::quiet_NaN(), 0.0));
+#endif
+  }
+
+  std::complex<double>* data() { return p_.get(); }
+  const std::complex<double>* data() const { return p_.get(); }
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  std::complex<double>& operator[](std::size_t i) { return p_[i]; }
+  const std::complex<double>& operator[](std::size_t i) const { return p_[i]; }
+  std::complex<double>* begin() { return data(); }
+  std::complex<double>* end() { return data() + n_; }
+  const std::complex<double>* begin() const { return data(); }
+  const std::complex<double>* end() const { return data() + n_; }
+
+ private:
+  struct Release {
+    void operator()(std::complex<double>* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<std::complex<double>[], Release> p_;
+  std::size_t n_ = 0;
+};
+
 // Record `cmb`: the matrix area. cmat[e - 1] is entry e (entries counted from
 // 1 as the storage plans count them). The area holds only what has been asked
 // for through cmatArea (solve/storage), never more than the capacity in force
 // (RunOptions::core, kIresrv by default).
 struct Cmb {
-  std::vector<std::complex<double>> cmat;
+  AreaEntries cmat;
 };
 
 // Record `smat`: symtab[k][l] couples mode k and section l, k, l = 1..nop.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,16 @@ const char* const kSymmetricDeck =
     "GR 3 3\n"
     "GE 0\n";
 
+// One section of a wire and a 4 x 4 patch grid beside it, rotated into
+// three (GR): the patch equations and the patch sources of every section go
+// through the mode transform with the wire's; 92 stored columns.
+const char* const kSymmetricPatchDeck =
+    "GW 1 60 0.3 0 0 0.3 0 1.0 0.002\n"
+    "SM 4 4 0.5 -0.1 0.2 0.7 -0.1 0.2\n"
+    "SC 0 0 0.7 0.1 0.2\n"
+    "GR 3 3\n"
+    "GE 0\n";
+
 struct Fixture {
   testing::MemoryRun run;
   int neq = 0, npeq = 0;
@@ -89,22 +100,26 @@ void expectSameBits(const std::vector<cx>& a, const std::vector<cx>& b, int thre
 TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
   struct Case {
     const char* name;
-    bool symmetric;
+    const char* deck;  // nullptr: the fence
     int ge;
     int gndmethod;  // -1 free space, 1 perfect ground, 0 reflection coefficients, 2 Sommerfeld
     double rkh;
     int iexk;
   };
   for (const Case c :
-       {Case{"free space", false, 0, -1, 1.0, 0}, Case{"perfect ground, extended kernel", false, 1, 1, 1e6, 1},
-        Case{"finite ground", false, 1, 0, 1.5, 0}, Case{"symmetric, extended kernel", true, 0, -1, 1.0, 1},
-        Case{"Sommerfeld ground", false, 1, 2, 1.0, 0}}) {
+       {Case{"free space", nullptr, 0, -1, 1.0, 0}, Case{"perfect ground, extended kernel", nullptr, 1, 1, 1e6, 1},
+        Case{"finite ground", nullptr, 1, 0, 1.5, 0}, Case{"symmetric, extended kernel", kSymmetricDeck, 0, -1, 1.0, 1},
+        Case{"symmetric with patches", kSymmetricPatchDeck, 0, -1, 1.0, 0},
+        Case{"Sommerfeld ground", nullptr, 1, 2, 1.0, 0}}) {
     SCOPED_TRACE(c.name);
-    Fixture f(c.symmetric ? std::string(kSymmetricDeck) : fenceDeck(c.ge));
+    Fixture f(c.deck != nullptr ? std::string(c.deck) : fenceDeck(c.ge));
     State& st = *f.run.st;
-    if (c.symmetric) {
+    if (c.deck == kSymmetricDeck) {
       ASSERT_EQ(st.data.nseg, 315);
       ASSERT_EQ(f.npeq, 105);
+    } else if (c.deck == kSymmetricPatchDeck) {
+      ASSERT_EQ(st.data.npat, 48);
+      ASSERT_EQ(f.npeq, 92);
     } else {
       ASSERT_EQ(st.data.nseg, 400);
     }
@@ -149,7 +164,11 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
       EXPECT_EQ(b.kend2, a.kend2);
       EXPECT_EQ(b.fa, a.fa);
       EXPECT_EQ(b.fc, a.fc);
-      EXPECT_EQ(st.work.tmi.tzobs, after.tmi.tzobs);
+      // A last tile of patch equations alone integrates no wire kernel: the
+      // serial fill leaves the integrand parameters (tmi) of an earlier tile,
+      // a parallel one those of the last tile its thread integrated. Every
+      // kernel sets them before it reads them.
+      if (c.deck != kSymmetricPatchDeck) EXPECT_EQ(st.work.tmi.tzobs, after.tmi.tzobs);
       ASSERT_EQ(st.work.segj.nbf, after.segj.nbf);
       for (int k = 1; k <= after.segj.nbf; ++k) {
         EXPECT_EQ(st.work.segj.bfseg[k], after.segj.bfseg[k]);
@@ -178,6 +197,21 @@ TEST(ParallelFill, KernelStopReachesTheCaller) {
   const std::string serial = listingOfFill(1);
   EXPECT_NE(serial.find("ERROR - B LESS THAN A IN ROM2"), std::string::npos);
   for (const int n : {2, 7}) EXPECT_EQ(listingOfFill(n), serial) << n << " threads";
+}
+
+// An element that is not finite (here a load of infinite impedance on a
+// segment of the fence's fifth tile) stops the run after the block, with
+// the serial listing, whichever thread filled that tile.
+TEST(ParallelFill, NonFiniteElementStopsAsTheSerialFillStops) {
+  auto listingOfFill = [](int threads) {
+    Fixture f(fenceDeck(0));
+    f.run.st->zload.seg_load_z[290] = cx(std::numeric_limits<double>::infinity(), 0.0);
+    EXPECT_THROW(f.fill(threads, 1.0, 0), RunStop) << threads << " threads";
+    return f.run.listing->text();
+  };
+  const std::string serial = listingOfFill(1);
+  EXPECT_NE(serial.find("ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE"), std::string::npos);
+  for (const int n : {3, 16}) EXPECT_EQ(listingOfFill(n), serial) << n << " threads";
 }
 
 // A broken junction ring (end 2 of segment 100 names 101, which does not

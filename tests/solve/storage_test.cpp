@@ -157,11 +157,28 @@ TEST(Cmb, AreaGrowsOnDemandUpToTheCapacity) {
   a[9] = {1.0, 2.0};
   a = cmatArea(st, 100);
   EXPECT_EQ(a[9], std::complex<double>(1.0, 2.0));
-  EXPECT_EQ(a[99], std::complex<double>(0.0, 0.0));
   EXPECT_EQ(cmatArea(st, 50), a);  // never shrinks
+  EXPECT_EQ(st.cmb.cmat.size(), 100u);
   EXPECT_THROW(cmatArea(st, static_cast<long>(kIresrv) + 1), IndexFault);
   st.options.core = 200;  // the capacity in force bounds the area
   EXPECT_THROW(cmatArea(st, 201), IndexFault);
+}
+
+// The kept entries are copied in chunks on the pool; an area of several
+// chunks, the last one partial, keeps every entry in its place.
+TEST(Cmb, GrowingAreaKeepsEveryEntryOnSeveralThreads) {
+  SolveRun run;
+  State& st = *run.st;
+  st.options.threads = 3;
+  const long kept = 600001;
+  std::complex<double>* a = cmatArea(st, kept);
+  for (long e = 0; e < kept; ++e) a[e] = {static_cast<double>(e), -0.5 * static_cast<double>(e)};
+  a = cmatArea(st, 700000);
+  long moved = 0;
+  for (long e = 0; e < kept; ++e) {
+    if (a[e] != std::complex<double>(static_cast<double>(e), -0.5 * static_cast<double>(e))) ++moved;
+  }
+  EXPECT_EQ(moved, 0);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(Steps, FillAndFactorIsTheFillThenTheFactorization) {
   EXPECT_GE(t->fill_s, 0.0);
   EXPECT_GE(t->factor_s, 0.0);
   fillMatrix(*two);
-  const std::vector<cx> filled = two->cmb.cmat;
+  const std::vector<cx> filled(two->cmb.cmat.begin(), two->cmb.cmat.end());
   factorMatrix(*two);
   const int n = one->netcx.neq;
   const auto entries = static_cast<std::ptrdiff_t>(n) * n;
