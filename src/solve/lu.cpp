@@ -369,11 +369,12 @@ class Countdown {
 // rangeMultipliers gives them in run.lpanel) applied to every column right
 // of it in applySteps' tiles, and the next panel factored meanwhile, all in
 // one loop. Column tile 0 holds the next panel. The items, in order: the U
-// rows of column tile 0; its product tiles; the U rows of the other column
-// tiles; the next panel, once column tile 0 is updated, factored and its
-// multipliers formed in run.lahead; the remaining product tiles, once the
-// U rows are done. Returns the next panel's multipliers, in run.lpanel (the
-// two buffers change places); its notes follow those of the panels before.
+// rows of every column tile, column tile 0 first; the product tiles of
+// column tile 0, once its U rows are done; the next panel, once column tile
+// 0 is updated, factored and its multipliers formed in run.lahead; the
+// remaining product tiles, once all U rows are done. Returns the next
+// panel's multipliers, in run.lpanel (the two buffers change places); its
+// notes follow those of the panels before.
 Block stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, Block m, int* ip) {
   const Block right{reinterpret_cast<cx*>(v.col(j1 + 1)), v.ld};
   const cx* z = reinterpret_cast<const cx*>(v.p);
@@ -382,21 +383,18 @@ Block stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, Block m
   const Idx rowTiles = s.rowTiles();
   const Idx k0 = j1 + 1;
   const Idx k1 = std::min<Idx>(j1 + kPanel, n);
-  const Idx nextPanel = 1 + rowTiles + (colTiles - 1);  // item number
-  Countdown rows0(1), column0(rowTiles), rowsRest(colTiles - 1);
+  const Idx nextPanel = colTiles + rowTiles;  // item number
+  Countdown rows0(1), rowsRest(colTiles - 1), column0(rowTiles);
   DiagnosticList kept;
   Block next{nullptr, 0};
   run.forTiles(static_cast<int>(nextPanel + 1 + rowTiles * (colTiles - 1)), [&](int q, int) {
-    if (q == 0) {
-      const Countdown::Done done{rows0};
-      s.rows(0);
-    } else if (q <= rowTiles) {
+    if (q < colTiles) {
+      const Countdown::Done done{q == 0 ? rows0 : rowsRest};
+      s.rows(q);
+    } else if (q < nextPanel) {
       const Countdown::Done done{column0};
       rows0.wait();
-      s.product(q - 1, 0);
-    } else if (q < nextPanel) {
-      const Countdown::Done done{rowsRest};
-      s.rows(q - rowTiles);
+      s.product(q - colTiles, 0);
     } else if (q == nextPanel) {
       column0.wait();
       factorRange(run.ahead(kept), v, n, k0, k1, ip);
