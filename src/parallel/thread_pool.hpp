@@ -1,7 +1,9 @@
 // A fixed set of worker threads that share out the items of one loop at a
 // time. Workers sleep on a condition variable between loops; within a loop
 // every thread (the caller included) takes the next unclaimed item until
-// none is left, so items of uneven cost balance themselves.
+// none is left, so items of uneven cost balance themselves. Items are
+// claimed in increasing order: an item may wait for a lower-numbered item
+// of its loop (which is running or done), never for a higher one.
 //
 // The pool decides only which thread runs an item, never what an item
 // computes: a loop whose items write disjoint results gives the same
