@@ -567,7 +567,8 @@ class Sections {
   ordered_json json() const { return ordered_json(entries_); }
 
  private:
-  ordered_json& entry(int structure) { return entries_[static_cast<std::size_t>(structure - 1)]; }
+  // A record of no section (a number below 1) throws std::out_of_range.
+  ordered_json& entry(int structure) { return entries_.at(static_cast<std::size_t>(structure - 1)); }
   std::vector<ordered_json> entries_;
 };
 

@@ -18,6 +18,7 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -43,8 +44,14 @@ constexpr int kTransposeTile = 32;
 struct LuRun {
   ThreadPool* pool;  // null: the tiles run in order on the calling thread
   Diagnostics& notes;
-  std::vector<double>& lpanel;  // multipliers of one panel (rangeMultipliers)
+  std::vector<double>& lpanel;  // multipliers of the steps being applied (rangeMultipliers)
+  std::vector<double>& lahead;  // the same inside the panel factored ahead (factorBlock)
   bool avx;
+
+  // The run of the panel factored ahead, inside one item of a loop of this
+  // run: its tiles in order on that item's thread, its notes kept in `kept`
+  // (handed on by the caller after the loop), its multipliers in lahead.
+  LuRun ahead(Diagnostics& kept) const { return LuRun{nullptr, kept, lahead, lahead, avx}; }
 
   void forTiles(int count, const ThreadPool::Task& task) const {
     if (pool != nullptr) {
@@ -208,6 +215,13 @@ void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
 //   a unit lower triangular solve for its rows (U) and a product update of
 //   the rows below (L21 U12). Right-looking rather than left-looking so that
 //   each panel's update is one large product, split into tiles for the pool.
+// - With look-ahead: the update tiles that hold the next panel's columns
+//   come first, then one item of the pool factors the next panel while the
+//   other items do the rest of the update (stepAndFactorNext). A panel is
+//   factored on one thread: its own tiles are too small to share (at 15
+//   threads the pool's hand-overs cost more than they save) and, at a few
+//   thousand unknowns and less, it costs about what the update of all
+//   threads does, so it runs beside that update rather than between two.
 // - Inside a panel the same split recursively (left half, its update of the
 //   right half, right half), down to leaves of kLeaf columns factored by the
 //   column procedure itself, where each pivot is chosen.
@@ -224,7 +238,10 @@ void factorLeaf(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
 // applied to the columns of the right-hand sides.
 //
 // Every tile is one single-threaded BLAS call on fixed tile boundaries, so
-// the factors are the same bit for bit whatever the number of threads.
+// the factors are the same bit for bit whatever the number of threads and
+// the order the tiles run in. (A product tile's bits depend on its shape
+// and on where its rows and columns start: the BLAS treats the last columns
+// of a call apart.)
 constexpr int kPanel = 128;     // columns of one top-level panel
 constexpr int kLeaf = 8;        // columns factored by the column procedure
 constexpr int kTileRows = 256;  // rows of one tile of a product update
@@ -240,10 +257,9 @@ struct Block {
 
 // Multipliers of columns j0..j1 (rows j0..n) with the later interchanges of
 // the range applied: m.at(k - j0 + 1, i - j0 + 1) = L'(k, i), k > i.
-Block rangeMultipliers(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, const int* ip) {
+Block rangeMultipliers(std::vector<double>& buf, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, const int* ip) {
   const Idx w = j1 - j0 + 1;
   const Idx rows = n - j0 + 1;
-  std::vector<double>& buf = run.lpanel;
   const auto need = static_cast<std::size_t>(2 * rows * w);
   if (buf.size() < need) buf.resize(need);
   const Block m{reinterpret_cast<cx*>(buf.data()), rows};
@@ -261,37 +277,54 @@ inline Idx tilesOf(Idx extent, Idx size) { return (extent + size - 1) / size; }
 
 inline blasint bl(Idx v) { return static_cast<blasint>(v); }
 
+// The update of the `cols` columns of t (rows j0..n) by the steps j0..j1,
+// cut into column tiles of `tileCols` and product tiles of kTileRows rows
+// below j1 by tileCols columns, counted from 0.
+struct StepTiles {
+  Block m;  // multipliers (rangeMultipliers)
+  Idx n, j0, j1;
+  Block t;
+  Idx cols, tileCols;
+  const int* ip;
+
+  Idx colTiles() const { return tilesOf(cols, tileCols); }
+  Idx rowTiles() const { return tilesOf(n - j1, kTileRows); }
+  // Column tile c: the interchanges, then rows j0..j1 (U) by the unit lower
+  // triangular solve.
+  void rows(Idx c) const {
+    const Idx cb = 1 + c * tileCols;
+    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
+    const cx one(1.0, 0.0);
+    for (Idx k = cb; k <= ce; ++k)
+      for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, k)), s, ip[s - 1]);
+    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(j1 - j0 + 1), bl(ce - cb + 1), &one,
+                m.at(1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld));
+  }
+  // Product tile (r, c), once rows(c) is done: less the multipliers times
+  // the U rows, one product.
+  void product(Idx r, Idx c) const {
+    const Idx rb = j1 + 1 + r * kTileRows;
+    const Idx re = std::min<Idx>(rb + kTileRows - 1, n);
+    const Idx cb = 1 + c * tileCols;
+    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
+    const cx one(1.0, 0.0);
+    const cx minusOne(-1.0, 0.0);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(j1 - j0 + 1), &minusOne,
+                m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
+  }
+};
+
 // Applies the steps j0..j1 of the factors in a (leading dimension lda),
 // already taken in their own columns, to the `cols` columns of t (rows
-// j0..n): interchanges, U rows by a unit lower triangular solve, rows below
-// by the product update. Column tiles of `tileCols` run side by side, then
-// the tiles of the product.
+// j0..n): the column tiles side by side, then the product tiles.
 void applySteps(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, Block t, Idx cols, Idx tileCols,
                 const int* ip) {
-  const Idx w = j1 - j0 + 1;
-  const Block m = rangeMultipliers(run, a, lda, n, j0, j1, ip);
-  const Idx colTiles = tilesOf(cols, tileCols);
-  const cx one(1.0, 0.0);
-  const cx minusOne(-1.0, 0.0);
-  run.forTiles(static_cast<int>(colTiles), [&](int q, int) {
-    const Idx cb = 1 + q * tileCols;
-    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
-    for (Idx c = cb; c <= ce; ++c)
-      for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, c)), s, ip[s - 1]);
-    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(w), bl(ce - cb + 1), &one, m.at(1, 1),
-                bl(m.ld), t.at(j0, cb), bl(t.ld));
-  });
-  const Idx below = n - j1;
-  if (below <= 0) return;
-  const Idx rowTiles = tilesOf(below, kTileRows);
-  run.forTiles(static_cast<int>(rowTiles * colTiles), [&](int q, int) {
-    const Idx rb = j1 + 1 + (q % rowTiles) * kTileRows;
-    const Idx re = std::min<Idx>(rb + kTileRows - 1, n);
-    const Idx cb = 1 + (q / rowTiles) * tileCols;
-    const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(w), &minusOne,
-                m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
-  });
+  const StepTiles s{rangeMultipliers(run.lpanel, a, lda, n, j0, j1, ip), n, j0, j1, t, cols, tileCols, ip};
+  const Idx colTiles = s.colTiles();
+  run.forTiles(static_cast<int>(colTiles), [&](int q, int) { s.rows(q); });
+  if (n <= j1) return;
+  const Idx rowTiles = s.rowTiles();
+  run.forTiles(static_cast<int>(rowTiles * colTiles), [&](int q, int) { s.product(q % rowTiles, q / rowTiles); });
 }
 
 // Factors columns j0..j1 (rows j0..n), every earlier step already applied:
@@ -311,6 +344,74 @@ void factorRange(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
   factorRange(run, a, n, jm + 1, j1, ip);
 }
 
+// Counts the items of a loop that others wait for. Items are claimed in
+// increasing order, so an item waits only for lower-numbered ones: they are
+// running on other threads or done (in order on one thread: done).
+class Countdown {
+ public:
+  explicit Countdown(Idx items) : left_(static_cast<int>(items)) {}
+  void wait() {
+    for (int v = left_.load(); v > 0; v = left_.load()) left_.wait(v);
+  }
+  // One of the items ends when its Done leaves scope, thrown out of or not.
+  struct Done {
+    Countdown& c;
+    ~Done() {
+      if (c.left_.fetch_sub(1) == 1) c.left_.notify_all();
+    }
+  };
+
+ private:
+  std::atomic<int> left_;
+};
+
+// The steps of panel j0..j1 (factored, its multipliers m as
+// rangeMultipliers gives them in run.lpanel) applied to every column right
+// of it in applySteps' tiles, and the next panel factored meanwhile, all in
+// one loop. Column tile 0 holds the next panel. The items, in order: the U
+// rows of column tile 0; its product tiles; the U rows of the other column
+// tiles; the next panel, once column tile 0 is updated, factored and its
+// multipliers formed in run.lahead; the remaining product tiles, once the
+// U rows are done. Returns the next panel's multipliers, in run.lpanel (the
+// two buffers change places); its notes follow those of the panels before.
+Block stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, Block m, int* ip) {
+  const Block right{reinterpret_cast<cx*>(v.col(j1 + 1)), v.ld};
+  const cx* z = reinterpret_cast<const cx*>(v.p);
+  const StepTiles s{m, n, j0, j1, right, n - j1, kTileCols, ip};
+  const Idx colTiles = s.colTiles();
+  const Idx rowTiles = s.rowTiles();
+  const Idx k0 = j1 + 1;
+  const Idx k1 = std::min<Idx>(j1 + kPanel, n);
+  const Idx nextPanel = 1 + rowTiles + (colTiles - 1);  // item number
+  Countdown rows0(1), column0(rowTiles), rowsRest(colTiles - 1);
+  DiagnosticList kept;
+  Block next{nullptr, 0};
+  run.forTiles(static_cast<int>(nextPanel + 1 + rowTiles * (colTiles - 1)), [&](int q, int) {
+    if (q == 0) {
+      const Countdown::Done done{rows0};
+      s.rows(0);
+    } else if (q <= rowTiles) {
+      const Countdown::Done done{column0};
+      rows0.wait();
+      s.product(q - 1, 0);
+    } else if (q < nextPanel) {
+      const Countdown::Done done{rowsRest};
+      s.rows(q - rowTiles);
+    } else if (q == nextPanel) {
+      column0.wait();
+      factorRange(run.ahead(kept), v, n, k0, k1, ip);
+      if (k1 < n) next = rangeMultipliers(run.lahead, z, v.ld, n, k0, k1, ip);
+    } else {
+      rowsRest.wait();
+      const Idx p = q - nextPanel - 1;
+      s.product(p % rowTiles, 1 + p / rowTiles);
+    }
+  });
+  kept.passTo(run.notes);
+  std::swap(run.lpanel, run.lahead);
+  return next;
+}
+
 void factorBlock(const LuRun& run, int n, cx* a, int* ip, int ndim) {
   if (n <= 0) return;
   const View v{reinterpret_cast<double*>(a), ndim};
@@ -322,14 +423,10 @@ void factorBlock(const LuRun& run, int n, cx* a, int* ip, int ndim) {
     factorLeaf(run, v, n, 1, n, ip);
     return;
   }
-  for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
-    const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
-    factorRange(run, v, n, j0, j1, ip);
-    if (j1 < n) {
-      const Block right{reinterpret_cast<cx*>(v.col(j1 + 1)), ndim};
-      applySteps(run, a, ndim, n, j0, j1, right, n - j1, kTileCols, ip);
-    }
-  }
+  // The first panel on this thread, as the later ones are factored.
+  factorRange(run.ahead(run.notes), v, n, 1, kPanel, ip);
+  Block m = rangeMultipliers(run.lpanel, reinterpret_cast<const cx*>(a), ndim, n, 1, kPanel, ip);
+  for (Idx j0 = 1; j0 + kPanel <= n; j0 += kPanel) m = stepAndFactorNext(run, v, n, j0, j0 + kPanel - 1, m, ip);
 }
 
 // Solves the nrh columns of b (leading dimension ldb) with the factors:
@@ -430,7 +527,12 @@ bool sideBySide(const ThreadPool& pool, int count, int n, int nrh) {
   return !tiled || count >= pool.threads();
 }
 
-LuRun poolRun(State& st) { return LuRun{&st.pool(), st.diagnostics, st.scratm.lpanel, haveAvx(st)}; }
+LuRun poolRun(State& st) { return LuRun{&st.pool(), st.diagnostics, st.scratm.lpanel, st.scratm.lahead, haveAvx(st)}; }
+
+// The multiplier buffers of one pool worker handling blocks side by side.
+struct WorkerBuffers {
+  std::vector<double> lpanel, lahead;
+};
 
 }  // namespace
 
@@ -452,10 +554,11 @@ void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
   }
   // Each block's small-pivot notes are kept and handed on in block order.
   std::vector<DiagnosticList> notes(static_cast<std::size_t>(count));
-  std::vector<std::vector<double>> panels(static_cast<std::size_t>(pool.threads()));
+  std::vector<WorkerBuffers> buffers(static_cast<std::size_t>(pool.threads()));
   const bool avx = haveAvx(st);
   pool.forEach(count, [&](int k, int worker) {
-    const LuRun run{nullptr, notes[static_cast<std::size_t>(k)], panels[static_cast<std::size_t>(worker)], avx};
+    WorkerBuffers& own = buffers[static_cast<std::size_t>(worker)];
+    const LuRun run{nullptr, notes[static_cast<std::size_t>(k)], own.lpanel, own.lahead, avx};
     factorBlock(run, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
   });
   for (const DiagnosticList& l : notes) l.passTo(st.diagnostics);
@@ -481,13 +584,14 @@ void solveModes(State& st, int count, int n, const cx* a, const int* ip, cx* b, 
     }
     return;
   }
-  std::vector<std::vector<double>> panels(static_cast<std::size_t>(pool.threads()));
+  std::vector<WorkerBuffers> buffers(static_cast<std::size_t>(pool.threads()));
   const bool avx = haveAvx(st);
   pool.forEach(count, [&](int k, int worker) {
     const Idx off = static_cast<Idx>(k) * n;
     // A solve leaves no notes.
     DiagnosticList none;
-    const LuRun run{nullptr, none, panels[static_cast<std::size_t>(worker)], avx};
+    WorkerBuffers& own = buffers[static_cast<std::size_t>(worker)];
+    const LuRun run{nullptr, none, own.lpanel, own.lahead, avx};
     solveColumns(run, n, a + off, ip + off, b + off, ldb, nrh, ndim);
   });
 }

@@ -110,6 +110,8 @@ struct Scratm {
   // Multipliers of one panel of the in-core factorization, rows reordered
   // by the panel's later interchanges (see factr); grown on demand.
   std::vector<double> lpanel;
+  // The same for the panel factored ahead while lpanel's steps are applied.
+  std::vector<double> lahead;
   // true: the factorization and solve use their portable vector code even
   // where the processor offers AVX (both give the same results; the tests
   // run both).

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,15 @@ TEST(JsonSections, AChangedValueFailsTheComparison) {
     }
     EXPECT_GT(changed.size(), 0) << "the change went unnoticed";
   }
+}
+
+// A library caller's record numbered outside every section is refused, not
+// written to memory that is no entry.
+TEST(JsonSections, ARecordOfNoSectionIsRefused) {
+  RunRecords r;
+  r.helices.push_back(HelixRecord{});
+  r.helices.back().structure = 0;
+  EXPECT_THROW(jsonDocument(r, {"deck", "listing"}), std::out_of_range);
 }
 
 // The schema holds the new families to their shapes.

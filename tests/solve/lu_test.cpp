@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -361,6 +362,38 @@ TEST(Lu, ExactlySingularBlockIsReportedAndRunsOn) {
     bool anyNonFinite = false;
     for (const cx& x : b) anyNonFinite = anyNonFinite || !std::isfinite(x.real()) || !std::isfinite(x.imag());
     EXPECT_TRUE(anyNonFinite);
+  }
+}
+
+// Small pivots in the first panel, at both ends of a panel factored while
+// the update before it runs, and in the last panel: one "PIVOT(" line each,
+// in column order, with the column procedure's magnitudes, on one thread and
+// on several. A column of Z scaled by 1e-7 scales its pivot and nothing else.
+TEST(Lu, SmallPivotsOfEveryPanelAreReportedInColumnOrder) {
+  const int n = 600;
+  auto stored = randomEntries(static_cast<std::size_t>(n) * n, 23u);
+  for (const int c : {3, 130, 256, 257, 520})
+    for (int j = 1; j <= n; ++j) stored[static_cast<std::size_t>(c - 1) + static_cast<std::size_t>(j - 1) * n] *= 1e-7;
+  std::vector<cx> ref = stored;
+  std::vector<int> ipRef(n);
+  const auto small = refFactr(n, ref.data(), ipRef.data(), n);
+  ASSERT_EQ(small.size(), 5u);
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE("threads = " + std::to_string(threads));
+    std::vector<cx> a = stored;
+    std::vector<int> ip(n);
+    SolveRun run;
+    run.st->options.threads = threads;
+    factr(*run.st, n, a.data(), ip.data(), n);
+    const auto lines = run.lines();
+    ASSERT_EQ(lines.size(), small.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      int column = 0;
+      double magnitude = 0.0;
+      ASSERT_EQ(std::sscanf(lines[k].c_str(), " PIVOT(%d)=%lf", &column, &magnitude), 2) << lines[k];
+      EXPECT_EQ(column, small[k].first);
+      EXPECT_NEAR(magnitude / small[k].second, 1.0, 1e-7) << lines[k];
+    }
   }
 }
 
