@@ -675,12 +675,13 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const long v = std::strtol(argv[i], &end, 10);
     if (*end != '\0' || v < kSegsPerDipole || v % kSegsPerDipole != 0 || v > 7500) {
-      std::fprintf(stderr,
-                   "usage: zav_bench [--grid | --dipoles | --decks] [--fill] [--threads N ...] [--repeat R] [--json FILE] "
-                   "[SEGMENTS ...]\n"
-                   "       zav_bench --figures [--json FILE]\n"
-                   "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
-                   kSegsPerDipole);
+      std::fprintf(
+          stderr,
+          "usage: zav_bench [--grid | --dipoles | --decks] [--fill] [--threads N ...] [--repeat R] [--json FILE] "
+          "[SEGMENTS ...]\n"
+          "       zav_bench --figures [--json FILE]\n"
+          "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
+          kSegsPerDipole);
       return 2;
     }
     sizes.push_back(static_cast<int>(v));
