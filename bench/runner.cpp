@@ -42,10 +42,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "listing/stop.hpp"
@@ -565,25 +567,60 @@ Plan figuresPlan(int p) {
   return plan;
 }
 
+// The machine's own ceiling for the efficiency of p threads: the same
+// compute-only loop (sin, exp and square roots on a few registers, as in the
+// kernels, no memory traffic and nothing shared) run by one thread, then by
+// each of p threads at once; t1 / tp, the median of three. Below 1 when the
+// cores run slower all busy than one alone (clock, a host's shared cores).
+double computeCeiling(int p) {
+  auto loop = [](double& out) {
+    double s = 0.0, x = 0.1;
+    for (int i = 0; i < 4000000; ++i) {
+      x += 1e-7;
+      s += std::sin(x) * std::exp(-x) + std::sqrt(x);
+    }
+    out = s;
+  };
+  auto wall = [&](int threads) {
+    std::vector<double> out(static_cast<std::size_t>(threads));
+    std::vector<std::thread> team;
+    const auto t0 = Clock::now();
+    for (int k = 0; k < threads; ++k) team.emplace_back(loop, std::ref(out[static_cast<std::size_t>(k)]));
+    for (std::thread& t : team) t.join();
+    return seconds(t0, Clock::now());
+  };
+  std::vector<double> ratios;
+  for (int k = 0; k < 3; ++k) {
+    const double t1 = wall(1);
+    ratios.push_back(t1 / wall(p));
+  }
+  return median(ratios);
+}
+
 // t1 / (p tp) of the fill, and the factorization's speed-up t1 / tp, for
-// every size measured on one thread and on p > 1.
+// every size measured on one thread and on p > 1, with the machine's ceiling
+// for p threads beside the efficiency.
 nlohmann::json printEfficiency(const std::vector<Result>& results) {
   nlohmann::json out = nlohmann::json::array();
   bool header = false;
+  std::map<int, double> ceilings;  // measured once per thread count
   for (const Result& one : results) {
     if (!one.ok || one.threads != 1) continue;
     for (const Result& r : results) {
       if (!r.ok || r.nseg != one.nseg || r.threads <= 1) continue;
       if (!header) {
-        std::printf("  parallel efficiency of the fill t1/(p tp)%s:\n",
+        std::printf("  parallel efficiency of the fill t1/(p tp), the ceiling of p threads here%s:\n",
                     r.fill_only ? "" : ", speed-up of the factorization t1/tp");
-        std::printf("%6s %4s %9s %9s %10s%s\n", "segs", "thr", "fill 1", "fill p", "fill eff.",
+        std::printf("%6s %4s %9s %9s %10s %8s%s\n", "segs", "thr", "fill 1", "fill p", "fill eff.", "ceiling",
                     r.fill_only ? "" : "   factor x");
         header = true;
       }
       const double eff = one.fill_s / (r.threads * r.fill_s);
-      std::printf("%6d %4d %9.3f %9.3f %10.2f", r.nseg, r.threads, one.fill_s, r.fill_s, eff);
-      nlohmann::json e = {{"segments", r.nseg}, {"threads", r.threads}, {"fill_efficiency", eff}};
+      if (ceilings.count(r.threads) == 0) ceilings[r.threads] = computeCeiling(r.threads);
+      const double ceiling = ceilings[r.threads];
+      std::printf("%6d %4d %9.3f %9.3f %10.2f %8.2f", r.nseg, r.threads, one.fill_s, r.fill_s, eff, ceiling);
+      nlohmann::json e = {
+          {"segments", r.nseg}, {"threads", r.threads}, {"fill_efficiency", eff}, {"compute_ceiling", ceiling}};
       if (!r.fill_only) {  // --fill: nothing factored
         const double speedup = one.factor_s / r.factor_s;
         std::printf(" %10.2f", speedup);
