@@ -503,16 +503,17 @@ nlohmann::json resultJson(const char* structure, const Result& r) {
     j["error"] = r.error;
     return j;
   }
-  j.update({{"unknowns", r.neq}, {"fill_s", r.fill_s}});
+  const double matrixMib = static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0);
+  j.update({{"unknowns", r.neq},
+            {"fill_s", r.fill_s},
+            {"peak_mib", r.peak_ours_kib / 1024.0},
+            {"matrix_mib", matrixMib},
+            {"peak_over_matrix", r.peak_ours_kib / 1024.0 / matrixMib}});
   if (r.fill_only) return j;
   j.update({{"factor_s", r.factor_s},
             {"zgetrf_s", r.zgetrf_s},
             {"factor_over_zgetrf", r.ratio},
-            {"peak_mib", r.peak_ours_kib / 1024.0},
-            {"peak_with_copies_mib", r.peak_all_kib / 1024.0},
-            {"matrix_mib", static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0)},
-            {"peak_over_matrix",
-             r.peak_ours_kib / 1024.0 / (static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0))}});
+            {"peak_with_copies_mib", r.peak_all_kib / 1024.0}});
   if (!r.checked) return j;
   j.update({{"pivots_differ_from_zgetrf", r.pivots_differ},
             {"lu_residual_ours", r.lu_resid_ours},
