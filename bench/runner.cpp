@@ -1,10 +1,11 @@
 // zav_bench: fill and factor times of growing wire structures, and the same
 // factorization by OpenBLAS zgetrf on a copy of the same matrix.
 //
-//   zav_bench [--grid | --dipoles] [--threads N ...] [--repeat R] [SEGMENTS ...]
+//   zav_bench [--grid | --dipoles] [--fill] [--threads N ...] [--repeat R] [SEGMENTS ...]
 //       default: both structures, 250 500 1000 2000 segments, one fill thread;
 //       each --threads N adds a fill thread count; every size runs with each;
-//       --repeat R runs each R times and reports the medians
+//       --repeat R runs each R times and reports the medians; --fill times
+//       the fill alone (no factorization, no zgetrf, no checks)
 //   zav_bench --figures [--json FILE]
 //       the figures of the speed targets, medians of 3: the grid factored
 //       against zgetrf (1000, 2000, 4000 on one thread and on all usable
@@ -41,10 +42,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "listing/stop.hpp"
@@ -86,6 +89,7 @@ struct Result {
   long peak_ours_kib = 0;  // after geometry, fill and factor
   long peak_all_kib = 0;   // after zgetrf, with its matrix and the copy read back
   double ratio = 0.0;      // factor_s / zgetrf_s
+  int fill_only = 0;       // the matrix was filled, not factored (--fill)
   int checked = 0;         // the checks below were made
   int zgetrf_info = 0;
   int pivots_differ = 0;         // steps whose pivot row differs
@@ -168,9 +172,13 @@ double factorResidual(const std::vector<cx>& s, int neq, const cx* lu, const std
   return dmax / zmax;
 }
 
-// One size: the timings, then, when `checks`, the comparison of the two
+// What a child does with its size: fill only, fill and both factorizations,
+// or that with the comparison of the two factorizations.
+enum class Work { fill, timings, checks };
+
+// One size: the timings, then, with Work::checks, the comparison of the two
 // factorizations.
-void runOne(Kind kind, int nseg, int threads, bool checks, Result& r) {
+void runOne(Kind kind, int nseg, int threads, Work work, Result& r) {
   r.nseg = nseg;
   r.threads = threads;
   zav::RunOptions options;
@@ -188,6 +196,12 @@ void runOne(Kind kind, int nseg, int threads, bool checks, Result& r) {
   const auto t1 = Clock::now();
   r.fill_s = seconds(t0, t1);
   cx* cm = st->cmb.cmat.data();
+  if (work == Work::fill) {
+    r.fill_only = 1;
+    r.peak_ours_kib = peakKib();
+    r.ok = 1;
+    return;
+  }
 
   // The filled matrix goes to a temporary file: held in memory, the copy
   // would count in the solver's own peak.
@@ -227,7 +241,7 @@ void runOne(Kind kind, int nseg, int threads, bool checks, Result& r) {
   r.ratio = r.factor_s / r.zgetrf_s;
   r.peak_all_kib = peakKib();
   openblas_set_num_threads(1);
-  if (!checks) {
+  if (work != Work::checks) {
     r.ok = 1;
     return;
   }
@@ -313,7 +327,7 @@ void runOne(Kind kind, int nseg, int threads, bool checks, Result& r) {
 }
 
 // Runs one size in a child process and returns its result.
-Result runChild(Kind kind, int nseg, int threads, bool checks) {
+Result runChild(Kind kind, int nseg, int threads, Work work) {
   Result r;
   r.nseg = nseg;
   r.threads = threads;
@@ -332,7 +346,7 @@ Result runChild(Kind kind, int nseg, int threads, bool checks) {
     close(fd[0]);
     Result c;
     try {
-      runOne(kind, nseg, threads, checks, c);
+      runOne(kind, nseg, threads, work, c);
     } catch (const zav::RunStop&) {
       fail(c, "the run stopped (error stop in the library)");
     } catch (const std::exception& e) {
@@ -375,11 +389,12 @@ double median(std::vector<double> v) {
 }
 
 // One size run `repeat` times, each in its own process: the median of each
-// time and of the ratio, the largest peaks, the checks of the first run.
-Result measure(Kind kind, int nseg, int threads, int repeat) {
+// time and of the ratio, the largest peaks, the checks of the first run
+// (none when fillOnly).
+Result measure(Kind kind, int nseg, int threads, int repeat, bool fillOnly) {
   std::vector<Result> runs;
   for (int k = 0; k < repeat; ++k) {
-    runs.push_back(runChild(kind, nseg, threads, k == 0));
+    runs.push_back(runChild(kind, nseg, threads, fillOnly ? Work::fill : k == 0 ? Work::checks : Work::timings));
     if (!runs.back().ok) return runs.back();
   }
   Result r = runs.front();
@@ -401,15 +416,26 @@ Result measure(Kind kind, int nseg, int threads, int repeat) {
 
 void printTables(const char* title, const std::vector<Result>& results) {
   std::printf("%s\n", title);
-  std::printf("%6s %4s %6s %9s %9s %9s %8s %10s %12s\n", "segs", "thr", "unkn", "fill s", "factor s", "zgetrf s",
-              "ours/ob", "peak MiB", "+copies MiB");
+  const bool fillOnly = !results.empty() && results.front().fill_only;
+  if (fillOnly) {
+    std::printf("%6s %4s %6s %9s %10s\n", "segs", "thr", "unkn", "fill s", "peak MiB");
+  } else {
+    std::printf("%6s %4s %6s %9s %9s %9s %8s %10s %12s\n", "segs", "thr", "unkn", "fill s", "factor s", "zgetrf s",
+                "ours/ob", "peak MiB", "+copies MiB");
+  }
   for (const Result& r : results) {
     if (!r.ok) {
       std::printf("%6d %4d  failed: %s\n", r.nseg, r.threads, r.error);
-      continue;
+    } else if (fillOnly) {
+      std::printf("%6d %4d %6d %9.3f %10.1f\n", r.nseg, r.threads, r.neq, r.fill_s, r.peak_ours_kib / 1024.0);
+    } else {
+      std::printf("%6d %4d %6d %9.3f %9.3f %9.3f %8.2f %10.1f %12.1f\n", r.nseg, r.threads, r.neq, r.fill_s, r.factor_s,
+                  r.zgetrf_s, r.ratio, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
     }
-    std::printf("%6d %4d %6d %9.3f %9.3f %9.3f %8.2f %10.1f %12.1f\n", r.nseg, r.threads, r.neq, r.fill_s, r.factor_s,
-                r.zgetrf_s, r.ratio, r.peak_ours_kib / 1024.0, r.peak_all_kib / 1024.0);
+  }
+  if (fillOnly) {
+    std::printf("\n");
+    return;
   }
   std::printf("  same work:\n");
   std::printf("%6s %4s %4s %8s %5s %8s %8s %6s %10s %9s %9s %9s %9s %9s %9s\n", "segs", "thr", "info", "piv.diff",
@@ -477,16 +503,17 @@ nlohmann::json resultJson(const char* structure, const Result& r) {
     j["error"] = r.error;
     return j;
   }
+  const double matrixMib = static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0);
   j.update({{"unknowns", r.neq},
             {"fill_s", r.fill_s},
-            {"factor_s", r.factor_s},
+            {"peak_mib", r.peak_ours_kib / 1024.0},
+            {"matrix_mib", matrixMib},
+            {"peak_over_matrix", r.peak_ours_kib / 1024.0 / matrixMib}});
+  if (r.fill_only) return j;
+  j.update({{"factor_s", r.factor_s},
             {"zgetrf_s", r.zgetrf_s},
             {"factor_over_zgetrf", r.ratio},
-            {"peak_mib", r.peak_ours_kib / 1024.0},
-            {"peak_with_copies_mib", r.peak_all_kib / 1024.0},
-            {"matrix_mib", static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0)},
-            {"peak_over_matrix",
-             r.peak_ours_kib / 1024.0 / (static_cast<double>(r.neq) * r.neq * sizeof(cx) / (1024.0 * 1024.0))}});
+            {"peak_with_copies_mib", r.peak_all_kib / 1024.0}});
   if (!r.checked) return j;
   j.update({{"pivots_differ_from_zgetrf", r.pivots_differ},
             {"lu_residual_ours", r.lu_resid_ours},
@@ -523,6 +550,7 @@ struct Plan {
   std::vector<Case> cases;
   std::vector<std::pair<std::string, int>> decks;  // deck name, threads
   int repeat = 1;
+  bool fillOnly = false;  // --fill: the matrices are filled, not factored
 };
 
 // The figures of the speed targets (--figures), p the usable cores.
@@ -540,25 +568,67 @@ Plan figuresPlan(int p) {
   return plan;
 }
 
+// The machine's own ceiling for the efficiency of p threads: the same
+// compute-only loop (sin, exp and square roots on a few registers, as in the
+// kernels, no memory traffic and nothing shared) run by one thread, then by
+// each of p threads at once; t1 / tp, the median of three. Below 1 when the
+// cores run slower all busy than one alone (clock, a host's shared cores).
+double computeCeiling(int p) {
+  auto loop = [](double& out) {
+    double s = 0.0, x = 0.1;
+    for (int i = 0; i < 4000000; ++i) {
+      x += 1e-7;
+      s += std::sin(x) * std::exp(-x) + std::sqrt(x);
+    }
+    out = s;
+  };
+  auto wall = [&](int threads) {
+    std::vector<double> out(static_cast<std::size_t>(threads));
+    std::vector<std::thread> team;
+    const auto t0 = Clock::now();
+    for (int k = 0; k < threads; ++k) team.emplace_back(loop, std::ref(out[static_cast<std::size_t>(k)]));
+    for (std::thread& t : team) t.join();
+    return seconds(t0, Clock::now());
+  };
+  std::vector<double> ratios;
+  for (int k = 0; k < 3; ++k) {
+    const double t1 = wall(1);
+    ratios.push_back(t1 / wall(p));
+  }
+  return median(ratios);
+}
+
 // t1 / (p tp) of the fill, and the factorization's speed-up t1 / tp, for
-// every size measured on one thread and on p > 1.
+// every size measured on one thread and on p > 1, with the machine's ceiling
+// for p threads beside the efficiency.
 nlohmann::json printEfficiency(const std::vector<Result>& results) {
   nlohmann::json out = nlohmann::json::array();
   bool header = false;
+  std::map<int, double> ceilings;  // measured once per thread count
   for (const Result& one : results) {
     if (!one.ok || one.threads != 1) continue;
     for (const Result& r : results) {
       if (!r.ok || r.nseg != one.nseg || r.threads <= 1) continue;
       if (!header) {
-        std::printf("  parallel efficiency of the fill t1/(p tp), speed-up of the factorization t1/tp:\n");
-        std::printf("%6s %4s %9s %9s %10s %10s\n", "segs", "thr", "fill 1", "fill p", "fill eff.", "factor x");
+        std::printf("  parallel efficiency of the fill t1/(p tp), the ceiling of p threads here%s:\n",
+                    r.fill_only ? "" : ", speed-up of the factorization t1/tp");
+        std::printf("%6s %4s %9s %9s %10s %8s%s\n", "segs", "thr", "fill 1", "fill p", "fill eff.", "ceiling",
+                    r.fill_only ? "" : "   factor x");
         header = true;
       }
       const double eff = one.fill_s / (r.threads * r.fill_s);
-      const double speedup = one.factor_s / r.factor_s;
-      std::printf("%6d %4d %9.3f %9.3f %10.2f %10.2f\n", r.nseg, r.threads, one.fill_s, r.fill_s, eff, speedup);
-      out.push_back(
-          {{"segments", r.nseg}, {"threads", r.threads}, {"fill_efficiency", eff}, {"factor_speedup", speedup}});
+      if (ceilings.count(r.threads) == 0) ceilings[r.threads] = computeCeiling(r.threads);
+      const double ceiling = ceilings[r.threads];
+      std::printf("%6d %4d %9.3f %9.3f %10.2f %8.2f", r.nseg, r.threads, one.fill_s, r.fill_s, eff, ceiling);
+      nlohmann::json e = {
+          {"segments", r.nseg}, {"threads", r.threads}, {"fill_efficiency", eff}, {"compute_ceiling", ceiling}};
+      if (!r.fill_only) {  // --fill: nothing factored
+        const double speedup = one.factor_s / r.factor_s;
+        std::printf(" %10.2f", speedup);
+        e["factor_speedup"] = speedup;
+      }
+      std::printf("\n");
+      out.push_back(e);
     }
   }
   if (header) std::printf("\n");
@@ -594,7 +664,7 @@ nlohmann::json printRequests(const std::vector<DeckRun>& runs) {
 }
 
 int main(int argc, char** argv) {
-  bool grid = true, dipoles = true, decks = false, figures = false;
+  bool grid = true, dipoles = true, decks = false, figures = false, fillOnly = false;
   std::vector<int> sizes;
   std::vector<int> threadCounts;
   std::string jsonFile;
@@ -607,6 +677,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--figures") {
       figures = true;
+      continue;
+    }
+    if (a == "--fill") {
+      fillOnly = true;
       continue;
     }
     if (a == "--decks") {
@@ -639,12 +713,13 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     const long v = std::strtol(argv[i], &end, 10);
     if (*end != '\0' || v < kSegsPerDipole || v % kSegsPerDipole != 0 || v > 7500) {
-      std::fprintf(stderr,
-                   "usage: zav_bench [--grid | --dipoles | --decks] [--threads N ...] [--repeat R] [--json FILE] "
-                   "[SEGMENTS ...]\n"
-                   "       zav_bench --figures [--json FILE]\n"
-                   "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
-                   kSegsPerDipole);
+      std::fprintf(
+          stderr,
+          "usage: zav_bench [--grid | --dipoles | --decks] [--fill] [--threads N ...] [--repeat R] [--json FILE] "
+          "[SEGMENTS ...]\n"
+          "       zav_bench --figures [--json FILE]\n"
+          "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
+          kSegsPerDipole);
       return 2;
     }
     sizes.push_back(static_cast<int>(v));
@@ -658,6 +733,7 @@ int main(int argc, char** argv) {
     plan = figuresPlan(zav::usableCores());
   } else {
     plan.repeat = repeat;
+    plan.fillOnly = fillOnly;
     for (Kind kind : {Kind::grid, Kind::dipoles}) {
       if ((kind == Kind::grid && !grid) || (kind == Kind::dipoles && !dipoles)) continue;
       for (int n : sizes)
@@ -678,8 +754,10 @@ int main(int argc, char** argv) {
   std::printf("OpenBLAS config: %s\n", openblas_get_config());
   std::printf(
       "Frequency %.1f MHz (wavelength 1 m). Times: wall-clock seconds%s. Peak: VmHWM of the size's own\n"
-      "process, after our geometry, fill and factor (peak MiB) and after zgetrf (+copies MiB).\n\n",
-      kFreqMhz, plan.repeat > 1 ? (", medians of " + std::to_string(plan.repeat) + " runs").c_str() : "");
+      "process, %s.\n\n",
+      kFreqMhz, plan.repeat > 1 ? (", medians of " + std::to_string(plan.repeat) + " runs").c_str() : "",
+      plan.fillOnly ? "after our geometry and fill (peak MiB)"
+                    : "after our geometry, fill and factor (peak MiB) and after zgetrf (+copies MiB)");
 
   bool ok = true;
   nlohmann::json doc = {{"openblas_core", openblas_get_corename()},   {"repeat", plan.repeat},
@@ -689,7 +767,7 @@ int main(int argc, char** argv) {
   for (Kind kind : {Kind::grid, Kind::dipoles}) {
     std::vector<Result> results;
     for (const Plan::Case& c : plan.cases)
-      if (c.kind == kind) results.push_back(measure(kind, c.nseg, c.threads, plan.repeat));
+      if (c.kind == kind) results.push_back(measure(kind, c.nseg, c.threads, plan.repeat, plan.fillOnly));
     if (results.empty()) continue;
     const bool isGrid = kind == Kind::grid;
     char title[160];

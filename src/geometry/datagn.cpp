@@ -35,7 +35,9 @@ struct GeometryInput {
 [[noreturn]] void patchError(State& st) { stopWith(st.listing(), "(17H PATCH DATA ERROR)"); }
 
 // Hands a line of the structure table to the reports as its card is read.
-void publishLine(State& st, const GeometryCardRecord& line) { st.reports.publish(&Report::geometryCard, line); }
+void publishLine(State& st, const GeometryLine& line) {
+  st.reports.publish(&Report::geometryCard, GeometryCardRecord{line, sectionBeingRead(st.tally)});
+}
 
 void callPatch(State& st, int nx, int ny, const Pt& c1, const Pt& c2, const Pt& c3, const Pt& c4) {
   patch(st, nx, ny, c1.x, c1.y, c1.z, c2.x, c2.y, c2.z, c3.x, c3.y, c3.z, c4.x, c4.y, c4.z);

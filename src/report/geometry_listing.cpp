@@ -151,7 +151,7 @@ void listHelix(Sink& out, const HelixRecord& r) {
 }
 
 void listGeometryCard(Sink& out, const GeometryCardRecord& r) {
-  std::visit([&out](const auto& line) { listCardLine(out, line); }, r);
+  std::visit([&out](const auto& line) { listCardLine(out, line); }, r.line);
 }
 
 void listSegmentation(Sink& out, const SegmentationRecord& r) {

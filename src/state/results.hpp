@@ -608,9 +608,12 @@ struct MoveLine {
   int tag_increment = 0, copies = 0;
   double rot_x = 0.0, rot_y = 0.0, rot_z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0, first_tag = 0.0;
 };
-using GeometryCardRecord =
-    std::variant<StructureHeadingLine, WireLine, TaperLine, ArcLine, HelixLine, PatchLine, PatchCornersLine,
-                 SurfaceLine, ReflectionLine, RotationLine, ScalingLine, MoveLine>;
+using GeometryLine = std::variant<StructureHeadingLine, WireLine, TaperLine, ArcLine, HelixLine, PatchLine,
+                                  PatchCornersLine, SurfaceLine, ReflectionLine, RotationLine, ScalingLine, MoveLine>;
+struct GeometryCardRecord {
+  GeometryLine line;
+  int structure = 1;  // the number of the geometry section being read
+};
 
 // Every record of a run, in the order the run made them (a library run
 // returns them).

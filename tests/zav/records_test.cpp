@@ -656,16 +656,16 @@ TEST(Records, GeometryCardsAreTheListedStructureTable) {
   // GR, SP and its SC, the chained SC, SM and its SC.
   const std::vector<std::size_t> kinds = {0, 1, 2, 3, 4, 11, 8, 10, 9, 5, 6, 5, 6, 7, 6};
   ASSERT_EQ(cards.size(), kinds.size());
-  for (std::size_t k = 0; k < kinds.size(); ++k) EXPECT_EQ(cards[k].index(), kinds[k]) << "line " << k;
-  EXPECT_EQ(std::get<PatchLine>(cards[9]).shape, "R");
-  EXPECT_EQ(std::get<PatchLine>(cards[11]).patch, 2);
-  const ArcLine& arc = std::get<ArcLine>(cards[3]);
+  for (std::size_t k = 0; k < kinds.size(); ++k) EXPECT_EQ(cards[k].line.index(), kinds[k]) << "line " << k;
+  EXPECT_EQ(std::get<PatchLine>(cards[9].line).shape, "R");
+  EXPECT_EQ(std::get<PatchLine>(cards[11].line).patch, 2);
+  const ArcLine& arc = std::get<ArcLine>(cards[3].line);
   EXPECT_EQ(arc.angle1, 10.0);
   EXPECT_EQ(arc.angle2, 80.0);
   EXPECT_EQ(arc.first, 5);
   EXPECT_EQ(arc.last, 10);
-  EXPECT_TRUE(std::get<ReflectionLine>(cards[6]).z);
-  EXPECT_FALSE(std::get<ReflectionLine>(cards[6]).x);
+  EXPECT_TRUE(std::get<ReflectionLine>(cards[6].line).z);
+  EXPECT_FALSE(std::get<ReflectionLine>(cards[6].line).x);
 
   // The table's lines, from under its heading to the blank line after it,
   // less the helix's own note, carry the records' numbers in order.
@@ -678,10 +678,18 @@ TEST(Records, GeometryCardsAreTheListedStructureTable) {
   }
   std::vector<double> recorded;
   for (const GeometryCardRecord& c : cards) {
-    for (double v : std::visit(CardNumbers{}, c)) recorded.push_back(v);
+    for (double v : std::visit(CardNumbers{}, c.line)) recorded.push_back(v);
   }
   ASSERT_EQ(listed.size(), recorded.size());
   for (std::size_t k = 0; k < listed.size(); ++k) EXPECT_NEAR(listed[k], recorded[k], 0.5e-3) << "number " << k;
+
+  // Each line carries the number of its geometry section.
+  const LibraryRun two = runDeck("CE\nGW 1 4 0 0 0 0 0 1 0.001\nGE 0\nNX\nCE\nGW 2 4 0 0 0 0 0 1 0.001\nGE 0\nEN\n");
+  ASSERT_EQ(two.result.status, 0);
+  const std::vector<GeometryCardRecord>& both = two.result.records.geometry_cards;
+  ASSERT_EQ(both.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(both[k].structure, k < 2 ? 1 : 2) << "line " << k;
+  EXPECT_EQ(std::get<WireLine>(both[3].line).tag, 2);
 
   // A card no geometry card has stops the run after the lines before it.
   const LibraryRun bad = runDeck("CE\nGW 1 4 0 0 0 0 0 1 0.001\nGQ 1\nGE 0\nEN\n");
