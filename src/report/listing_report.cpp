@@ -282,8 +282,11 @@ void listPattern(Sink& out, const PatternRecord& r) {
   if (r.complete && r.norm_mode != 0) normalizedTable(out, r);
 }
 
-void listNearField(Sink& out, const NearFieldRecord& r) {
-  if (r.magnetic) {
+namespace {
+
+// The heading of a near-field table.
+void nearFieldHeading(Sink& out, bool magnetic) {
+  if (magnetic) {
     write(out,
           "(///,35X,32H- - - NEAR MAGNETIC FIELDS - - -,//,12X,14H-  LOCATION  -,21X,8H-  HX  -,"
           "15X,8H-  HY  -,15X,8H-  HZ  -,/,8X,1HX,10X,1HY,10X,1HZ,10X,9HMAGNITUDE,3X,5HPHASE,6X,"
@@ -298,6 +301,12 @@ void listNearField(Sink& out, const NearFieldRecord& r) {
           "6HMETERS,8X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,7HDEGREES,6X,7HVOLTS/M,3X,"
           "7HDEGREES)");
   }
+}
+
+}  // namespace
+
+void listNearField(Sink& out, const NearFieldRecord& r) {
+  if (!r.continues) nearFieldHeading(out, r.magnetic);  // else the rest of the table begun before
   for (const NearFieldPoint& p : r.points) {
     for (const Diagnostic& d : p.kernel_notes) listDiagnostic(out, d);
     write(out, "(2X,3(2X,F9.4),1X,3(3X,1P,E11.4,2X,0P,F7.2))", p.x, p.y, p.z, p.fx.magnitude, p.fx.phase,

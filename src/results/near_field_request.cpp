@@ -15,8 +15,6 @@
 
 namespace zav {
 
-namespace {}  // namespace
-
 namespace {
 
 bool finite(const cx& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
@@ -108,6 +106,14 @@ void nfpat(State& st) {
     }
     count = 0;
   };
+  // A full block goes to the reports at once; the rest of the request
+  // continues it.
+  auto publishBlock = [&] {
+    recordBlock();
+    st.reports.publish(&Report::nearField, r);
+    r.points.clear();
+    r.continues = true;
+  };
   double cth = 0.0, sth = 0.0, cph = 0.0, sph = 0.0;
   double znrt = fp.nf_z0 - fp.nf_dz;
   for (int i = 1; i <= fp.nf_nz; ++i) {
@@ -136,7 +142,7 @@ void nfpat(State& st) {
           pt.y = ynrt;
           pt.z = znrt;
         }
-        if (count == kPointBlock) recordBlock();
+        if (count == kPointBlock) publishBlock();
       }
     }
   }

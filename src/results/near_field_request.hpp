@@ -13,7 +13,8 @@ struct State;
 // in metres (fpat.nf_mode 0) or spherical radius (metres), phi and theta
 // (degrees) (any other nf_mode). Third coordinate outermost, first
 // innermost; each runs from its first value in nf_n* steps of nf_d*. Each
-// point in metres with its Cartesian components. A stop at a point (of the
+// point in metres with its Cartesian components. The points go to the
+// reports a block at a time as they are evaluated. A stop at a point (of the
 // kernels, or a field that is not finite) hands the points before it over
 // first.
 void nfpat(State& st);

@@ -296,9 +296,15 @@ struct NearFieldRecord {
   bool magnetic = false;   // NH: H in amperes per metre; NE: E in volts per metre
   bool spherical = false;  // the grid was given as radius, phi and theta (the points are still x, y, z)
   std::vector<NearFieldPoint> points;
-  // False for the part finished before an error stop; the kernel notes of
-  // the point the evaluation stopped at are then in stop_notes, listed after
-  // the finished points and before the message.
+  // A request is handed over in parts of at most a block of points, as they
+  // are evaluated, so that a large grid is never held whole: a part that
+  // continues the request of the part before it carries no heading. A
+  // library run's records hold each request as one record, its parts joined.
+  bool continues = false;
+  // True for the last part of a request that finished; false for the parts
+  // before it, and for the part finished before an error stop, whose
+  // stop_notes are the kernel notes of the point the evaluation stopped at,
+  // listed after the finished points and before the message.
   bool complete = false;
   std::vector<Diagnostic> stop_notes;
 };

@@ -83,7 +83,17 @@ class RecordCollector : public Report {
   void impedanceSummary(const ImpedanceSummaryRecord& r) override { records_.impedance_summaries.push_back(r); }
   void receivingPattern(const ReceivingPatternRecord& r) override { records_.receiving_patterns.push_back(r); }
   void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
-  void nearField(const NearFieldRecord& r) override { records_.near_fields.push_back(r); }
+  void nearField(const NearFieldRecord& r) override {
+    if (!r.continues || records_.near_fields.empty()) {
+      records_.near_fields.push_back(r);
+      return;
+    }
+    // The next part of the request: its points join those before.
+    NearFieldRecord& whole = records_.near_fields.back();
+    whole.points.insert(whole.points.end(), r.points.begin(), r.points.end());
+    whole.complete = r.complete;
+    whole.stop_notes = r.stop_notes;
+  }
   void coupling(const CouplingRecord& r) override { records_.couplings.push_back(r); }
   void portAdmittance(const PortAdmittanceRecord& r) override { records_.port_admittances.push_back(r); }
   void environment(const EnvironmentRecord& r) override { records_.environments.push_back(r); }

@@ -168,7 +168,9 @@ TEST(ParallelFill, MatrixIsBitIdenticalToTheSerialFill) {
       // serial fill leaves the integrand parameters (tmi) of an earlier tile,
       // a parallel one those of the last tile its thread integrated. Every
       // kernel sets them before it reads them.
-      if (c.deck != kSymmetricPatchDeck) EXPECT_EQ(st.work.tmi.tzobs, after.tmi.tzobs);
+      if (c.deck != kSymmetricPatchDeck) {
+        EXPECT_EQ(st.work.tmi.tzobs, after.tmi.tzobs);
+      }
       ASSERT_EQ(st.work.segj.nbf, after.segj.nbf);
       for (int k = 1; k <= after.segj.nbf; ++k) {
         EXPECT_EQ(st.work.segj.bfseg[k], after.segj.bfseg[k]);

@@ -137,6 +137,44 @@ TEST(Nfpat, MagneticHeadingAndFieldValues) {
   }
 }
 
+// A grid of more than a block of points goes to the reports a block at a
+// time, the later parts continuing the first; the listing is one table.
+TEST(Nfpat, LargeGridGoesToTheReportsInParts) {
+  struct Part {
+    std::size_t points;
+    bool continues, complete;
+  };
+  struct Keep : Report {
+    std::vector<Part>* parts;
+    explicit Keep(std::vector<Part>* p) : parts(p) {}
+    void nearField(const NearFieldRecord& r) override { parts->push_back({r.points.size(), r.continues, r.complete}); }
+  };
+  struct Case {
+    int nx;
+    std::vector<std::size_t> sizes;
+  };
+  for (const Case& c : {Case{4101, {2048, 2048, 5}}, Case{2048, {2048, 0}}, Case{7, {7}}}) {
+    SCOPED_TRACE(c.nx);
+    Request run;
+    testing::addSegment(*run.st, 0.0, 0.0, -0.1, 0.0, 0.0, 0.1, 0.001);  // carries no current
+    std::vector<Part> parts;
+    run.st->reports.add(std::make_unique<Keep>(&parts));
+    run.request(0, 0, c.nx, 1, 1, 0.5, 0.0, 0.0, 0.001, 0.0, 0.0);
+    nfpat(*run.st);
+    ASSERT_EQ(parts.size(), c.sizes.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      EXPECT_EQ(parts[k].points, c.sizes[k]) << k;
+      EXPECT_EQ(parts[k].continues, k > 0) << k;
+      EXPECT_EQ(parts[k].complete, k + 1 == parts.size()) << k;
+    }
+    const auto l = run.lines();
+    const auto h = heading(false);
+    ASSERT_EQ(l.size(), h.size() + static_cast<std::size_t>(c.nx));
+    for (std::size_t i = 0; i < h.size(); ++i) EXPECT_EQ(l[i], h[i]) << i;
+    EXPECT_NEAR(numbers(l.back())[0], 0.5 + 0.001 * (c.nx - 1), 0.5e-4);
+  }
+}
+
 // Rectangular grid: z outermost, x innermost; each coordinate from its first
 // value by its step. A count of zero lists no points.
 TEST(Nfpat, RectangularGridOrder) {

@@ -304,6 +304,23 @@ TEST(Records, NearFieldStoppedAtAPointKeepsThePointsBeforeIt) {
   EXPECT_NE(r.result.stop_message.find("IS NOT FINITE"), std::string::npos);
 }
 
+TEST(Records, NearFieldPartsJoinIntoOneRecord) {
+  // 2048 points in the plane z = 0, a block, then a plane too far for a
+  // finite field: the library keeps one record of the block, not complete,
+  // and the listing one table of its rows before the message.
+  const LibraryRun r =
+      runDeck("CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nNE 0 2048 1 2 0.5 0 0 0.001 0 1E300\nEN\n");
+  ASSERT_EQ(r.result.status, 1);
+  const auto& nf = r.result.records.near_fields;
+  ASSERT_EQ(nf.size(), 1u);
+  EXPECT_FALSE(nf[0].complete);
+  ASSERT_EQ(nf[0].points.size(), 2048u);
+  EXPECT_NEAR(nf[0].points[2047].x, 0.5 + 0.001 * 2047, 1e-12);
+  EXPECT_EQ(r.listing.find("- - - NEAR ELECTRIC FIELDS - - -").size(), 1u);
+  expectNearRows(rowsUnder(r.listing, "- - - NEAR ELECTRIC FIELDS - - -", 5), nf[0]);
+  EXPECT_NE(r.result.stop_message.find("IS NOT FINITE"), std::string::npos);
+}
+
 TEST(Records, GroundWaveFieldsAreTheListedTable) {
   // A monopole on a finite ground: the fields near the ground (RP 1) at a
   // range of 100 m, two heights and two azimuths.
