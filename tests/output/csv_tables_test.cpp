@@ -134,9 +134,7 @@ TEST_F(Csv, GroundFieldsHoldTheListedPoints) {
   ASSERT_EQ(head.size(), 1u);
   std::vector<std::vector<double>> listed;
   for (std::size_t i = head[0] + 6; i < l.lines.size() && !l.lines[i].empty(); ++i) {
-    std::istringstream in(l.lines[i]);
-    std::vector<double> v;
-    for (double d; in >> d;) v.push_back(d);
+    const std::vector<double> v = testing::reader::numbersOn(l.lines[i]);
     ASSERT_EQ(v.size(), 9u) << l.lines[i];
     listed.push_back(v);
   }

@@ -52,7 +52,9 @@ OnePort readOnePort(const std::string& text) {
     EXPECT_FALSE(words.fail()) << line;
     std::string rest;
     EXPECT_FALSE(words >> rest) << "more than three numbers: " << line;
-    if (!f.freq.empty()) EXPECT_GT(fr, f.freq.back()) << "frequencies must increase";
+    if (!f.freq.empty()) {
+      EXPECT_GT(fr, f.freq.back()) << "frequencies must increase";
+    }
     f.freq.push_back(fr);
     f.s11.emplace_back(a, b);
   }

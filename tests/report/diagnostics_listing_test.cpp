@@ -41,17 +41,19 @@ TEST(DiagnosticListing, EachNoteInItsLayout) {
   }
 }
 
+// A library caller's report: keeps the notes it receives.
+struct Keep : Report {
+  std::vector<Diagnostic>* kept;
+  explicit Keep(std::vector<Diagnostic>* k) : kept(k) {}
+  void diagnostic(const Diagnostic& d) override { kept->push_back(d); }
+};
+
 // The run's own receiver hands each note to the reports at once: the
 // listing has it between the lines written before and after, and a library
 // caller's report receives it too.
 TEST(DiagnosticListing, RunNotesReachTheListingInPlace) {
   auto st = testing::newState();
   const StringSink& text = testing::listingOf(*st);
-  struct Keep : Report {
-    std::vector<Diagnostic>* kept;
-    explicit Keep(std::vector<Diagnostic>* k) : kept(k) {}
-    void diagnostic(const Diagnostic& d) override { kept->push_back(d); }
-  };
   std::vector<Diagnostic> kept;
   st->reports.add(std::make_unique<Keep>(&kept));
 
@@ -78,11 +80,6 @@ TEST(DiagnosticListing, SommerfeldNotesReachTheConsole) {
   auto console = std::make_unique<StringSink>();
   const StringSink& shown = *console;
   st->io.console = std::move(console);
-  struct Keep : Report {
-    std::vector<Diagnostic>* kept;
-    explicit Keep(std::vector<Diagnostic>* k) : kept(k) {}
-    void diagnostic(const Diagnostic& d) override { kept->push_back(d); }
-  };
   std::vector<Diagnostic> kept;
   st->reports.add(std::make_unique<Keep>(&kept));
 

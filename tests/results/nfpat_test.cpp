@@ -3,13 +3,13 @@
 #include <cmath>
 #include <complex>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "matrix/near_field.hpp"
 #include "results/near_field_request.hpp"
 #include "state/numbers.hpp"
+#include "support/listing_reader.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
@@ -42,18 +42,7 @@ std::vector<std::string> heading(bool magnetic) {
           units};
 }
 
-// Numbers of a listing row or plot record (parentheses and commas of the
-// complex values read as blanks).
-std::vector<double> numbers(std::string line) {
-  for (char& ch : line) {
-    if (ch == '(' || ch == ')' || ch == ',') ch = ' ';
-  }
-  std::istringstream in(line);
-  std::vector<double> v;
-  double x;
-  while (in >> x) v.push_back(x);
-  return v;
-}
+using testing::reader::numbersOn;
 
 struct Request {
   std::unique_ptr<State> st = testing::makeState();
@@ -125,7 +114,7 @@ TEST(Nfpat, MagneticHeadingAndFieldValues) {
   for (std::size_t i = 0; i < h.size(); ++i) EXPECT_EQ(l[i], h[i]) << i;
   for (int k = 0; k < 2; ++k) {
     const double x = 0.1 + 0.15 * k;
-    const auto v = numbers(l[h.size() + static_cast<std::size_t>(k)]);
+    const auto v = numbersOn(l[h.size() + static_cast<std::size_t>(k)]);
     ASSERT_EQ(v.size(), 9u);
     EXPECT_NEAR(v[0], x, 1e-12);
     cx f[3];
@@ -171,7 +160,7 @@ TEST(Nfpat, LargeGridGoesToTheReportsInParts) {
     const auto h = heading(false);
     ASSERT_EQ(l.size(), h.size() + static_cast<std::size_t>(c.nx));
     for (std::size_t i = 0; i < h.size(); ++i) EXPECT_EQ(l[i], h[i]) << i;
-    EXPECT_NEAR(numbers(l.back())[0], 0.5 + 0.001 * (c.nx - 1), 0.5e-4);
+    EXPECT_NEAR(numbersOn(l.back())[0], 0.5 + 0.001 * (c.nx - 1), 0.5e-4);
   }
 }
 
@@ -187,7 +176,7 @@ TEST(Nfpat, RectangularGridOrder) {
   const double want[8][3] = {{0.1, 0.2, 0.3},  {0.11, 0.2, 0.3},  {0.1, 0.22, 0.3},  {0.11, 0.22, 0.3},
                              {0.1, 0.2, 0.33}, {0.11, 0.2, 0.33}, {0.1, 0.22, 0.33}, {0.11, 0.22, 0.33}};
   for (int k = 0; k < 8; ++k) {
-    const auto v = numbers(l[8 + static_cast<std::size_t>(k)]);
+    const auto v = numbersOn(l[8 + static_cast<std::size_t>(k)]);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(v[static_cast<std::size_t>(c)], want[k][c], 1e-12);
   }
 
@@ -230,7 +219,7 @@ TEST(Nfpat, SphericalGridAngles) {
   const double s = 1.5 / std::sqrt(2.0);
   const double want[4][3] = {{s, 0.0, s}, {0.0, s, s}, {1.5, 0.0, 0.0}, {0.0, 1.5, 0.0}};
   for (int k = 0; k < 4; ++k) {
-    const auto v = numbers(l[8 + static_cast<std::size_t>(k)]);
+    const auto v = numbersOn(l[8 + static_cast<std::size_t>(k)]);
     for (int c = 0; c < 3; ++c) {
       EXPECT_NEAR(v[static_cast<std::size_t>(c)], want[k][c], 5e-5) << k << " " << c;
     }
@@ -272,7 +261,7 @@ TEST(Nfpat, PlotRecords) {
       const double p[3] = {0.1, 0.2, 0.3 + 0.25 * k};
       cx e[3];
       nefld(*run.st, run.st->work, run.st->diagnostics, p[0] / 2.0, p[1] / 2.0, p[2] / 2.0, e[0], e[1], e[2]);
-      const auto v = numbers(rec[static_cast<std::size_t>(k)]);
+      const auto v = numbersOn(rec[static_cast<std::size_t>(k)]);
       ASSERT_EQ(v.size(), r.values) << r.name;
       EXPECT_NEAR(v[0], p[r.o3 == 2 ? 1 : r.o3 == 3 ? 2 : 0], 1e-15) << r.name;
       std::vector<double> want;

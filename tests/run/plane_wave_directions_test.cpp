@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,15 +29,6 @@ class PlaneWaveDirections : public DeckFixture {
     return l;
   }
 };
-
-// The numbers of a near-field row: location, then magnitude and phase of
-// each component.
-std::vector<double> numbers(const std::string& row) {
-  std::istringstream in(row);
-  std::vector<double> v;
-  for (double x; in >> x;) v.push_back(x);
-  return v;
-}
 
 // The EX card of direction d (from 0) of the loop's 5 x 14 directions:
 // theta from 10 in steps of 15, phi from 0 in steps of 25 (whole degrees,
@@ -97,8 +87,8 @@ TEST_F(PlaneWaveDirections, ListAsEachDirectionSolvedAlone) {
   for (std::size_t d = 0; d < 70; ++d) {
     ASSERT_EQ(nearLoop[d].size(), 1u);
     ASSERT_EQ(nearAlone[d].size(), 1u);
-    const auto a = numbers(nearLoop[d][0]);
-    const auto b = numbers(nearAlone[d][0]);
+    const auto a = testing::reader::numbersOn(nearLoop[d][0]);
+    const auto b = testing::reader::numbersOn(nearAlone[d][0]);
     ASSERT_EQ(a.size(), 9u);
     ASSERT_EQ(b.size(), 9u);
     for (std::size_t c = 3; c < 9; c += 2) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,18 @@ class DeckFixture : public ZavProcess {
     return l;
   }
 };
+
+// Every number written on a line, in order: signs, points and exponents
+// included; numbers run together ("9.12877E-03-5.13003E-03") and numbers
+// glued to text or punctuation ("1R", "(1.0,2.0)") are read apart.
+inline std::vector<double> numbersOn(const std::string& line) {
+  const std::regex number(R"([-+]?[0-9]+(\.[0-9]*)?([Ee][-+]?[0-9]+)?)");
+  std::vector<double> out;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it) {
+    out.push_back(std::stod(it->str()));
+  }
+  return out;
+}
 
 // The number in columns from .. from+width-1 (0-based) of a line.
 inline double field(const std::string& line, std::size_t from, std::size_t width) {

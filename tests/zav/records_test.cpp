@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -639,16 +638,6 @@ struct CardNumbers {
   }
 };
 
-// Every number printed on a line, in order ("1R" gives 1).
-std::vector<double> numbersOn(const std::string& line) {
-  std::vector<double> out;
-  const std::regex number(R"(-?[0-9]+(\.[0-9]*)?)");
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it) {
-    out.push_back(std::stod(it->str()));
-  }
-  return out;
-}
-
 TEST(Records, GeometryCardsAreTheListedStructureTable) {
   const LibraryRun r = runDeck(
       "CE\n"
@@ -691,7 +680,7 @@ TEST(Records, GeometryCardsAreTheListedStructureTable) {
   std::vector<double> listed;
   for (std::size_t i = head[0] + 1; i < r.listing.lines.size() && !r.listing.lines[i].empty(); ++i) {
     if (r.listing.lines[i].find("CONE ANGLE") != std::string::npos) continue;
-    for (double v : numbersOn(r.listing.lines[i])) listed.push_back(v);
+    for (double v : rd::numbersOn(r.listing.lines[i])) listed.push_back(v);
   }
   std::vector<double> recorded;
   for (const GeometryCardRecord& c : cards) {
