@@ -130,7 +130,9 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(crlfLines(r.err), std::vector<std::string>{c.err});
     EXPECT_EQ(readFile(path(c.deckName)), c.deckText);  // the deck is untouched
-    if (!c.last.empty()) EXPECT_EQ(lastLine(readFile(path("out.lst"))), c.last);
+    if (!c.last.empty()) {
+      EXPECT_EQ(lastLine(readFile(path("out.lst"))), c.last);
+    }
   }
 
   // A listing named PLTDAT.ZAV keeps its text: the PL card is refused.

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,10 +51,20 @@ class DeckFixture : public ZavProcess {
 // included; numbers run together ("9.12877E-03-5.13003E-03") and numbers
 // glued to text or punctuation ("1R", "(1.0,2.0)") are read apart.
 inline std::vector<double> numbersOn(const std::string& line) {
-  const std::regex number(R"([-+]?[0-9]+(\.[0-9]*)?([Ee][-+]?[0-9]+)?)");
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   std::vector<double> out;
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it) {
-    out.push_back(std::stod(it->str()));
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end) {
+    const bool signed_ = (*p == '-' || *p == '+') && p + 1 < end && digit(p[1]);
+    if (!signed_ && !digit(*p)) {
+      ++p;
+      continue;
+    }
+    if (*p == '+') ++p;  // from_chars takes a minus sign only
+    double v = 0.0;
+    p = std::from_chars(p, end, v).ptr;
+    out.push_back(v);
   }
   return out;
 }

@@ -47,7 +47,9 @@ TEST(IncludeOrder, EveryIncludePointsDown) {
   const int files =
       eachSourceLine([&](const fs::path& file, const std::string& folder, int number, const std::string& line) {
         const int own = layerOf(folder);
-        if (number == 1) EXPECT_GE(own, 0) << "the folder src/" << folder << " has no layer";
+        if (number == 1) {
+          EXPECT_GE(own, 0) << "the folder src/" << folder << " has no layer";
+        }
         std::smatch m;
         if (!std::regex_search(line, m, include)) return;
         const std::string target = m[1].str();
