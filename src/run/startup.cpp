@@ -5,6 +5,7 @@
 #include <memory>
 #include <streambuf>
 
+#include "input/cards.hpp"
 #include "listing/writer.hpp"
 #include "state/state.hpp"
 
@@ -182,6 +183,7 @@ bool openFiles(State& st, const std::vector<std::string>& args, std::istream& an
 }
 
 void startRun(State& st) {
+  if (st.io.deck) skipByteOrderMark(*st.io.deck);
   st.ctl.extim = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
   st.data.nslots = kMaxSlots;
 }
