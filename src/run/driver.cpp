@@ -93,6 +93,7 @@ void runDeck(State& st) {
           break;
         case CardAction::execute:
           execute(st);  // the solution sequence from step st.ctl.igo
+          st.diagnostics.endRow();
           break;
         case CardAction::nextStructure:
           // The next structure takes new copies of its geometry in metres.
