@@ -290,6 +290,7 @@ CardAction cardNearField(State& st, const ControlCard& c, bool magnetic) {
   }
   refuseHugeRequest(st, c, runs(c.i2) * runs(c.i3) * runs(c.i4));
   p.nf_mode = c.i1;
+  p.nf_line = st.reader.line;
   p.nf_nx = c.i2;
   p.nf_ny = c.i3;
   p.nf_nz = c.i4;
