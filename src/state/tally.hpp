@@ -24,8 +24,6 @@ inline int sectionBeingRead(const Tally& r) { return r.structures + 1; }
 void noteFrequency(Tally& r, double mhz);
 
 // The frequencies solved, each structure's counted apart.
-inline int frequencyCount(const Tally& r) {
-  return r.frequencies_before + static_cast<int>(r.frequencies.size());
-}
+inline int frequencyCount(const Tally& r) { return r.frequencies_before + static_cast<int>(r.frequencies.size()); }
 
 }  // namespace zav
