@@ -117,8 +117,8 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        nullptr,
        1,
-       "zav2d: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV",
-       "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV"},
+       "zav2d: cannot write the plot file PLTDAT.ZAV of the PL card: it is the input deck PLTDAT.ZAV",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,15 +135,17 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
     }
   }
 
-  // A listing named PLTDAT.ZAV keeps its text: the PL card is refused.
+  // A listing named PLTDAT.ZAV in a deck with a PL card: refused before
+  // the run, an older file of that name untouched.
   SetUp();
   writeFile(path("d.deck"), kDipoleWithPlot);
+  writeFile(path("PLTDAT.ZAV"), "OLDER");
   const auto r = run({"d.deck", "PLTDAT.ZAV"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(crlfLines(r.err), std::vector<std::string>{
-                                  "zav2d: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV"});
-  EXPECT_EQ(lastLine(readFile(path("PLTDAT.ZAV"))),
-            "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV");
+  EXPECT_EQ(crlfLines(r.err),
+            std::vector<std::string>{
+                "zav2d: cannot write the plot file PLTDAT.ZAV of the PL card: it is the listing PLTDAT.ZAV"});
+  EXPECT_EQ(readFile(path("PLTDAT.ZAV")), "OLDER");
 }
 
 // Names from the command line are used whole: a deck whose first 80
