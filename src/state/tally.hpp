@@ -13,6 +13,7 @@ struct Tally {
   int frequencies_before = 0;       // the count of those solved in the structures before it
   int frequencies_of = 0;           // the structure whose frequencies `frequencies` holds
   int structures = 0;               // geometry sections read: the number of the structure in use (1 the first)
+  int sweeps = 0;                   // frequency sweeps begun (ExecutionRecord::sweep of the last)
 };
 
 // The number of the geometry section whose cards are being read: one more
