@@ -8,7 +8,7 @@ namespace zav {
 // Record of the counts the console end line tells, and of the structures
 // read.
 struct Tally {
-  int warnings = 0;                 // segmentation warnings found (given or, under --quiet, not shown)
+  int warnings = 0;                 // notes on the model found (given or, under --quiet, not shown)
   std::vector<double> frequencies;  // the distinct frequencies solved (MHz), in the order first solved
   int structures = 0;               // geometry sections read: the number of the structure in use (1 the first)
 };
