@@ -134,7 +134,7 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
 
   // 1. One record. At the end of the deck nothing is read and every value
   //    stays zero (the callers substitute their end mnemonic).
-  if (!readCardImage(unit, rd.rec)) {
+  if (!readDeckCard(st, unit, rd.rec)) {
     ieof = -1;
     mnemonic = "  ";
     return;

@@ -42,6 +42,7 @@ void cardFR(State& st, const ControlCard& c) {
   k.ifrq = c.i1;
   refuseHugeRequest(st, c, runs(c.i2));
   k.nfrq = c.i2 == 0 ? 1 : c.i2;
+  k.swept = 0;
   st.save.freq_mhz = c.f1;
   k.delfrq = c.f2;
   if (k.iped == 1) k.zpnorm = 0.0;
@@ -401,6 +402,7 @@ void controlDefaults(State& st) {
   st.vsorc.naf = 0;
   st.vsorc.ncsd = 0;
   k.nfrq = 1;
+  k.swept = 0;
   k.rkh = 1.0;
   k.iexk = 0;
   k.exc_type = 0;

@@ -79,8 +79,8 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
     const char* link;  // a symbolic link made to the deck first, or null
     const char* hard;  // a hard link made to the deck first, or null
     int status;
-    std::string err;   // the error stream
-    std::string last;  // the last line of the listing out.lst, when there is one
+    std::vector<std::string> err;  // the lines of the error stream
+    std::string last;              // the last line of the listing out.lst, when there is one
   };
   const std::vector<Case> cases = {
       {"listing named as the deck",
@@ -90,7 +90,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        nullptr,
        1,
-       "zav2d: cannot open the listing d.deck: it is the input deck d.deck",
+       {"zav2d: cannot open the listing d.deck: it is the input deck d.deck"},
        ""},
       {"listing through a symbolic link",
        "d.deck",
@@ -99,7 +99,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        "l.lst",
        nullptr,
        1,
-       "zav2d: cannot open the listing l.lst: it is the input deck d.deck",
+       {"zav2d: cannot open the listing l.lst: it is the input deck d.deck"},
        ""},
       {"listing through a hard link",
        "d.deck",
@@ -108,7 +108,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        "h.lst",
        1,
-       "zav2d: cannot open the listing h.lst: it is the input deck d.deck",
+       {"zav2d: cannot open the listing h.lst: it is the input deck d.deck"},
        ""},
       {"deck named as the plot file",
        "PLTDAT.ZAV",
@@ -117,7 +117,9 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        nullptr,
        1,
-       "zav2d: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV",
+       // The stop is on the PL card: the error stream names it.
+       {"zav2d: PLTDAT.ZAV:4: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV",
+        "zav2d: PLTDAT.ZAV:4: the card: PL 1 1 0 0"},
        "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV"},
   };
   for (const Case& c : cases) {
@@ -128,7 +130,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
     if (c.hard != nullptr) fs::create_hard_link(path(c.deckName), path(c.hard));
     const auto r = run(c.args, "");
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(crlfLines(r.err), std::vector<std::string>{c.err});
+    EXPECT_EQ(crlfLines(r.err), c.err);
     EXPECT_EQ(readFile(path(c.deckName)), c.deckText);  // the deck is untouched
     if (!c.last.empty()) {
       EXPECT_EQ(lastLine(readFile(path("out.lst"))), c.last);
@@ -140,8 +142,10 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
   writeFile(path("d.deck"), kDipoleWithPlot);
   const auto r = run({"d.deck", "PLTDAT.ZAV"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(crlfLines(r.err), std::vector<std::string>{
-                                  "zav2d: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV"});
+  EXPECT_EQ(crlfLines(r.err),
+            (std::vector<std::string>{
+                "zav2d: d.deck:4: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV",
+                "zav2d: d.deck:4: the card: PL 1 1 0 0"}));
   EXPECT_EQ(lastLine(readFile(path("PLTDAT.ZAV"))),
             "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV");
 }
