@@ -289,6 +289,11 @@ ordered_json noteValues(const ModelNote& n) {
 ordered_json noteValues(const NotesNotShownNote& n) {
   return {{"note", "model_notes_not_shown"}, {"kind", n.kind}, {"count", n.count}};
 }
+ordered_json noteValues(const NotesNotListedNote& n) {
+  const Diagnostic counted = noteOfKind(n.kind);
+  const ordered_json kind = std::visit([](const auto& c) { return noteValues(c)["note"]; }, counted);
+  return {{"note", "notes_not_listed"}, {"kind", kind}, {"count", n.count}};
+}
 
 const char* shownOn(const Diagnostic& d) {
   switch (streamOf(d)) {

@@ -1,6 +1,8 @@
 // The lines of the diagnostic notes: in the listing, on the console for the
 // notes of the Sommerfeld integration, on the error stream for the notes on
 // the model.
+#include <iterator>
+#include <string>
 #include <variant>
 
 #include "listing/writer.hpp"
@@ -54,6 +56,22 @@ bool shown(const Diagnostic& d) {
   if (const auto* m = std::get_if<ModelNote>(&d)) return m->shown;
   if (const auto* h = std::get_if<NotesNotShownNote>(&d)) return h->shown;
   return true;
+}
+
+// The name of a kind of note in the line that counts those not listed.
+const char* listedKind(std::size_t kind) {
+  static constexpr const char* kNames[] = {"STEP SIZE LIMITED",        "ROM2 STEP SIZE LIMITED",
+                                           "ROM2 B LESS THAN A",       "SMALL PIVOT",
+                                           "ADMITTANCE ASYMMETRY",     "ROM1 STEP SIZE LIMITED",
+                                           "NO CONVERGENCE IN GSHANK", "HANKEL AT Z=0",
+                                           "NOTES NOT LISTED",         "MODEL",
+                                           "MODEL NOTES NOT SHOWN"};
+  static_assert(std::size(kNames) == std::variant_size_v<Diagnostic>, "a name for every kind of note");
+  return kind < std::size(kNames) ? kNames[kind] : "DIAGNOSTIC";
+}
+
+void listNote(Sink& out, const NotesNotListedNote& n) {
+  write(out, "(1X,A,' MORE ',A,' NOTES NOT LISTED')", std::to_string(n.count), listedKind(n.kind));
 }
 
 }  // namespace

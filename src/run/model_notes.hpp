@@ -34,19 +34,27 @@ class NoteKind {
     n.kind = std::string(kind_);
     n.text = stopMessage(layout, a...);
     n.shown = !st_.options.quiet && count_ <= kShownPerKind;
-    st_.diagnostics.note(n);
+    publish(Diagnostic(std::move(n)));
   }
 
   // The count of the findings not shown, when there were more than ten.
   void finish() {
     if (count_ > kShownPerKind) {
-      st_.diagnostics.note(NotesNotShownNote{std::string(kind_), count_ - kShownPerKind, !st_.options.quiet});
+      publish(Diagnostic(NotesNotShownNote{std::string(kind_), count_ - kShownPerKind, !st_.options.quiet}));
     }
   }
 
   int count() const { return count_; }
 
  private:
+  // Every note goes to the reports: the rows of kernel notes, of which only
+  // the first few are passed on, do not apply (the error stream shows the
+  // first ten of a kind, the records keep all). A row in progress ends first.
+  void publish(const Diagnostic& d) {
+    st_.diagnostics.endRow();
+    st_.reports.publish(&Report::diagnostic, d);
+  }
+
   State& st_;
   std::string_view kind_;
   int count_ = 0;

@@ -25,6 +25,7 @@ struct Reader {
   // The card image as read (first 80 columns, blank-padded), then upper-cased.
   std::array<char, kCardColumns> rec{};
   int totcol = kCardColumns;  // columns scanned
+  int line = 0;               // lines of the deck read so far: the line of the last card
   // First and last column (1-based) of fields 1..12; further fields are
   // counted in totfld but not stored.
   Arr1<int, kFieldTable> bgnfld, endfld;
@@ -34,9 +35,8 @@ struct Reader {
   int length = 0;
 
   // The card last read as the deck holds it (its first 80 columns, not
-  // upper-cased, trailing blanks dropped) and its line of the deck (1 the
-  // first); the card before it likewise. For the messages that name a card.
-  int line = 0;
+  // upper-cased, trailing blanks dropped; its line is `line`), and the card
+  // before it likewise. For the messages that name a card.
   std::string written;
   int previous_line = 0;
   std::string previous_written;
