@@ -15,8 +15,6 @@
 // side on the pool.
 #include "solve/lu.hpp"
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "parallel/thread_pool.hpp"
+#include "solve/blas.hpp"
 #include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -301,7 +300,7 @@ struct StepTiles {
     const cx one(1.0, 0.0);
     for (Idx k = cb; k <= ce; ++k)
       for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, k)), s, ip[s - 1]);
-    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(j1 - j0 + 1), bl(ce - cb + 1), &one,
+    blas::ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(j1 - j0 + 1), bl(ce - cb + 1), &one,
                 m.at(1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld));
   }
   // Product tile (r, c), once rows(c) is done: less the multipliers times
@@ -313,7 +312,7 @@ struct StepTiles {
     const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
     const cx one(1.0, 0.0);
     const cx minusOne(-1.0, 0.0);
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(j1 - j0 + 1), &minusOne,
+    blas::zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(j1 - j0 + 1), &minusOne,
                 m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
   }
 };
@@ -450,7 +449,7 @@ void solveBlock(const LuRun& run, Idx n, const cx* a, Idx lda, const int* ip, Bl
     run.forTiles(static_cast<int>(colTiles), [&](int q, int) {
       const Idx cb = 1 + q * kSolveCols;
       const Idx ce = std::min<Idx>(cb + kSolveCols - 1, nrh);
-      cblas_ztrsm(CblasColMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, bl(w), bl(ce - cb + 1), &one,
+      blas::ztrsm(CblasColMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, bl(w), bl(ce - cb + 1), &one,
                   u.at(j0, j0), bl(u.ld), b.at(j0, cb), bl(b.ld));
     });
     const Idx above = j0 - 1;
@@ -461,7 +460,7 @@ void solveBlock(const LuRun& run, Idx n, const cx* a, Idx lda, const int* ip, Bl
       const Idx re = std::min<Idx>(rb + kTileRows - 1, above);
       const Idx cb = 1 + (q / rowTiles) * kSolveCols;
       const Idx ce = std::min<Idx>(cb + kSolveCols - 1, nrh);
-      cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(w), &minusOne,
+      blas::zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(w), &minusOne,
                   u.at(rb, j0), bl(u.ld), b.at(j0, cb), bl(b.ld), &one, b.at(rb, cb), bl(b.ld));
     });
   }
@@ -539,8 +538,6 @@ struct WorkerBuffers {
 
 void factr(State& st, int n, cx* a, int* ip, int ndim) {
   if (n <= 0) return;
-  // Our pool runs the tiles; each BLAS call stays on the thread that makes it.
-  openblas_set_num_threads(1);
   factorBlock(poolRun(st), n, a, ip, ndim);
 }
 
@@ -548,7 +545,6 @@ void factr(State& st, int n, cx* a, int* ip, int ndim) {
 // (rangeMultipliers) is one panel, whatever the columns held.
 void applyFactorSteps(State& st, int n, const cx* steps, int ld, int j0, int j1, cx* t, int cols, const int* ip) {
   if (cols <= 0) return;
-  openblas_set_num_threads(1);
   const LuRun run = poolRun(st);
   for (Idx p0 = j0; p0 <= j1; p0 += kPanel) {
     const Idx p1 = std::min<Idx>(p0 + kPanel - 1, j1);
@@ -557,7 +553,6 @@ void applyFactorSteps(State& st, int n, const cx* steps, int ld, int j0, int j1,
 }
 
 void factorColumns(State& st, int n, cx* c, int ld, int j0, int j1, int* ip) {
-  openblas_set_num_threads(1);
   const LuRun run = poolRun(st);
   const View v{reinterpret_cast<double*>(c), ld, j0};
   for (Idx p0 = j0; p0 <= j1; p0 += kPanel) {
@@ -572,7 +567,6 @@ void factorColumns(State& st, int n, cx* c, int ld, int j0, int j1, int* ip) {
 
 void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
   if (n <= 0 || count <= 0) return;
-  openblas_set_num_threads(1);
   ThreadPool& pool = st.pool();
   // A factorization is tiled from one panel up (nrh stands for its columns).
   if (!sideBySide(pool, count, n, n)) {
@@ -596,13 +590,11 @@ void solve(State& st, int n, const cx* a, const int* ip, cx* b, int ndim) {
 }
 
 void solveMany(State& st, int n, const cx* a, const int* ip, cx* b, int ldb, int nrh, int ndim) {
-  openblas_set_num_threads(1);
   solveColumns(poolRun(st), n, a, ip, b, ldb, nrh, ndim);
 }
 
 void solveModes(State& st, int count, int n, const cx* a, const int* ip, cx* b, int ldb, int nrh, int ndim) {
   if (n <= 0 || count <= 0) return;
-  openblas_set_num_threads(1);
   ThreadPool& pool = st.pool();
   if (!sideBySide(pool, count, n, nrh)) {
     for (int k = 0; k < count; ++k) {

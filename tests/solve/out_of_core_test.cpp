@@ -249,7 +249,8 @@ TEST(BlockedLu, FactorsAreThoseOfTheColumnProcedureToRoundingAndSolve) {
   struct Case {
     int n, cs;
   };
-  for (const Case c : {Case{23, 12}, Case{23, 5}, Case{23, 1}, Case{300, 70}, Case{300, 150}, Case{300, 299}}) {
+  for (const Case c :
+       {Case{23, 12}, Case{23, 5}, Case{23, 1}, Case{300, 70}, Case{300, 150}, Case{300, 299}, Case{1000, 200}}) {
     const int n = c.n, cs = c.cs;
     SCOPED_TRACE("order " + std::to_string(n) + ", columns per block " + std::to_string(cs));
     ScratchDir dir;
