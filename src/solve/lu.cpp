@@ -539,6 +539,7 @@ struct WorkerBuffers {
 void factr(State& st, int n, cx* a, int* ip, int ndim) {
   if (n <= 0) return;
   factorBlock(poolRun(st), n, a, ip, ndim);
+  st.diagnostics.endRow();
 }
 
 // Both take the steps kPanel at a time, so that the copy of the multipliers
@@ -583,6 +584,7 @@ void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
     factorBlock(run, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
   });
   for (const DiagnosticList& l : notes) l.passTo(st.diagnostics);
+  st.diagnostics.endRow();
 }
 
 void solve(State& st, int n, const cx* a, const int* ip, cx* b, int ndim) {
