@@ -84,6 +84,22 @@ const Option kOptions[] = {
        cl.dynamic_balance = v == "dynamic";
        return v == "static" || v == "dynamic" ? "" : "needs static or dynamic";
      }},
+    {"--distribute", 0, "WHAT",
+     "what the ranks of an MPI run share out: sweep (default;\nthe frequencies, as --balance says, each rank holding\nits own matrix) or matrix (every matrix held in blocks\nover all ranks, each rank filling its own blocks, and\nfactored and solved together with ScaLAPACK; the\nfrequencies one after the other). With matrix the\nranks on one machine share its cores and memory out",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       cl.distribute_matrix = v == "matrix";
+       return v == "sweep" || v == "matrix" ? "" : "needs sweep or matrix";
+     }},
+    {"--grid", 0, "RxC",
+     "with --distribute matrix, the ranks as a grid of R rows\nand C columns (R x C must be the number of ranks;\ndefault: as square as the number allows, R <= C)",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       const std::size_t x = v.find('x');
+       if (x != std::string_view::npos) {
+         cl.grid_rows = wholeNumber(v.substr(0, x), 1, 1 << 20);
+         cl.grid_cols = wholeNumber(v.substr(x + 1), 1, 1 << 20);
+       }
+       return cl.grid_rows > 0 && cl.grid_cols > 0 ? "" : "needs ROWSxCOLUMNS, such as 2x3";
+     }},
 #endif
     {"--json", 0, "FILE",
      "write every result record of the run to FILE as one JSON\ndocument (see docs/results-json.md)",

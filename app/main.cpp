@@ -22,6 +22,7 @@
 #ifdef ZAV_MPI
 #include <mpi.h>
 
+#include "mpi/matrix_run.hpp"
 #include "mpi/mpi_team.hpp"
 #include "output/outputs.hpp"
 #endif
@@ -50,11 +51,36 @@ int runCommandLine(CommandLine& cl) {
 }
 
 #ifdef ZAV_MPI
+// An MPI run with --distribute matrix: every rank runs the program on the
+// same deck, the matrices held over all of them; rank 0 alone is seen. The
+// ranks of one machine share its cores and its memory out.
+int runMatrixRanks(CommandLine& cl, int rank, int ranks) {
+  const zav::ProcessGrid grid =
+      cl.grid_rows > 0 ? zav::ProcessGrid{cl.grid_rows, cl.grid_cols} : zav::squareGrid(ranks);
+  const std::string refusal = zav::matrixRunRefusal(grid, ranks, cl.names);
+  if (!refusal.empty()) {
+    if (rank == 0) std::fprintf(stderr, "zav2d: %s\n", refusal.c_str());
+    return 2;
+  }
+  const int local = zav::ranksOnThisMachine();
+  if (!cl.threads_given) cl.run.threads = std::max(1, std::min(zav::usableCores() / local, kMaxThreads));
+  if (!cl.run.core_given) cl.run.core = zav::defaultCapacity(zav::availableMemory(), local);
+  cl.threads_given = true;
+  cl.run.core_given = true;
+  zav::DistributedMatrix matrix(grid);
+  cl.run.matrix_team = &matrix;
+  if (rank == 0) return runCommandLine(cl);
+  const zav::UnseenRank unseen(cl.names, cl.run);
+  matrix.faultsTo(unseen.faultStream());
+  return runCommandLine(cl);
+}
+
 // An MPI run: rank 0 is the program and shares the sweeps out to the team of
 // all ranks; every other rank serves as a worker until rank 0 releases it.
 // One rank alone is the plain program.
 int runRanks(CommandLine& cl) {
   zav::MpiTeam team(cl.dynamic_balance);
+  if (cl.distribute_matrix && !cl.help && !cl.version) return runMatrixRanks(cl, team.rank(), team.size());
   if (team.size() == 1) return runCommandLine(cl);
   // The side files read the result records, which stay with the rank that
   // made them: refused rather than written from some of the frequencies.

@@ -263,11 +263,7 @@ bool fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int 
 // stay in memory.
 void finishBlock(State& st, int nrow, const cx* cm, bool finite) {
   st.diagnostics.endRow();  // the count of the fill's repeated notes comes before its stop
-  if (!finite) {
-    stopWith(st.listing(),
-             "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
-             "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
-  }
+  if (!finite) refuseNonFiniteMatrix(st);
   if (st.matpar.matcase > 2) blckot(st, cm, 11, 1, 2L * st.matpar.colsblk * nrow);
 }
 
@@ -296,6 +292,39 @@ void cmsetColumns(const State& st, KernelWork& w, int nrow, cx* cm, int isv, int
   fillColumns(st, w, nullptr, nrow, cm, isv, c1, c2);
 }
 
+namespace {
+
+// Prepares the serial workspace for a fill (rkhx into rfar, iexkx into
+// extk) and builds the table of source parts where the structure allows.
+const PartTable* startFill(State& st, PartTable& table, double rkhx, int iexkx) {
+  KernelWork& w = st.work;
+  w.dataj.rfar = rkhx;
+  w.dataj.extk = iexkx;
+  return table.build(st) ? &table : nullptr;
+}
+
+// Fills the `it` stored columns after isv into cm, on the pool when there
+// is more than one tile; whether every entry is finite.
+bool fillBlock(State& st, const PartTable* parts, int nrow, cx* cm, int isv, int it) {
+  // Tiles of stored columns: a source segment's writes go to one short row
+  // stretch of each column of the tile, so the tile's columns stay in cache
+  // and in the address translation buffers while every source segment
+  // passes over them. Each element still receives its source segments in
+  // ascending order, so the sums are those of one pass over the block.
+  if (st.pool().threads() > 1 && parts != nullptr && it > kColumnTile) {  // one tile: nothing to share out
+    return fillBlockParallel(st, *parts, nrow, cm, isv, it);
+  }
+  bool finite = true;
+  for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
+    const int c2 = std::min(c1 + kColumnTile - 1, it);
+    fillColumns(st, st.work, parts, nrow, cm, isv, c1, c2);
+    finite = finite && columnsFinite(cm, nrow, c1, c2);
+  }
+  return finite;
+}
+
+}  // namespace
+
 void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   const Matpar& mp = st.matpar;
   const Data& d = st.data;
@@ -303,33 +332,35 @@ void cmset(State& st, int nrow, cx* cm, double rkhx, int iexkx) {
   if (nrow < neq) indexFault(neq, nrow);
   const bool onFiles = mp.matcase > 2;
   if (onFiles) rewindUnit(st, 11);
-  KernelWork& w = st.work;
-  w.dataj.rfar = rkhx;
-  w.dataj.extk = iexkx;
   PartTable table;
-  const PartTable* parts = table.build(st) ? &table : nullptr;
-  const bool parallel = st.pool().threads() > 1 && parts != nullptr;
+  const PartTable* parts = startFill(st, table, rkhx, iexkx);
   for (int b = 1; b <= mp.nblocks; ++b) {
     const int isv = (b - 1) * mp.colsblk;
     const int it = b == mp.nblocks ? mp.colslast : mp.colsblk;
-    // Tiles of stored columns: a source segment's writes go to one short row
-    // stretch of each column of the tile, so the tile's columns stay in cache
-    // and in the address translation buffers while every source segment
-    // passes over them. Each element still receives its source segments in
-    // ascending order, so the sums are those of one pass over the block.
-    if (parallel && it > kColumnTile) {  // one tile: nothing to share out
-      finishBlock(st, nrow, cm, fillBlockParallel(st, *parts, nrow, cm, isv, it));
-      continue;
-    }
-    bool finite = true;
-    for (int c1 = 1; c1 <= it; c1 += kColumnTile) {
-      const int c2 = std::min(c1 + kColumnTile - 1, it);
-      fillColumns(st, w, parts, nrow, cm, isv, c1, c2);
-      finite = finite && columnsFinite(cm, nrow, c1, c2);
-    }
-    finishBlock(st, nrow, cm, finite);
+    finishBlock(st, nrow, cm, fillBlock(st, parts, nrow, cm, isv, it));
   }
   if (onFiles) rewindUnit(st, 11);
+}
+
+bool cmsetRanges(State& st, int nrow, cx* cm, double rkhx, int iexkx, std::span<const ColumnRange> ranges,
+                 const std::function<void(const ColumnRange&)>& take) {
+  const int neq = st.data.nseg + 2 * st.data.npat;
+  if (nrow < neq) indexFault(neq, nrow);
+  PartTable table;
+  const PartTable* parts = startFill(st, table, rkhx, iexkx);
+  bool finite = true;
+  for (const ColumnRange& r : ranges) {
+    finite = fillBlock(st, parts, nrow, cm, r.isv, r.it) && finite;
+    st.diagnostics.endRow();
+    take(r);
+  }
+  return finite;
+}
+
+void refuseNonFiniteMatrix(State& st) {
+  stopWith(st.listing(),
+           "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"
+           "/,10X,'CHECK THE FREQUENCY, THE GROUND AND THE SIZES OF THE STRUCTURE')");
 }
 
 }  // namespace zav

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <complex>
+#include <functional>
+#include <span>
 
 namespace zav {
 struct State;
@@ -38,5 +40,21 @@ void cmww(const State& st, KernelWork& w, int j, int is1, int isf, std::complex<
 // columns of cm and uses only w (with its segj) as scratch, so ranges may
 // run side by side, each with its own workspace.
 void cmsetColumns(const State& st, KernelWork& w, int nrow, std::complex<double>* cm, int isv, int c1, int c2);
+
+// Stored columns isv + 1 .. isv + it.
+struct ColumnRange {
+  int isv = 0, it = 0;
+};
+
+// Fills the stored column ranges one after the other into cm (leading
+// dimension nrow, room for the widest range), each entry as cmset fills it,
+// and hands each range to `take` once filled. Returns whether every entry
+// was finite; the caller decides the stop (refuseNonFiniteMatrix), so that
+// the processes of a team that each fill a share of the matrix stop together.
+bool cmsetRanges(State& st, int nrow, std::complex<double>* cm, double rkhx, int iexkx,
+                 std::span<const ColumnRange> ranges, const std::function<void(const ColumnRange&)>& take);
+
+// Stops the run: the matrix holds values that are not finite.
+void refuseNonFiniteMatrix(State& st);
 
 }  // namespace zav

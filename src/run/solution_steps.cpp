@@ -5,6 +5,7 @@
 #include "ngf/ngf_fill.hpp"
 #include "run/control_cards.hpp"
 #include "run/physical_bounds.hpp"
+#include "solve/distributed.hpp"
 #include "solve/storage.hpp"
 #include "solve/symmetric.hpp"
 #include "state/numbers.hpp"
@@ -91,7 +92,9 @@ double fillMatrix(State& st) {
   const Netcx& n = st.netcx;
   const Sequence& q = st.seq;
   const double t0 = cpuSeconds();
-  if (st.matpar.icasx == 0) {
+  if (MatrixTeam* team = matrixTeam(st)) {
+    team->fill(st, n.neq, n.npeq, st.ctl.rkh, st.ctl.iexk);
+  } else if (st.matpar.icasx == 0) {
     cx* cm = cmatArea(st, matrixWorkArea(st.matpar, n.npeq, n.neq));
     cmset(st, n.neq, cm, st.ctl.rkh, st.ctl.iexk);
   } else {
@@ -107,7 +110,9 @@ double factorMatrix(State& st) {
   Sequence& q = st.seq;
   const double t0 = cpuSeconds();
   cx* cm = st.cmb.cmat.data();
-  if (st.matpar.icasx == 0) {
+  if (MatrixTeam* team = matrixTeam(st)) {
+    team->factor(st, n.neq, n.npeq);
+  } else if (st.matpar.icasx == 0) {
     factrs(st, n.npeq, n.neq, cm, st.save.pivots.data1(), q.ix.data1(), 11, 12, 13, 14);
   } else {
     const Data& d = st.data;

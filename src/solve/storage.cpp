@@ -17,6 +17,7 @@
 
 #include "listing/stop.hpp"
 #include "parallel/thread_pool.hpp"
+#include "solve/distributed.hpp"
 #include "solve/symmetric.hpp"
 #include "state/report.hpp"
 #include "state/state.hpp"
@@ -116,7 +117,9 @@ void splitColumns(int nrow, int cols, int& nblocks, int& last) {
 
 void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
   Matpar& mp = st.matpar;
-  const long imx1 = static_cast<long>(iresrv) - irngf;
+  // A matrix held by a team of processes is planned as one held in memory:
+  // the team holds it whole, whatever one process's capacity.
+  const long imx1 = matrixTeam(st) != nullptr ? std::numeric_limits<long>::max() : static_cast<long>(iresrv) - irngf;
   // The product in 64 bits: a structure of more than 46340 unknowns would
   // overflow 32-bit arithmetic and look as if it fitted.
   const long size = static_cast<long>(nrow) * ncol;
@@ -134,7 +137,7 @@ void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
     mp.nblocks = 1;
     mp.colsblk = nrow;
     mp.colslast = nrow;
-    mp.imat = static_cast<int>(size);
+    mp.imat = static_cast<int>(std::min<long>(size, std::numeric_limits<int>::max()));
     mp.matcase = nrow == ncol ? 1 : 2;
     plan.plan = mp.matcase;
     publishPlan(st, plan);

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "listing/stop.hpp"
+#include "solve/distributed.hpp"
 #include "solve/lu.hpp"
 #include "solve/matrix_files.hpp"
 #include "solve/out_of_core.hpp"
@@ -224,7 +225,11 @@ void solves(State& st, const cx* a, const int* ip, cx* b, int neq, int nrh, int 
   if (matcase == 4) area = cmatArea(st, static_cast<long>(npeq) * npeq);
   if (!onFiles) {
     // The mode matrices are the stored rows of mode k, one below the other.
-    solveModes(st, nop, npeq, a, ip, b, neq, nrh, nrow);
+    if (MatrixTeam* team = matrixTeam(st)) {
+      team->solve(st, neq, npeq, b, neq, nrh);
+    } else {
+      solveModes(st, nop, npeq, a, ip, b, neq, nrh, nrow);
+    }
   } else {
     for (int k = 1; k <= nop; ++k) {
       const long ia = static_cast<long>(k - 1) * npeq;  // offset of the mode's first entry

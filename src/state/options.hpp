@@ -18,6 +18,7 @@ inline constexpr int kIresrv = 56250000;
 int defaultCapacity(long long availableBytes, int workers);
 
 class SweepTeam;
+class MatrixTeam;
 
 // Record of the run options.
 struct RunOptions {
@@ -43,6 +44,10 @@ struct RunOptions {
   // Another team of workers to share the sweeps out to (the ranks of an MPI
   // run); null: `jobs` threads of this process. Not owned.
   SweepTeam* team = nullptr;
+  // The team of processes that holds every matrix of the run, each its own
+  // blocks (the ranks of an MPI run with --distribute matrix); null: this
+  // process holds it, in memory or on matrix files. Not owned.
+  MatrixTeam* matrix_team = nullptr;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
   // Side files written from the result records at a normal end; empty for
