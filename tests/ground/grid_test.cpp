@@ -103,6 +103,7 @@ class Interpolation : public ::testing::Test {
   void SetUp() override { kgrid(sm, gg, console, 299.8, 13.0, -3.0); }
   Sommerfeld sm;
   Ggrid gg;
+  NearGrid ng;  // not built: grid 1 serves every distance
   DiagnosticList console;
 };
 
@@ -122,7 +123,7 @@ TEST_F(Interpolation, ReproducesTheTableAtTheNodes) {
         if (g > 1 && ir == 1) continue;
         if (g == 3 && ith == 1) continue;
         cx f[4];
-        intrp(gg, ca, r, th, f);
+        intrp(gg, ng, ca, r, th, f);
         double scale = 0.0;
         for (int c = 1; c <= 4; ++c) scale = std::max(scale, std::abs(gg.at(g, ir, ith, c)));
         for (int c = 1; c <= 4; ++c) {
@@ -144,7 +145,7 @@ TEST_F(Interpolation, FollowsEvluaBetweenTheNodes) {
     for (const double deg : {2.5, 7.0, 17.5, 33.0, 55.0, 85.0}) {
       const double th = deg * 0.017453292519943295;
       cx f[4];
-      intrp(gg, ca, r, th, f);
+      intrp(gg, ng, ca, r, th, f);
       const auto want = tableValue(sm, console, r, th);
       for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(f[c] - want[c]) / largest(want));
     }
@@ -168,24 +169,24 @@ TEST_F(Interpolation, GridEdgesAndCacheIndependence) {
                        Case{0.5, std::nextafter(edgeTh, 1.0), 3}}) {
     IntrpCache fresh;
     cx want[4];
-    intrp(gg, fresh, c.r, c.th, want);
+    intrp(gg, ng, fresh, c.r, c.th, want);
     EXPECT_EQ(fresh.g, c.grid) << c.r << " " << c.th;
     for (const auto& [pr, pth] :
          {std::pair{0.19, 0.3}, std::pair{0.21, 0.3}, std::pair{0.5, 0.33}, std::pair{0.5, 0.36}}) {
       IntrpCache ca;
       cx f[4];
-      intrp(gg, ca, pr, pth, f);
-      intrp(gg, ca, c.r, c.th, f);
+      intrp(gg, ng, ca, pr, pth, f);
+      intrp(gg, ng, ca, c.r, c.th, f);
       for (int k = 0; k < 4; ++k) EXPECT_EQ(f[k], want[k]) << "after " << pr << " " << pth;
     }
   }
   IntrpCache ca;
   cx f[4], g[4];
-  intrp(gg, ca, 0.1, 0.5, f);
+  intrp(gg, ng, ca, 0.1, 0.5, f);
   kgrid(sm, gg, console, 299.8, 4.0, -1.0);
   IntrpCache fresh;
-  intrp(gg, ca, 0.1, 0.5, f);
-  intrp(gg, fresh, 0.1, 0.5, g);
+  intrp(gg, ng, ca, 0.1, 0.5, f);
+  intrp(gg, ng, fresh, 0.1, 0.5, g);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(f[k], g[k]);
 }
 
