@@ -19,6 +19,9 @@ constexpr int kMaxRom2Steps = 65536;
 // counted to the observation wire's surface above which the correction is
 // used unblended (0.95 as a single-precision number).
 constexpr double kAxisBlendLimit = 0.949999988079071;
+// The floor factor of the integration along a segment that reaches the near
+// table (kSommerfeldDminFactor elsewhere).
+constexpr double kNearDminFactor = 1.0e-4;
 
 // Index of x in a grid of first point x0 and step dx, from 1, truncated;
 // bounded so that a point far outside every grid (or not a number) still
@@ -301,7 +304,13 @@ void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const NearGrid& ng, c
       fm = fm + dj.fa[c].real() * dj.fa[c].real();
       fm = fm + dj.fa[c].imag() * dj.fa[c].imag();
     }
-    const double dmin = kSommerfeldDminFactor * std::sqrt(fm);
+    // A segment whose image comes within the near table's reach of the point
+    // is integrated against a floor 100 times lower: over a highly
+    // conducting ground its correction there (the ground's surface loss) is
+    // about 1e-5 of the field, and the usual floor would leave it at the
+    // integration's noise.
+    const bool near = ng.nr > 0 && std::sqrt(r2) - 0.5 * dj.srclen - ai < ng.rend;
+    const double dmin = (near ? kNearDminFactor : kSommerfeldDminFactor) * std::sqrt(fm);
     rom2(gnd, gg, ng, gwav, w, diag, -dj.srclen / 2.0, dj.srclen / 2.0, e, dmin);
     // Inside the observation wire the correction is blended towards its
     // component along the image source axis.
