@@ -99,7 +99,9 @@ void kgridNear(Sommerfeld& sm, const Ggrid& gg, NearGrid& ng, Diagnostics& notes
   ng.layer = 1.0 / std::abs(sm.evlcom.kg);
   ng.a = std::max(ng.layer, kNearFirstRadius / std::expm1(kNearStep));
   const double smax = std::log1p(rend / ng.a);
-  const int n = std::max(kNearMinIntervals, static_cast<int>(std::ceil(smax / kNearStep)));
+  // At most 25 intervals for the grids' reach of 0.06 (a is at least
+  // 4.5e-4); the bound keeps the table within its capacity whatever reach.
+  const int n = std::clamp(static_cast<int>(std::ceil(smax / kNearStep)), kNearMinIntervals, NearGrid::kMaxRadial - 1);
   ng.nr = n + 1;
   ng.ds = smax / n;
   ng.rend = rend;
