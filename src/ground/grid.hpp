@@ -25,7 +25,11 @@ void kgrid(Sommerfeld& sm, Ggrid& gg, Diagnostics& notes, double fmhz, double ep
 // Over a ground whose correction falls from its R = 0 limit within a
 // distance 1/|kg| (|kg| = 2 pi sqrt|eps|) shorter than this, grid 1's
 // cubics through R = 0, 0.02, 0.04 and 0.06 wavelength are far off between
-// those points, and the near table takes grid 1's place there.
+// those points (by the R = 0 value itself over sea water or a metal), and
+// the near table takes grid 1's place there. Over the grounds above it
+// (average soil at HF, drier ground) grid 1's error there moves the
+// impedance of a wire at 0.001 wavelength by less than 0.5 %, and their
+// tables stay as they are.
 inline constexpr double kNearLayer = 0.03;
 bool needsNearGrid(std::complex<double> eps);
 
