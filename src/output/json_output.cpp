@@ -272,15 +272,46 @@ ordered_json noteValues(const GshankNoConvergenceNote& n) {
   return {{"note", "sommerfeld_no_convergence"}, {"last_two", rows}};
 }
 ordered_json noteValues(const HankelAtZeroNote&) { return {{"note", "hankel_at_zero"}}; }
+ordered_json noteValues(const ModelNote& n) {
+  ordered_json out = {{"note", "model"}, {"kind", n.kind}, {"severe", n.severe}, {"text", n.text}};
+  // The elements and figures the check names; the others are left out.
+  if (n.segment != 0) out["segment"] = n.segment;
+  if (n.segment != 0) out["tag"] = n.tag;
+  if (n.segment2 != 0) out["segment2"] = n.segment2;
+  if (n.segment2 != 0) out["tag2"] = n.tag2;
+  if (n.patch != 0) out["patch"] = n.patch;
+  if (n.card_line != 0) out["card_line"] = n.card_line;
+  out["value"] = n.value;
+  out["limit"] = n.limit;
+  if (n.freq_mhz != 0.0) out["freq_mhz"] = n.freq_mhz;
+  return out;
+}
+ordered_json noteValues(const NotesNotShownNote& n) {
+  return {{"note", "model_notes_not_shown"}, {"kind", n.kind}, {"count", n.count}};
+}
 ordered_json noteValues(const NotesNotListedNote& n) {
   const Diagnostic counted = noteOfKind(n.kind);
   const ordered_json kind = std::visit([](const auto& c) { return noteValues(c)["note"]; }, counted);
   return {{"note", "notes_not_listed"}, {"kind", kind}, {"count", n.count}};
 }
 
+const char* shownOn(const Diagnostic& d) {
+  switch (streamOf(d)) {
+    case NoteStream::listing:
+      return "listing";
+    case NoteStream::console:
+      return "console";
+    case NoteStream::errors:
+      break;
+  }
+  const auto* m = std::get_if<ModelNote>(&d);
+  const auto* h = std::get_if<NotesNotShownNote>(&d);
+  return (m != nullptr && m->shown) || (h != nullptr && h->shown) ? "errors" : "none";
+}
+
 ordered_json diagnosticOf(const Diagnostic& d) {
   ordered_json out = std::visit([](const auto& n) { return noteValues(n); }, d);
-  out["shown_on"] = onConsole(d) ? "console" : "listing";
+  out["shown_on"] = shownOn(d);
   return out;
 }
 
@@ -498,23 +529,23 @@ ordered_json connectionOf(const ConnectionRecord& r) {
   return out;
 }
 
-// What a segment end of segment seg is joined to, from its listed code:
-// 0 free, the segment itself the ground, 10000 + p patch p, else another
-// segment, whose end 1 or 2 the sign tells (for end 1 of seg: -i end 1 of
-// i, +i end 2; for end 2: +i end 1, -i end 2).
-ordered_json endConnection(int seg, int end, int code) {
-  ordered_json out = {{"code", code}};
-  if (code == 0) {
-    out["to"] = "free";
-  } else if (code == seg) {
-    out["to"] = "ground";
-  } else if (code > 10000) {
+// What end `end` of segment seg is joined to, with its listed code: free,
+// the ground, a patch, or another segment, whose end 1 or 2 the sign of the
+// link tells (for end 1 of seg: -i end 1 of i, +i end 2; for end 2: +i
+// end 1, -i end 2).
+ordered_json endConnection(int seg, int end, int listed, const EndJoin& join) {
+  ordered_json out = {{"code", listed}};
+  if (join.onPatch()) {
     out["to"] = "patch";
-    out["patch"] = code - 10000;
+    out["patch"] = join.patch;
+  } else if (join.free()) {
+    out["to"] = "free";
+  } else if (join.onGround(seg)) {
+    out["to"] = "ground";
   } else {
     out["to"] = "segment";
-    out["segment"] = code < 0 ? -code : code;
-    out["end"] = (code < 0) == (end == 1) ? 1 : 2;
+    out["segment"] = join.neighbour(seg);
+    out["end"] = (join.code < 0) == (end == 1) ? 1 : 2;
   }
   return out;
 }
@@ -524,8 +555,9 @@ ordered_json endConnection(int seg, int end, int code) {
 ordered_json segmentTableOf(const SegmentationRecord& r) {
   ordered_json segs = ordered_json::array();
   for (const SegmentRow& s : r.segments) {
-    segs.push_back(
-        {{"segment", s.seg}, {"end1", endConnection(s.seg, 1, s.before)}, {"end2", endConnection(s.seg, 2, s.after)}});
+    segs.push_back({{"segment", s.seg},
+                    {"end1", endConnection(s.seg, 1, s.before, s.end1)},
+                    {"end2", endConnection(s.seg, 2, s.after, s.end2)}});
   }
   ordered_json patches = ordered_json::array();
   for (const PatchRow& p : r.patches) {
