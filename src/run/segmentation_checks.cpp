@@ -9,6 +9,7 @@
 
 #include "ground/ground.hpp"
 #include "run/model_notes.hpp"
+#include "run/patch_checks.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -429,6 +430,7 @@ void checkGeometry(State& st) {
   joinedRadiusRatio(st, s);
   junctionPatchSize(st, s);
   closeAndCrossing(st, s);
+  checkPatchGeometry(st);
 }
 
 void checkSweep(State& st) {
@@ -439,6 +441,7 @@ void checkSweep(State& st) {
   lengthAgainstWavelength(st, s, fmin, fmax);
   extendedKernelAdvice(st, s);
   lowOverGround(st, s, fmin);
+  checkPatchSize(st, fmax);
 }
 
 }  // namespace zav
