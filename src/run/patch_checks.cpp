@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/model_notes.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -176,7 +177,7 @@ void wireEndsOnPatches(State& st, const std::vector<Patch>& ps) {
     const Vec c{d.posx[i], d.posy[i], d.posz[i]};
     const Vec dir{d.dirx[i], d.diry[i], st.angl.dirz[i]};
     for (int e = 1; e <= 2; ++e) {
-      if ((e == 1 ? d.connpat1[i] : d.connpat2[i]) != 0) continue;
+      if (endJoin(d, i, e).onPatch()) continue;
       const Vec end = c + ((e == 1 ? -0.5 : 0.5) * d.seglen[i]) * dir;
       double nearest = -1.0;
       int on = 0;
