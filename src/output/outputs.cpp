@@ -6,6 +6,7 @@
 #include "listing/files.hpp"
 #include "listing/sink.hpp"
 #include "output/csv_tables.hpp"
+#include "output/html_report.hpp"
 #include "output/svg_plots.hpp"
 #include "output/touchstone.hpp"
 
@@ -43,7 +44,8 @@ void makeFolder(const std::filesystem::path& dir) {
 }  // namespace
 
 bool wantsOutputs(const RunOptions& o) {
-  return !o.json_file.empty() || !o.touchstone_file.empty() || !o.csv_dir.empty() || !o.plot_dir.empty();
+  return !o.json_file.empty() || !o.touchstone_file.empty() || !o.csv_dir.empty() || !o.plot_dir.empty() ||
+         !o.html_file.empty();
 }
 
 std::string writeOutputs(const RunRecords& records, const RunOptions& o, const RunDescription& run, OpenFiles& files) {
@@ -60,6 +62,11 @@ std::string writeOutputs(const RunRecords& records, const RunOptions& o, const R
       for (const SvgPicture& p : svgPictures(records, o.z0)) {
         writeWhole(files, std::filesystem::path(o.plot_dir) / p.name, "picture", p.text);
       }
+    }
+    if (!o.html_file.empty()) {
+      const std::optional<std::string> page = htmlReport(records, run, o.z0);
+      if (!page) throw OutputFailure{"cannot write " + o.html_file + ": this build has no HTML report"};
+      writeWhole(files, o.html_file, "HTML report", *page);
     }
     if (!o.touchstone_file.empty()) {
       std::string error;

@@ -10,6 +10,7 @@
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "output/html_report.hpp"
 #include "output/outputs.hpp"
 #include "report/listing_report.hpp"
 #include "run/comments.hpp"
@@ -243,6 +244,10 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
   }
   endLine(*st, std::chrono::steady_clock::now() - started);
   return 0;
+}
+
+std::optional<std::string> htmlReport(const RunRecords& records, const std::string& deck, double z0) {
+  return htmlReport(records, RunDescription{deck, ""}, z0);
 }
 
 }  // namespace zav
