@@ -48,7 +48,8 @@ bool wantsOutputs(const RunOptions& o) {
          !o.html_file.empty();
 }
 
-std::string writeOutputs(const RunRecords& records, const RunOptions& o, const RunDescription& run, OpenFiles& files) {
+std::string writeOutputs(const RunRecords& records, const RunOptions& o, const RunDescription& run, OpenFiles& files,
+                         std::vector<std::string>& notes) {
   try {
     if (!o.json_file.empty()) writeWhole(files, o.json_file, "JSON file", jsonDocument(records, run));
     if (!o.csv_dir.empty()) {
@@ -59,7 +60,7 @@ std::string writeOutputs(const RunRecords& records, const RunOptions& o, const R
     }
     if (!o.plot_dir.empty()) {
       makeFolder(o.plot_dir);
-      for (const SvgPicture& p : svgPictures(records, o.z0)) {
+      for (const SvgPicture& p : svgPictures(records, o.z0, notes)) {
         writeWhole(files, std::filesystem::path(o.plot_dir) / p.name, "picture", p.text);
       }
     }

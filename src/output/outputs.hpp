@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "output/json_output.hpp"
 #include "state/options.hpp"
@@ -18,8 +19,9 @@ bool wantsOutputs(const RunOptions& options);
 // made under a temporary name and renamed when complete; none may be the
 // deck or another output of the run (`files` knows them). Returns an empty
 // string, or what went wrong with the first file that could not be written
-// ("cannot write out.json: No such file or directory").
+// ("cannot write out.json: No such file or directory"). `notes` gets what
+// the user should know of the files (a pattern without a picture).
 std::string writeOutputs(const RunRecords& records, const RunOptions& options, const RunDescription& run,
-                         OpenFiles& files);
+                         OpenFiles& files, std::vector<std::string>& notes);
 
 }  // namespace zav

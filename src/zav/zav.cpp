@@ -234,8 +234,11 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
 
   // The side files of a normal end; one that cannot be written fails the run.
   if (wantsOutputs(options)) {
+    std::vector<std::string> notes;
     const std::string failed =
-        writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)}, st->io.files);
+        writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)}, st->io.files, notes);
+    for (const std::string& note : notes) write(*st->io.errors, "('zav2d: ',A)", note);
+    if (!notes.empty()) st->io.errors->flush();
     if (!failed.empty()) {
       write(*st->io.errors, "('zav2d: ',A)", failed);
       st->io.errors->flush();
