@@ -115,8 +115,12 @@ void startupText(State& st) {
   writeFree(con, "  zav2d DECK LISTING     (zav2d --help lists the options)");
   writeFree(con, "Built with " ZAV_COMPILER ", 64-bit reals, no fused multiply-add");
   writeFree(con);
-  // The largest matrix order the matrix area holds in memory.
-  writeFree(con, "maxMAT=", static_cast<int>(std::sqrt(static_cast<double>(st.options.core))));
+  // The largest matrix order the matrix area holds in memory, as --core sets
+  // it; without --core the classic 7500, for the default capacity follows
+  // the memory free at start and would make the start-up text of two runs
+  // differ (a matrix beyond it says so when it goes to files).
+  const int capacity = st.options.core_given ? st.options.core : kIresrv;
+  writeFree(con, "maxMAT=", static_cast<int>(std::sqrt(static_cast<double>(capacity))));
   writeFree(con, "maxSEG=", kMaxSlots);
   writeFree(con, "maxLD= ", kMaxLoads);
   writeFree(con, "maxEX= ", kMaxSources);

@@ -413,6 +413,11 @@ struct StoragePlanRecord {
   int nblksym = 0, colssym = 0, colslsym = 0;  // blocks of the blocked LU (plan 5)
   bool insufficient = false;                   // the area cannot hold one column block
   int structure = 1;                           // the number of the structure planned (StructureRecord)
+  // A matrix on files (plan 3 to 5): the memory it would take whole (MB of
+  // 10^6 bytes) and the capacity (--core) that would hold it in memory, 0
+  // when it is beyond any (the largest int).
+  int memory_mb = 0;
+  int core_to_hold = 0;
 };
 
 // The processor seconds of one blocked factorization on the matrix files.
