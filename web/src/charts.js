@@ -86,7 +86,12 @@ export function polarChart(box, points, cut, gains, summary) {
   let low = points[0];
   for (const p of points) if (p.total_db < low.total_db) low = p;
   const lowAngle = cut.kind === 'azimuth' ? low.phi_deg : low.theta_deg;
-  for (let db = top; db > floor + 1e-9; db -= 10) labels.push({ value: at(lowAngle, radius(db)), label: `${db} dBi`, ring: true });
+  // Set off the direction a little, clear of its spoke and the spoke's label.
+  const [ux, uy] = direction(cut, lowAngle);
+  for (let db = top; db > floor + 1e-9; db -= 10) {
+    const [x, y] = at(lowAngle, radius(db) * 0.97);
+    labels.push({ value: [x - 0.05 * uy, y + 0.05 * ux], label: `${db} dBi`, ring: true });
+  }
   series.push({
     type: 'scatter', data: labels.map((l) => ({ value: l.value, label: { show: true, formatter: l.label, color: l.ring ? '#666' : '#222', fontSize: l.ring ? 10 : 11, backgroundColor: l.ring ? 'rgba(255,255,255,0.8)' : 'transparent' } })),
     symbolSize: 0, silent: true, tooltip: { show: false }, label: { position: 'inside' }, z: 3,
