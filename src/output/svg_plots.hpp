@@ -15,7 +15,10 @@
 //   gain.svg: the gains against frequency of a pattern of one direction
 //     over a sweep.
 // The impedance, SWR, Smith and gain pictures need a sweep of two
-// frequencies or more. Every picture has a title, axes with units and a
+// frequencies or more; the first three are drawn for each sweep (the input
+// parameters of one FR card's frequencies solved by its first execution
+// card, never mixed with another card's), impedance_N.svg, swr_N.svg and
+// smith_N.svg for the N-th of several sweeps that have pictures. Every picture has a title, axes with units and a
 // legend of what it shows.
 #pragma once
 
@@ -32,6 +35,9 @@ struct SvgPicture {
 };
 
 // `notes` gets a line for each pattern that has no picture (not one cut).
-std::vector<SvgPicture> svgPictures(const RunRecords& records, double z0, std::vector<std::string>& notes);
+// `sweeps` holds the input parameters of each sweep of the run, in order.
+std::vector<SvgPicture> svgPictures(const RunRecords& records,
+                                    const std::vector<std::vector<InputParametersRecord>>& sweeps, double z0,
+                                    std::vector<std::string>& notes);
 
 }  // namespace zav

@@ -307,6 +307,16 @@ void execute(State& st) {
     return;
   }
 
+  ExecutionRecord exec;
+  exec.card = k.ain;
+  exec.card_number = k.mpcnt;
+  exec.structure = st.tally.structures;
+  if (k.igo == 1) {
+    exec.sweep = ++st.tally.sweeps;
+    exec.frequencies = k.nfrq;
+  }
+  st.reports.publish(&Report::execution, exec);
+
   At at = At::setup;
   switch (k.igo) {
     case 1:
@@ -331,6 +341,7 @@ void execute(State& st) {
   }
 
   while (at != At::done) {
+    st.diagnostics.endRow();  // a row of repeated notes ends with the step that made it
     switch (at) {
       case At::setup:
         frequencySetup(st);

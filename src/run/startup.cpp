@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 
+#include "input/cards.hpp"
+#include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "state/state.hpp"
 
@@ -87,8 +91,22 @@ bool openDeck(State& st, const std::string& name) {
   return true;
 }
 
+// Books the listing `path` and every other output of the run before any is
+// made; a refusal stops the run before anything is written.
+void bookOutputs(State& st, const std::string& path) {
+  if (!st.io.book_outputs) return;
+  std::string reason;
+  if (!st.io.files.reserve(path, "listing", reason)) return;  // the listing's own refusal follows
+  const std::string deck(std::istreambuf_iterator<char>(*st.io.deck), {});
+  st.io.deck = std::make_unique<std::istringstream>(deck);
+  reason = st.io.book_outputs(st.io.files, deck);
+  if (!reason.empty()) throw RunStop{1, {}, reason};
+  st.io.book_outputs = nullptr;  // booked once
+}
+
 bool createListing(State& st, const std::string& name) {
   const std::string path = trimmed(name);
+  if (!path.empty()) bookOutputs(st, path);
   std::string reason = "no name given";
   auto f = path.empty() ? nullptr : st.io.files.createOutput(path, "listing", reason);
   if (!f) {
@@ -186,6 +204,7 @@ bool openFiles(State& st, const std::vector<std::string>& args, std::istream& an
 }
 
 void startRun(State& st) {
+  if (st.io.deck) skipByteOrderMark(*st.io.deck);
   st.ctl.extim = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
   st.data.nslots = kMaxSlots;
 }

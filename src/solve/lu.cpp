@@ -539,6 +539,7 @@ void factr(State& st, int n, cx* a, int* ip, int ndim) {
   // Our pool runs the tiles; each BLAS call stays on the thread that makes it.
   openblas_set_num_threads(1);
   factorBlock(poolRun(st), n, a, ip, ndim);
+  st.diagnostics.endRow();
 }
 
 void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
@@ -560,6 +561,7 @@ void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
     factorBlock(run, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
   });
   for (const DiagnosticList& l : notes) l.passTo(st.diagnostics);
+  st.diagnostics.endRow();
 }
 
 void solve(State& st, int n, const cx* a, const int* ip, cx* b, int ndim) {

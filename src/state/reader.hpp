@@ -23,6 +23,7 @@ struct Reader {
   // The card image as read (first 80 columns, blank-padded), then upper-cased.
   std::array<char, kCardColumns> rec{};
   int totcol = kCardColumns;  // columns scanned
+  int line = 0;               // lines of the deck read so far: the line of the last card
   // First and last column (1-based) of fields 1..12; further fields are
   // counted in totfld but not stored.
   Arr1<int, kFieldTable> bgnfld, endfld;

@@ -174,6 +174,18 @@ struct StructurePatch {
   double t2x = 0.0, t2y = 0.0, t2z = 0.0;
 };
 
+// An execution card (XQ, NE, NH, RP, WG) as it starts its work; the records
+// of that work follow it. The first execution after an FR card (or at the
+// start of a structure) solves the FR card's frequencies: a sweep. Any
+// later execution card computes at the sweep's last frequency only.
+struct ExecutionRecord {
+  std::string card;     // "XQ", "NE", "NH", "RP", "WG"
+  int card_number = 0;  // its number among the control cards, as the listing's "DATA CARD NO." says
+  int sweep = 0;        // the number of the sweep it solves, 1 the run's first; 0 when it is no sweep's first
+  int frequencies = 1;  // the frequencies it solves
+  int structure = 1;    // the number of the structure solved (StructureRecord)
+};
+
 // The structure of a geometry section, after its end card (one record per
 // structure of the deck, in order).
 struct StructureRecord {
@@ -635,6 +647,7 @@ struct GeometryCardRecord {
 // returns them).
 struct RunRecords {
   std::vector<StructureRecord> structures;
+  std::vector<ExecutionRecord> executions;
   std::vector<ExcitationRecord> excitations;
   std::vector<NetworkDataRecord> network_data;
   std::vector<ConnectionPointsRecord> connection_points;
