@@ -206,6 +206,7 @@ function select(i) {
 
 function start() {
   const deck = doc.deck || '';
+  $('incomplete').hidden = doc.complete !== false;
   $('title').textContent = `zav2d ${doc.version}: ${deck || 'report'}`;
   document.title = `${deck || 'zav2d'} report`;
   const s0 = doc.structures[0];
