@@ -8,14 +8,22 @@
 // when every earlier block has been applied to it and it has been factored;
 // finished blocks go to u2 in order. Every column therefore receives the
 // steps of all earlier columns in increasing order, as in the column
-// procedure of the in-memory factorization, with the same operands: the
-// factors are those of that procedure, bit for bit.
+// procedure; the work is that of the in-memory factorization (applyFactorSteps
+// and factorColumns: level-3 BLAS tiles on the pool), so the factors are the
+// column procedure's to rounding, with its pivot rule.
 #include "solve/out_of_core.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <memory>
+#include <new>
 #include <utility>
 
+#include "parallel/memory.hpp"
+#include "solve/lu.hpp"
 #include "solve/matrix_files.hpp"
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 #include "state/report.hpp"
 #include "state/state.hpp"
@@ -24,89 +32,10 @@ namespace zav {
 
 namespace {
 
-constexpr int kColumnTile = 8;  // columns that share one pass over a multiplier column
-constexpr int kPanel = 32;      // columns of a block factored before the rest of it is updated
-
-// c = c - l u, the product formed first as (lr ur - li ui, lr ui + li ur).
-inline void mulSub(cx& c, cx l, cx u) {
-  const double pr = l.real() * u.real() - l.imag() * u.imag();
-  const double pi = l.real() * u.imag() + l.imag() * u.real();
-  c = cx(c.real() - pr, c.imag() - pi);
-}
-
 // d / p, computed as d times the conjugate of p over |p|^2.
 inline cx divide(cx d, cx p) {
   const double mag = p.real() * p.real() + p.imag() * p.imag();
   return cx((d.real() * p.real() + d.imag() * p.imag()) / mag, (d.imag() * p.real() - d.real() * p.imag()) / mag);
-}
-
-inline double mag2(cx z) { return z.real() * z.real() + z.imag() * z.imag(); }
-
-// The pair of blocks in memory: column r (1-based) of nrow entries; global
-// row i (1..nrow) of a column is entry i. The multipliers of global row i sit
-// in pair column i - j1 + 1.
-struct Pair {
-  cx* a;
-  int nrow;
-  int j1;                                                                   // global row of pair column 1
-  cx* col(int r) const { return a + static_cast<long>(r - 1) * nrow - 1; }  // col(r)[i]: row i
-};
-
-// Applies the steps of the finished rows i1..i2 to pair columns r1..r2: for
-// each row i in increasing order, the interchange of rows i and ix(i), then
-// the elimination with the multipliers of row i. Columns are taken a tile at
-// a time, so that each multiplier column is read once per tile.
-void applySteps(const Pair& pr, const int* ix, int i1, int i2, int r1, int r2) {
-  for (int t1 = r1; t1 <= r2; t1 += kColumnTile) {
-    const int t2 = std::min(t1 + kColumnTile - 1, r2);
-    for (int i = i1; i <= i2; ++i) {
-      const cx* l = pr.col(i - pr.j1 + 1);
-      const int p = ix[i - 1];
-      for (int r = t1; r <= t2; ++r) {
-        cx* c = pr.col(r);
-        std::swap(c[i], c[p]);
-        const cx u = c[i];
-        for (int k = i + 1; k <= pr.nrow; ++k) mulSub(c[k], l[k], u);
-      }
-    }
-  }
-}
-
-// Chooses the pivot of pair column r, whose global row is m, among rows
-// m..nrow (the largest squared magnitude, ties to the later row), exchanges
-// it into row m and forms the multipliers below it.
-void pivotColumn(State& st, const Pair& pr, int* ix, int r) {
-  cx* c = pr.col(r);
-  const int m = pr.j1 + r - 1;
-  double dmax = mag2(c[m]);
-  int piv = m;
-  for (int i = m + 1; i <= pr.nrow; ++i) {
-    const double q = mag2(c[i]);
-    if (q >= dmax) {
-      dmax = q;
-      piv = i;
-    }
-  }
-  ix[m - 1] = piv;
-  std::swap(c[m], c[piv]);
-  const cx pivot = c[m];
-  for (int k = m + 1; k <= pr.nrow; ++k) c[k] = divide(c[k], pivot);
-  if (dmax < 1e-10) st.diagnostics.note(SmallPivotNote{m, dmax});
-}
-
-// Factors pair columns r1..r2, which have received every step before their
-// first row: panel by panel, each column after the steps of the columns
-// before it in its panel, then the panel's steps applied to the columns
-// after it.
-void factorColumns(State& st, const Pair& pr, int* ix, int r1, int r2) {
-  for (int p1 = r1; p1 <= r2; p1 += kPanel) {
-    const int p2 = std::min(p1 + kPanel - 1, r2);
-    for (int r = p1; r <= p2; ++r) {
-      applySteps(pr, ix, pr.j1 + p1 - 1, pr.j1 + r - 2, r, r);
-      pivotColumn(st, pr, ix, r);
-    }
-    if (p2 < r2) applySteps(pr, ix, pr.j1 + p1 - 1, pr.j1 + p2 - 1, p2 + 1, r2);
-  }
 }
 
 // The two halves of the area: first half entries 1 .. blk, second half
@@ -121,24 +50,81 @@ struct Halves {
 
 }  // namespace
 
-void lfactr(State& st, cx* a, int nrow, int ix1, int ix2, int* ix) {
+namespace {
+
+// The step of lfactr on block ix1 (finished unless ix1 = 1 and ix2 = 2, at
+// `first`) and block ix2 (at `second`), its notes handed to `notes`. Two
+// blocks from scratch are factored as the first, its steps applied to the
+// second, the second factored: every column receives the steps before it in
+// order, as the pair would.
+void factorPair(State& st, Diagnostics& notes, cx* first, cx* second, int nrow, int ix1, int ix2, int* ix) {
   const Matpar& mp = st.matpar;
   const int cs = mp.colssym;
-  const int last = ix2 == mp.nblksym ? cs + mp.colslsym : 2 * cs;  // last pair column
-  if (ix1 == 1 && ix2 == 2) {
-    // Both blocks from scratch: the pair is one run of columns from row 1.
-    factorColumns(st, Pair{a, nrow, 1}, ix, 1, last);
-    return;
-  }
-  const Pair pr{a, nrow, (ix1 - 1) * cs + 1};
-  applySteps(pr, ix, pr.j1, pr.j1 + cs - 1, cs + 1, last);
-  if (ix2 == ix1 + 1) factorColumns(st, pr, ix, cs + 1, last);
+  const int cols = ix2 == mp.nblksym ? mp.colslsym : cs;  // columns of block ix2
+  const int j1 = (ix1 - 1) * cs + 1;                      // global column of the first block's first
+  if (ix1 == 1 && ix2 == 2) factorColumns(st, notes, nrow, first, nrow, 1, cs, ix);
+  applyFactorSteps(st, nrow, first, nrow, j1, j1 + cs - 1, second, cols, ix);
+  if (ix2 == ix1 + 1) factorColumns(st, notes, nrow, second, nrow, j1 + cs, j1 + cs + cols - 1, ix);
 }
 
+// A block of `entries` beside the matrix area, for reading the next block
+// while one is factored; null (the transfers then wait for the computing)
+// when the memory this process may still take would not hold it twice over
+// or it cannot be allocated.
+std::unique_ptr<cx[]> spareBlock(long entries) {
+  const long long bytes = static_cast<long long>(entries) * static_cast<long long>(sizeof(cx));
+  if (availableMemory() < 2 * bytes) return nullptr;
+  try {
+    return std::unique_ptr<cx[]>(new cx[static_cast<std::size_t>(entries)]);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// File transfers of the blocked LU: on a thread of their own while the
+// factorization computes (with a spare block), or after it on this thread.
+// A transfer that fails stops the run from its own thread (the listing
+// has no other writer then: the computing's notes are held until wait()),
+// and wait() passes the stop on.
+class Transfers {
+ public:
+  explicit Transfers(bool overlapped) : overlapped_(overlapped) {}
+  bool overlapped() const { return overlapped_; }
+  void start(std::function<void()> job) {
+    if (overlapped_) {
+      pending_ = std::async(std::launch::async, std::move(job));
+    } else {
+      job();
+    }
+  }
+  void wait() {
+    if (pending_.valid()) pending_.get();
+  }
+  ~Transfers() {
+    if (pending_.valid()) pending_.wait();  // never leave a transfer running on a block being freed
+  }
+
+ private:
+  bool overlapped_;
+  std::future<void> pending_;
+};
+
+}  // namespace
+
+void lfactr(State& st, cx* a, int nrow, int ix1, int ix2, int* ix) {
+  factorPair(st, st.diagnostics, a, a + static_cast<long>(st.matpar.colssym) * nrow, nrow, ix1, ix2, ix);
+}
+
+// Pass p holds block p at `a` and brings blocks p + 1 .. nblksym through the
+// second half of the area and, when a spare block could be had, through that
+// in turn: while block q is factored, the results of block q - 1 are written
+// from the other and block q + 1 is read into it.
 void facio(State& st, cx* a, int nrow, int nop, int* ix, int u1, int u2, int u3, int u4) {
   const Matpar& mp = st.matpar;
   const int nbm = mp.nblksym - 1;
-  const Halves h{static_cast<long>(mp.colssym) * nrow};
+  const long blk = static_cast<long>(mp.colssym) * nrow;
+  const std::unique_ptr<cx[]> spare = nbm >= 2 ? spareBlock(blk) : nullptr;
+  cx* const slot[2] = {a + blk, spare ? spare.get() : a + blk};
   double time = 0.0;
   rewindUnit(st, u1);
   rewindUnit(st, u2);
@@ -149,16 +135,37 @@ void facio(State& st, cx* a, int nrow, int nop, int* ix, int u1, int u2, int u3,
     for (int p = 1; p <= nbm; ++p) {
       rewindUnit(st, u3);
       rewindUnit(st, u4);
-      blckin(st, a, source, h.firstLo(), h.firstHi(), 1, 17);
+      blckin(st, a, source, 1, 2 * blk, 1, 17);
+      // Block q in buffer b: read it; write what the step on it finished.
+      auto fetch = [&st, source, blk](int, cx* b) { blckin(st, b, source, 1, 2 * blk, 1, 18); };
+      auto results = [&st, &mp, a, p, nbm, u2, target, blk](int q, const cx* b) {
+        if (q == p + 1) blckot(st, a, u2, 1, 2 * blk);      // block p is finished
+        const bool lastPair = p == nbm && q == mp.nblksym;  // so is the last block
+        blckot(st, b, lastPair ? u2 : target, 1, 2 * blk);
+      };
+      Transfers transfers(spare != nullptr);
+      fetch(p + 1, slot[0]);
       for (int q = p + 1; q <= mp.nblksym; ++q) {
-        blckin(st, a, source, h.secondLo(), h.secondHi(), 1, 18);
+        cx* cur = slot[(q - p - 1) % 2];
+        cx* other = slot[(q - p) % 2];
+        if (transfers.overlapped()) {
+          transfers.start([&, q, other] {
+            if (q > p + 1) results(q - 1, other);
+            if (q < mp.nblksym) fetch(q + 1, other);
+          });
+        }
+        DiagnosticList notes;
         const double t0 = cpuSeconds();
-        lfactr(st, a, nrow, p, q, ixk);
+        factorPair(st, notes, a, cur, nrow, p, q, ixk);
         time += cpuSeconds() - t0;
-        if (q == p + 1) blckot(st, a, u2, h.firstLo(), h.firstHi());  // block p is finished
-        const bool lastPair = p == nbm && q == mp.nblksym;            // so is the last block
-        blckot(st, a, lastPair ? u2 : target, h.secondLo(), h.secondHi());
+        transfers.wait();
+        notes.passTo(st.diagnostics);
+        if (!transfers.overlapped()) {
+          results(q, cur);
+          if (q < mp.nblksym) fetch(q + 1, cur);
+        }
       }
+      if (transfers.overlapped()) results(mp.nblksym, slot[(mp.nblksym - p - 1) % 2]);
       source = p % 2 == 1 ? u3 : u4;
       target = p % 2 == 1 ? u4 : u3;
     }
