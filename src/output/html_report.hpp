@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "listing/sink.hpp"
 #include "output/json_output.hpp"
 #include "state/results.hpp"
 
@@ -16,8 +17,13 @@ namespace zav {
 // True when this build embedded the page's scripts.
 bool htmlReportAvailable();
 
-// The page, or nullopt when the build has none. `z0` is the reference
+// Writes the page to `out` around the document `doc` gathered over the run
+// (the build has the page: htmlReportAvailable()). `z0` is the reference
 // impedance (ohms) of its SWR, return-loss and Smith charts.
+void writeHtmlReport(Sink& out, JsonDocument& doc, const RunDescription& run, double z0);
+
+// The page of the records of a finished run, or nullopt when the build has
+// none.
 std::optional<std::string> htmlReport(const RunRecords& records, const RunDescription& run, double z0);
 
 }  // namespace zav

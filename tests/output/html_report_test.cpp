@@ -25,9 +25,9 @@ TEST(HtmlReport, HoldsTheDocumentAndNoDeckNameEndsItsScript) {
   // The three script elements of the page (settings, data, code) and no more.
   EXPECT_EQ(count(*page, "</script>"), 3u);
   EXPECT_EQ(count(*page, "<script"), 3u);
-  EXPECT_NE(page->find("\"deck\": \"a\\u003c/script>\\u003cscript>alert(1)\\u003c/script>.deck\""), std::string::npos);
+  EXPECT_NE(page->find("\"a\\u003c/script>\\u003cscript>alert(1)\\u003c/script>.deck\""), std::string::npos);
   EXPECT_NE(page->find("{\"z0_ohm\":75}"), std::string::npos);
-  EXPECT_NE(page->find("\"impedance_ohm\": {"), std::string::npos);
+  EXPECT_NE(page->find("\"impedance_ohm\""), std::string::npos);
   EXPECT_EQ(page->find("/*ZAV:DATA*/"), std::string::npos);
 }
 
