@@ -13,18 +13,12 @@ struct CommandLine {
   zav::RunOptions run;
   bool help = false;
   bool version = false;
-<<<<<<< HEAD
   bool threads_given = false;        // --threads was on the command line
   bool dynamic_balance = false;      // --balance dynamic (the MPI build)
   bool distribute_matrix = false;    // --distribute matrix (the MPI build)
   int grid_rows = 0, grid_cols = 0;  // --grid ROWSxCOLS (the MPI build); 0: as square as the ranks allow
+  bool progress_lines = false;       // --progress: plain progress lines, terminal or not
   std::vector<std::string> names;    // deck, listing
-=======
-  bool threads_given = false;      // --threads was on the command line
-  bool dynamic_balance = false;    // --balance dynamic (the MPI build)
-  bool progress_lines = false;     // --progress: plain progress lines, terminal or not
-  std::vector<std::string> names;  // deck, listing
->>>>>>> main
 };
 
 // Reads the command line; false (after the message on standard error) for
