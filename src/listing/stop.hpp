@@ -15,6 +15,11 @@ struct RunStop {
   int status = 1;
   std::string stopText;  // written as "STOP <text>" on the error stream when not empty
   std::string message;   // the listed message as one line: lines joined, blanks trimmed
+  // The card the run stopped on, named where the stop is caught: its line
+  // of the deck (0 none), the card as written, a hint for the error stream.
+  int card_line = 0;
+  std::string card{};
+  std::string hint{};
 };
 
 // The lines of a captured message joined by one blank each, leading and
@@ -36,12 +41,12 @@ template <class... A>
 }
 
 // A card that cannot be read: the message, the card's text under it, and
-// "STOP CARD ERROR" on the error stream.
+// "STOP CARD ERROR" on the error stream (which shows the card as written).
 template <class... A>
 [[noreturn]] void stopOnCard(Sink& listing, std::string_view card, std::string_view layout, const A&... a) {
   write(listing, layout, a...);
   write(listing, "(' ***** TEXT -->  ',A80)", card);
-  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...) + " IN CARD: " + stopMessage("(A80)", card)};
+  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...)};
 }
 
 }  // namespace zav

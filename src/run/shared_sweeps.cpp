@@ -18,6 +18,7 @@
 #include "listing/writer.hpp"
 #include "parallel/memory.hpp"
 #include "report/plot_records.hpp"
+#include "run/card_hints.hpp"
 #include "run/driver.hpp"
 #include "run/startup.hpp"
 #include "run/sweep_share.hpp"
@@ -142,10 +143,14 @@ void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, co
     runDeck(st);
   } catch (const SweepAbandoned&) {
     // Another worker stopped earlier: what this one would list is never used.
-  } catch (const RunStop& stop) {
+  } catch (RunStop& stop) {
+    placeOnCard(st, stop);
     out.end.status = stop.status;
     out.end.stop_text = stop.stopText;
     out.end.message = stop.message;
+    out.end.card_line = stop.card_line;
+    out.end.card = stop.card;
+    out.end.hint = stop.hint;
     stoppedHere();
   } catch (const std::bad_alloc&) {
     memoryStop(OutOfMemory("the working storage of a worker of --jobs (its records and tables)"));
@@ -213,7 +218,7 @@ void runSharedDeck(State& st) {
     openPlotFile(st);
     st.io.plot->put(m.plot);
   }
-  if (m.status != 0) throw RunStop{m.status, m.stop_text, m.message};
+  if (m.status != 0) throw RunStop{m.status, m.stop_text, m.message, m.card_line, m.card, m.hint};
 }
 
 }  // namespace zav

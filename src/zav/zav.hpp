@@ -45,6 +45,9 @@ struct RunResult {
   std::map<std::string, std::string> ngf_files;
   std::string stop_text;     // for the error stream as "STOP <text>" (a card that cannot be read); often empty
   std::string stop_message;  // the message of an error stop as one line (blanks trimmed); empty after a normal end
+  int stop_line = 0;         // the line of the deck of the card the run stopped on; 0 none (or a normal end)
+  std::string stop_card;     // that card as written (not upper-cased, trailing blanks dropped)
+  std::string stop_hint;     // what is likely wrong with it, when a common mistake fits; often empty
   RunRecords records;        // every result record, in the order the run made them
 };
 
