@@ -529,23 +529,23 @@ ordered_json connectionOf(const ConnectionRecord& r) {
   return out;
 }
 
-// What a segment end of segment seg is joined to, from its listed code:
-// 0 free, the segment itself the ground, 10000 + p patch p, else another
-// segment, whose end 1 or 2 the sign tells (for end 1 of seg: -i end 1 of
-// i, +i end 2; for end 2: +i end 1, -i end 2).
-ordered_json endConnection(int seg, int end, int code) {
-  ordered_json out = {{"code", code}};
-  if (code == 0) {
-    out["to"] = "free";
-  } else if (code == seg) {
-    out["to"] = "ground";
-  } else if (code > 10000) {
+// What end `end` of segment seg is joined to, with its listed code: free,
+// the ground, a patch, or another segment, whose end 1 or 2 the sign of the
+// link tells (for end 1 of seg: -i end 1 of i, +i end 2; for end 2: +i
+// end 1, -i end 2).
+ordered_json endConnection(int seg, int end, int listed, const EndJoin& join) {
+  ordered_json out = {{"code", listed}};
+  if (join.onPatch()) {
     out["to"] = "patch";
-    out["patch"] = code - 10000;
+    out["patch"] = join.patch;
+  } else if (join.free()) {
+    out["to"] = "free";
+  } else if (join.onGround(seg)) {
+    out["to"] = "ground";
   } else {
     out["to"] = "segment";
-    out["segment"] = code < 0 ? -code : code;
-    out["end"] = (code < 0) == (end == 1) ? 1 : 2;
+    out["segment"] = join.neighbour(seg);
+    out["end"] = (join.code < 0) == (end == 1) ? 1 : 2;
   }
   return out;
 }
@@ -555,8 +555,9 @@ ordered_json endConnection(int seg, int end, int code) {
 ordered_json segmentTableOf(const SegmentationRecord& r) {
   ordered_json segs = ordered_json::array();
   for (const SegmentRow& s : r.segments) {
-    segs.push_back(
-        {{"segment", s.seg}, {"end1", endConnection(s.seg, 1, s.before)}, {"end2", endConnection(s.seg, 2, s.after)}});
+    segs.push_back({{"segment", s.seg},
+                    {"end1", endConnection(s.seg, 1, s.before, s.end1)},
+                    {"end2", endConnection(s.seg, 2, s.after, s.end2)}});
   }
   ordered_json patches = ordered_json::array();
   for (const PatchRow& p : r.patches) {
