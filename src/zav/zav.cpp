@@ -227,6 +227,12 @@ std::vector<std::string> listingLines(const State& st) {
 
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
   auto st = newState(options);
+  return runProgramOn(*st, names, answers);
+}
+
+int runProgramOn(State& state, const std::vector<std::string>& names, std::istream& answers) {
+  State* st = &state;
+  const RunOptions& options = state.options;
   auto ownConsole = std::make_unique<StreamSink>(stdout);
   StreamSink* console = ownConsole.get();
   st->io.console = std::move(ownConsole);
