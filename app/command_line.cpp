@@ -103,6 +103,16 @@ const Option kOptions[] = {
        cl.run.plot_dir = v;
        return v.empty() ? "needs a folder name" : "";
      }},
+    {"--html", 0, "FILE",
+     "write the HTML report to FILE: one page, needing nothing\nelse, with the structure and its currents in 3D, the\npatterns, the sweep's charts and the tables",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       if (!zav::htmlReportAvailable()) {
+         return "is not available: this build has no HTML report (web/node_modules was missing when it was "
+                "configured; scripts/deps fetches it)";
+       }
+       cl.run.html_file = v;
+       return v.empty() ? "needs a file name" : "";
+     }},
     {"--touchstone", 0, "FILE",
      "write the S parameters of the voltage sources (the ports)\nover the sweep to FILE, Touchstone 1.1 (.s1p for one\nsource, .sNp for N)",
      [](CommandLine& cl, std::string_view v) -> std::string {

@@ -50,8 +50,9 @@ struct RunOptions {
   std::string json_file;
   std::string touchstone_file;
   std::string csv_dir;
-  std::string plot_dir;  // the folder of SVG pictures
-  double z0 = 50.0;      // reference impedance of the Touchstone file and the SWR picture (ohms)
+  std::string plot_dir;   // the folder of SVG pictures
+  std::string html_file;  // the HTML report
+  double z0 = 50.0;       // reference impedance of the Touchstone file and the SWR picture (ohms)
 };
 
 }  // namespace zav

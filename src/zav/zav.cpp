@@ -11,6 +11,7 @@
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "output/html_report.hpp"
 #include "output/outputs.hpp"
 #include "output/planned_outputs.hpp"
 #include "output/record_collector.hpp"
@@ -301,6 +302,10 @@ int runProgramOn(State& state, const std::vector<std::string>& names, std::istre
     return 1;
   }
   return 0;
+}
+
+std::optional<std::string> htmlReport(const RunRecords& records, const std::string& deck, double z0) {
+  return htmlReport(records, RunDescription{deck, "", true}, z0);
 }
 
 }  // namespace zav

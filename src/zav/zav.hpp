@@ -67,4 +67,13 @@ RunResult run(const Deck& deck, const RunOptions& options = {});
 // message on standard error after "zav2d: ".
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers);
 
+// The HTML report of a run's records, the page that --html FILE writes: one
+// file needing nothing else (scripts, style and the run's JSON document
+// inside), to be opened in a browser. `deck` is the name the page shows,
+// `z0` the reference impedance (ohms) of its SWR, return-loss and Smith
+// charts. Nullopt when this build has no page (htmlReportAvailable()).
+//   if (auto page = zav::htmlReport(r.records, "yagi.deck")) save(*page);
+std::optional<std::string> htmlReport(const RunRecords& records, const std::string& deck = "", double z0 = 50.0);
+bool htmlReportAvailable();
+
 }  // namespace zav
