@@ -130,9 +130,16 @@ const Option kOptions[] = {
        cl.run.z0 = z0;
        return "";
      }},
-    {"--quiet", 'q', nullptr, "no segmentation warnings on the error stream",
+    {"--quiet", 'q', nullptr,
+     "no warnings and no progress on the error stream (the\nwarnings are still counted and in the --json document)",
      [](CommandLine& cl, std::string_view) -> std::string {
        cl.run.quiet = true;
+       return "";
+     }},
+    {"--progress", 0, nullptr,
+     "progress as plain lines on the error stream, one per\nfrequency step (for logs; on a terminal one line is\nrewritten in place without it)",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.progress_lines = true;
        return "";
      }},
     {"--help", 'h', nullptr, "list the usage and the options",

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "state/progress.hpp"
+
 namespace zav {
 
 // The classic capacity of the matrix area, in complex entries: 7500 x 7500.
@@ -43,8 +45,12 @@ struct RunOptions {
   // Another team of workers to share the sweeps out to (the ranks of an MPI
   // run); null: `jobs` threads of this process. Not owned.
   SweepTeam* team = nullptr;
-  // No segmentation warnings on the error stream (they are still counted).
+  // No warnings on the error stream (they are still counted and recorded)
+  // and no progress line.
   bool quiet = false;
+  // Told the progress of the run (null: nobody); returning false stops the
+  // run cleanly with the records made so far.
+  ProgressFunction progress;
   // Side files written from the result records at a normal end; empty for
   // none: the JSON document, the Touchstone file, the folder of CSV tables.
   std::string json_file;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "listing/sink.hpp"
@@ -108,6 +109,25 @@ Ending guarded(State& st, Body body) {
   return e;
 }
 
+// The caller's progress function, called one call at a time (the workers
+// of a shared sweep call it from their threads); once it has answered false
+// every later call answers false without it, so that every worker stops.
+struct SerialProgress {
+  std::mutex m;
+  bool stopped = false;
+};
+
+RunOptions withSerialProgress(RunOptions o, SerialProgress& s) {
+  if (!o.progress) return o;
+  o.progress = [&s, f = o.progress](const Progress& p) {
+    const std::lock_guard<std::mutex> hold(s.m);
+    if (s.stopped) return false;
+    s.stopped = !f(p);
+    return !s.stopped;
+  };
+  return o;
+}
+
 std::unique_ptr<State> newState(const RunOptions& options) {
   std::unique_ptr<State> st;
   try {
@@ -161,9 +181,10 @@ std::optional<Deck> loadDeck(const std::string& path) {
 Deck deckFromString(std::string text) { return Deck{std::move(text)}; }
 
 RunResult run(const Deck& deck, const RunOptions& options) {
+  SerialProgress progress;
   std::unique_ptr<State> st;
   try {
-    st = newState(options);
+    st = newState(withSerialProgress(options, progress));
   } catch (const OutOfMemory& x) {
     RunResult r;
     r.status = 1;
@@ -199,6 +220,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   r.stop_line = e.card_line;
   r.stop_card = e.card;
   r.stop_hint = e.hint;
+  r.cancelled = progress.stopped;
   r.listing = listingText->text();
   r.plotted = plotText != nullptr;
   if (plotText != nullptr) r.plot = plotText->text();
@@ -227,7 +249,8 @@ std::vector<std::string> listingLines(const State& st) {
 }
 
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
-  auto st = newState(options);
+  SerialProgress progress;
+  auto st = newState(withSerialProgress(options, progress));
   return runProgramOn(*st, names, answers);
 }
 

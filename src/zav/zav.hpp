@@ -49,6 +49,10 @@ struct RunResult {
   std::string stop_card;     // that card as written (not upper-cased, trailing blanks dropped)
   std::string stop_hint;     // what is likely wrong with it, when a common mistake fits; often empty
   RunRecords records;        // every result record, in the order the run made them
+  // The progress function (RunOptions::progress) stopped the run: status 1,
+  // stop_message kCancelledMessage, the listing and the records as far as
+  // the run got.
+  bool cancelled = false;
 };
 
 // Runs the deck in memory: the listing and the plot data are kept in the
