@@ -11,6 +11,9 @@
 
 #include <complex>
 #include <span>
+#include <vector>
+
+#include "state/system_observer.hpp"
 
 namespace zav {
 
@@ -59,5 +62,11 @@ bool trioParts(const Data& d, Segj& sj, int j, ConnectionFault& fault);
 // segment-centre currents followed by the Cartesian (x, y, z) surface
 // current of each patch.
 void cabc(State& st, std::span<std::complex<double>> cvec);
+
+// The linear part of cabc as a map, term by term: the listed current of
+// each row is the sum of value times amplitude over the row's terms (for a
+// segment, A + C of every basis-function part on it). The slope-discontinuity
+// sources' own currents are not in it.
+std::vector<CurrentMapEntry> currentMap(State& st);
 
 }  // namespace zav

@@ -15,6 +15,10 @@ struct RunStop {
   int status = 1;
   std::string stopText;  // written as "STOP <text>" on the error stream when not empty
   std::string message;   // the listed message as one line: lines joined, blanks trimmed
+  // The stop is about the card read last (it cannot be read, or its
+  // mnemonic has no place there): the reader's record holds its text and
+  // number.
+  bool at_card = false;
 };
 
 // The lines of a captured message joined by one blank each, leading and
@@ -35,13 +39,20 @@ template <class... A>
   throw RunStop{1, {}, stopMessage(layout, a...)};
 }
 
+// An error stop about the card read last, as stopWith.
+template <class... A>
+[[noreturn]] void stopAtCard(Sink& listing, std::string_view layout, const A&... a) {
+  write(listing, layout, a...);
+  throw RunStop{1, {}, stopMessage(layout, a...), true};
+}
+
 // A card that cannot be read: the message, the card's text under it, and
 // "STOP CARD ERROR" on the error stream.
 template <class... A>
 [[noreturn]] void stopOnCard(Sink& listing, std::string_view card, std::string_view layout, const A&... a) {
   write(listing, layout, a...);
   write(listing, "(' ***** TEXT -->  ',A80)", card);
-  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...) + " IN CARD: " + stopMessage("(A80)", card)};
+  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...) + " IN CARD: " + stopMessage("(A80)", card), true};
 }
 
 }  // namespace zav

@@ -12,6 +12,7 @@ namespace zav {
 inline constexpr int kIresrv = 56250000;
 
 class SweepTeam;
+class SystemObserver;
 
 // Record of the run options.
 struct RunOptions {
@@ -32,6 +33,9 @@ struct RunOptions {
   // Another team of workers to share the sweeps out to (the ranks of an MPI
   // run); null: `jobs` threads of this process. Not owned.
   SweepTeam* team = nullptr;
+  // Shown the matrix and the excitations of every frequency solved here
+  // (state/system_observer.hpp); null: nobody. Not owned.
+  SystemObserver* system = nullptr;
   // No segmentation warnings on the error stream (they are still counted).
   bool quiet = false;
   // Side files written from the result records at a normal end; empty for

@@ -24,6 +24,13 @@ namespace zav {
 
 namespace {
 
+// A file name or card as the run keeps it (80 columns), without its
+// trailing blanks.
+std::string trimmed(const std::string& name) {
+  const std::size_t end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
 // How a run ended.
 struct Ending {
   int status = 0;
@@ -31,6 +38,8 @@ struct Ending {
   std::string stop_message;  // the listed message of an error stop, as one line (of a failed write: the
                              // file's name and the system's reason)
   std::string fault;         // what went wrong when the program itself failed
+  int card_number = 0;       // of a stop about a card: the card's number and text
+  std::string card;
 };
 
 // Runs `body` (which returns the status of a normal end), closes the
@@ -47,6 +56,10 @@ Ending guarded(State& st, Body body) {
       e.status = stop.status;
       e.stop_text = stop.stopText;
       e.stop_message = stop.message;
+      if (stop.at_card) {
+        e.card_number = st.reader.cards;
+        e.card = trimmed(std::string(st.reader.rec.data(), st.reader.rec.size()));
+      }
     }
     closeOutputs(st);
   } catch (const FileFailure& failure) {
@@ -120,12 +133,6 @@ std::unique_ptr<State> newState(const RunOptions& options) {
   return st;
 }
 
-// A file name as the run keeps it (80 columns), without its trailing blanks.
-std::string trimmed(const std::string& name) {
-  const std::size_t end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
-}
-
 // The console line of a normal end: the listing, what was solved, the
 // warnings given and the (wall-clock) run time.
 void endLine(State& st, std::chrono::steady_clock::duration elapsed) {
@@ -179,6 +186,8 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   r.status = e.status;
   r.stop_text = e.stop_text;
   r.stop_message = e.stop_message;
+  r.stop_card_number = e.card_number;
+  r.stop_card = e.card;
   r.listing = listingText->text();
   r.plotted = plotText != nullptr;
   if (plotText != nullptr) r.plot = plotText->text();

@@ -45,6 +45,13 @@ struct RunResult {
   std::map<std::string, std::string> ngf_files;
   std::string stop_text;     // for the error stream as "STOP <text>" (a card that cannot be read); often empty
   std::string stop_message;  // the message of an error stop as one line (blanks trimmed); empty after a normal end
+  // An error stop about a card (one that cannot be read, or a mnemonic out
+  // of place, as a control card before GE): its number in the deck (1 the
+  // first card; its line unless a line before it was longer than 1 MiB)
+  // and its 80 columns as read, upper-cased, trailing blanks dropped. 0 and
+  // empty for any other ending.
+  int stop_card_number = 0;
+  std::string stop_card;
   RunRecords records;        // every result record, in the order the run made them
 };
 
