@@ -354,7 +354,7 @@ std::vector<CurrentMapEntry> currentMap(State& st) {
   std::vector<CurrentMapEntry> map;
   for (int i = 1; i <= d.nseg; ++i) {
     tbf(st, sj, i, 1);
-    for (int p = 1; p <= sj.nbf; ++p) map.push_back({sj.bfseg[p] - 1, i - 1, sj.bfa[p] + sj.bfc[p]});
+    for (int p = 1; p <= sj.nbf; ++p) map.push_back({sj.bfseg[p] - 1, i - 1, d.wavlen * (sj.bfa[p] + sj.bfc[p])});
   }
   for (int p = 1; p <= d.npat; ++p) {
     const int q = d.nslots + 1 - p;

@@ -63,9 +63,10 @@ bool trioParts(const Data& d, Segj& sj, int j, ConnectionFault& fault);
 // current of each patch.
 void cabc(State& st, std::span<std::complex<double>> cvec);
 
-// The linear part of cabc as a map, term by term: the listed current of
-// each row is the sum of value times amplitude over the row's terms (for a
-// segment, A + C of every basis-function part on it). The slope-discontinuity
+// The linear part of cabc as a map to the listed currents, term by term:
+// the current of each row is the sum of value times amplitude over the
+// row's terms (for a segment, the wavelength times A + C of every
+// basis-function part on it: amperes). The slope-discontinuity
 // sources' own currents are not in it.
 std::vector<CurrentMapEntry> currentMap(State& st);
 
