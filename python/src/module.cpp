@@ -209,9 +209,18 @@ void bindRecords(py::module_& m) {
                   RO(RunRecords, couplings) RO(RunRecords, port_admittances) RO(RunRecords, environments)
                       RO(RunRecords, loadings) RO(RunRecords, matrix_timings) RO(RunRecords, storage_plans)
                           RO(RunRecords, diagnostics);
-  py::class_<RunResult>(m, "RunResult") RO(RunResult, status) RO(RunResult, listing) RO(RunResult, plotted)
-      RO(RunResult, plot) RO(RunResult, stop_text) RO(RunResult, stop_message) RO(RunResult, stop_card_number)
-          RO(RunResult, stop_card) RO(RunResult, records);
+  // The texts as bytes: a listing repeats the deck's cards, whatever bytes
+  // they hold (the package reads them as Latin-1, byte for byte).
+  const auto bytes = [](std::string RunResult::*member) {
+    return [member](const RunResult& r) { return py::bytes(r.*member); };
+  };
+  py::class_<RunResult>(m, "RunResult") RO(RunResult, status) RO(RunResult, plotted) RO(RunResult, stop_card_number)
+      RO(RunResult, records)
+          .def_property_readonly("listing", bytes(&RunResult::listing))
+          .def_property_readonly("plot", bytes(&RunResult::plot))
+          .def_property_readonly("stop_text", bytes(&RunResult::stop_text))
+          .def_property_readonly("stop_message", bytes(&RunResult::stop_message))
+          .def_property_readonly("stop_card", bytes(&RunResult::stop_card));
 #undef RO
 }
 

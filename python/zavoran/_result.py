@@ -136,7 +136,8 @@ def _port_table(records, member):
 
 class Result:
     """What a run left: `listing` (the run listing's text, lines ended by
-    CR LF), `records` (every result record, zavoran._core classes with the
+    CR LF, its bytes read as Latin-1), `plot` (the plot-data file's text,
+    or None), `records` (every result record, zavoran._core classes with the
     members of the library's records) and these arrays and lists:
 
     frequencies_mhz    the frequencies solved, in order
@@ -160,9 +161,9 @@ class Result:
     def __init__(self, raw):
         self._raw = raw
         self.records = raw.records
-        self.listing = raw.listing
+        self.listing = raw.listing.decode("latin-1")
         self.status = raw.status
-        self.plot = raw.plot if raw.plotted else None
+        self.plot = raw.plot.decode("latin-1") if raw.plotted else None
 
     def json_document(self):
         """The JSON document of this run, as zav2d --json writes it."""

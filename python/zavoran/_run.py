@@ -19,8 +19,8 @@ def _deck_text(deck):
     # A Model runs as the deck it writes.
     if hasattr(deck, "deck") and callable(deck.deck):
         deck = deck.deck()
-    if not isinstance(deck, str):
-        raise TypeError(f"deck must be the text of a card deck (str) or a Model, not {type(deck).__name__}")
+    if not isinstance(deck, (str, bytes)):
+        raise TypeError(f"deck must be the text of a card deck (str or bytes) or a Model, not {type(deck).__name__}")
     return deck
 
 
@@ -46,17 +46,17 @@ def _finished(raw):
     result = Result(raw)
     if raw.status == 0:
         return result
-    message = raw.stop_message
+    message = raw.stop_message.decode("latin-1")
     if not message:
-        lines = [line for line in raw.listing.splitlines() if line.strip()]
+        lines = [line for line in result.listing.splitlines() if line.strip()]
         message = lines[-1].strip() if lines else "the run stopped"
     if raw.stop_card_number > 0:
-        raise CardError(message, result, raw.stop_card_number, raw.stop_card)
+        raise CardError(message, result, raw.stop_card_number, raw.stop_card.decode("latin-1"))
     raise StopError(message, result)
 
 
 def run(deck, threads=None, core=None):
-    """Runs a card deck (its text, or a Model) and returns its Result.
+    """Runs a card deck (its text as str or bytes, or a Model) and returns its Result.
 
     threads: the solver's threads (default: the cores this process may use,
     as zav2d); core: the capacity of the matrix area in complex entries
@@ -72,8 +72,8 @@ def run_file(path, threads=None, core=None):
     """Runs the deck in the file at `path` (as run)."""
     if not isinstance(path, (str, os.PathLike)):
         raise TypeError(f"path must be a str or os.PathLike, not {type(path).__name__}")
-    with open(path, "r", encoding="latin-1", newline="") as f:
-        text = f.read()
+    with open(path, "rb") as f:
+        text = f.read()  # the deck's bytes as they are
     return run(text, threads=threads, core=core)
 
 
