@@ -120,11 +120,12 @@ def test_arrays_agree_with_the_listing(path):
             for printed, point in zip(rows, n.record.points):
                 agree_all(printed[0:3], [point.x, point.y, point.z])
                 agree_all(printed[3:9], [v for f in (point.fx, point.fy, point.fz) for v in (f.magnitude, f.phase)])
-    # (A pattern at a range has more heading lines; the JSON test covers it.)
-    listed = [p for p in r.patterns if p.mode != 1 and p.record.headed and not p.record.ranged]
+    listed = [p for p in r.patterns if p.mode != 1 and p.record.headed]
     tables = table_rows(listing, "- - - RADIATION PATTERNS - - -", 4)
     assert len(tables) == len(listed)
     for rows, p in zip(tables, listed):
+        if p.record.ranged:
+            continue  # more heading lines, with the range; the JSON test covers its numbers
         points = p.record.points
         assert len(rows) == len(points)
         for printed, q in zip(rows, points):
