@@ -190,7 +190,7 @@ class Model:
         if kind != "perfect":
             if permittivity is None or conductivity is None:
                 raise ValueError(f"a {kind} ground needs its permittivity and conductivity")
-            reals = [0, 0, _positive(permittivity, "permittivity"), _number(conductivity)]
+            reals = [_positive(permittivity, "permittivity"), _number(conductivity)]
         self._ground_flag = 1
         self._control.append(_card("GN", [self._GROUND_KINDS[kind], 0, 0, 0], reals))
         return self

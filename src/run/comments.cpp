@@ -17,6 +17,7 @@ bool readComments(State& st) {
   for (;;) {
     // Layout (A2,19A4): the mnemonic, then columns 3-78 in groups of four.
     if (!readCardImage(*st.io.deck, rec)) return false;
+    ++st.reader.cards;
     char mnemonic[2];
     upcase(rec.data(), mnemonic, 2);
     const std::string_view text(rec.data() + 2, kCommentColumns);
@@ -39,7 +40,8 @@ bool readComments(State& st) {
     } else if (label == "CE") {
       return true;
     } else {
-      stopWith(st.listing(), "(///,10X,'INCORRECT LABEL FOR A COMMENT CARD')");
+      st.reader.rec = rec;  // the card the stop is about
+      stopAtCard(st.listing(), "(///,10X,'INCORRECT LABEL FOR A COMMENT CARD')");
     }
   }
 }
