@@ -22,18 +22,15 @@
 #include <vector>
 
 #include "parallel/cores.hpp"
+#include "reference_lapack.hpp"
 #include "solve/lu.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
-extern "C" {
-void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
-void openblas_set_num_threads(int num_threads);
-}
-
 namespace {
 
 using zav::cx;
+using zav::bench::referenceLapack;
 using Clock = std::chrono::steady_clock;
 
 std::vector<cx> testMatrix(int n) {
@@ -67,9 +64,9 @@ void measure(int n, int threads, int repeat) {
   int info = 0;
   auto ours = [&] { zav::factr(st, n, a.data(), ip.data(), n); };
   auto theirs = [&] {
-    openblas_set_num_threads(threads);
-    zgetrf_(&n, &n, a.data(), &n, ip.data(), &info);
-    openblas_set_num_threads(1);
+    referenceLapack().set_num_threads(threads);
+    referenceLapack().zgetrf(&n, &n, a.data(), &n, ip.data(), &info);
+    referenceLapack().set_num_threads(1);
   };
   a = stored;
   ours();  // starts the pool's workers
@@ -79,7 +76,11 @@ void measure(int n, int threads, int repeat) {
     tOurs.push_back(timed(ours));
   }
   // zgetrf after ours: OpenBLAS's threads keep polling for a while after a
-  // call, which would take cores from our pool.
+  // call, which would take cores from our pool. A first, untimed call starts
+  // its threads and its buffers; the timed calls follow at once, while they
+  // still poll.
+  a = stored;
+  theirs();
   for (int k = 0; k < repeat; ++k) {
     a = stored;
     tTheirs.push_back(timed(theirs));

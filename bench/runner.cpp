@@ -52,24 +52,10 @@
 
 #include "listing/stop.hpp"
 #include "parallel/cores.hpp"
+#include "reference_lapack.hpp"
 #include "state/numbers.hpp"
 #include "structures.hpp"
 #include "zav/steps.hpp"
-
-extern "C" {
-void zgetrf_(const int* m, const int* n, std::complex<double>* a, const int* lda, int* ipiv, int* info);
-void zgetrs_(const char* trans, const int* n, const int* nrhs, const std::complex<double>* a, const int* lda,
-             const int* ipiv, std::complex<double>* b, const int* ldb, int* info, std::size_t trans_len);
-void zgecon_(const char* norm, const int* n, const std::complex<double>* a, const int* lda, const double* anorm,
-             double* rcond, std::complex<double>* work, double* rwork, int* info, std::size_t norm_len);
-void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
-            const std::complex<double>* alpha, const std::complex<double>* a, const int* lda, std::complex<double>* b,
-            const int* ldb, std::size_t, std::size_t, std::size_t, std::size_t);
-int openblas_get_num_threads(void);
-void openblas_set_num_threads(int num_threads);
-char* openblas_get_corename(void);
-char* openblas_get_config(void);
-}
 
 namespace {
 
@@ -158,7 +144,7 @@ double factorResidual(const std::vector<cx>& s, int neq, const cx* lu, const std
   for (std::size_t j = 0; j < n; ++j)
     for (std::size_t i = 0; i <= j; ++i) w[j * n + i] = lu[j * n + i];
   const cx one = 1.0;
-  ztrmm_("L", "L", "N", "U", &neq, &neq, &one, lu, &neq, w.data(), &neq, 1, 1, 1, 1);
+  referenceLapack().ztrmm("L", "L", "N", "U", &neq, &neq, &one, lu, &neq, w.data(), &neq, 1, 1, 1, 1);
   std::vector<std::size_t> q(n);  // row i of P'Z is row q[i] of Z
   for (std::size_t i = 0; i < n; ++i) q[i] = i;
   for (std::size_t r = 0; r < n; ++r) std::swap(q[r], q[static_cast<std::size_t>(piv[r]) - 1]);
@@ -232,15 +218,25 @@ void runOne(Kind kind, int nseg, int threads, Work work, Result& r) {
     znorm1 = std::max(znorm1, s);
   }
   std::vector<int> ipiv(n);
+  // zgetrf on as many OpenBLAS threads as our factorization had, warmed up
+  // first by an untimed call on a leading block (its threads started and
+  // polling, its buffers allocated).
+  referenceLapack().set_num_threads(threads);
+  {
+    const int m = std::min(neq, 2000);
+    std::vector<cx> w(static_cast<std::size_t>(m) * m);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(m); ++j) std::copy_n(z.data() + j * n, m, w.data() + j * m);
+    std::vector<int> wp(static_cast<std::size_t>(m));
+    int winfo = 0;
+    referenceLapack().zgetrf(&m, &m, w.data(), &m, wp.data(), &winfo);
+  }
   const auto t4 = Clock::now();
-  // zgetrf on as many OpenBLAS threads as our factorization had.
-  openblas_set_num_threads(threads);
-  zgetrf_(&neq, &neq, z.data(), &neq, ipiv.data(), &r.zgetrf_info);
+  referenceLapack().zgetrf(&neq, &neq, z.data(), &neq, ipiv.data(), &r.zgetrf_info);
   const auto t5 = Clock::now();
   r.zgetrf_s = seconds(t4, t5);
   r.ratio = r.factor_s / r.zgetrf_s;
   r.peak_all_kib = peakKib();
-  openblas_set_num_threads(1);
+  referenceLapack().set_num_threads(1);
   if (work != Work::checks) {
     r.ok = 1;
     return;
@@ -249,7 +245,7 @@ void runOne(Kind kind, int nseg, int threads, Work work, Result& r) {
     std::vector<cx> work(2 * n);
     std::vector<double> rwork(2 * n);
     int info = 0;
-    zgecon_("1", &neq, z.data(), &neq, &znorm1, &r.rcond, work.data(), rwork.data(), &info, 1);
+    referenceLapack().zgecon("1", &neq, z.data(), &neq, &znorm1, &r.rcond, work.data(), rwork.data(), &info, 1);
   }
 
   // One right-hand side b = Z x0, solved by each factorization.
@@ -265,7 +261,7 @@ void runOne(Kind kind, int nseg, int threads, Work work, Result& r) {
   zav::solveMatrix(*st, xo);
   const int one = 1;
   int info = 0;
-  zgetrs_("N", &neq, &one, z.data(), &neq, ipiv.data(), xl.data(), &neq, &info, 1);
+  referenceLapack().zgetrs("N", &neq, &one, z.data(), &neq, ipiv.data(), xl.data(), &neq, &info, 1);
   r.resid_ours = backwardError(stored, neq, xo, b);
   r.resid_lapack = backwardError(stored, neq, xl, b);
   double dx = 0.0, xn = 0.0;
@@ -318,10 +314,10 @@ void runOne(Kind kind, int nseg, int threads, Work work, Result& r) {
     for (std::size_t t = j + 2; t <= n; ++t) std::swap(c[t - 1], c[static_cast<std::size_t>(ip[t - 1]) - 1]);
   }
   // The factor residuals are cubic in n: their BLAS calls on the same threads.
-  openblas_set_num_threads(threads);
+  referenceLapack().set_num_threads(threads);
   r.lu_resid_ours = factorResidual(stored, neq, cm, std::vector<int>(ip, ip + n));
   r.lu_resid_lapack = factorResidual(stored, neq, z.data(), ipiv);
-  openblas_set_num_threads(1);
+  referenceLapack().set_num_threads(1);
   r.checked = 1;
   r.ok = 1;
 }
@@ -750,8 +746,8 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   const char* env = std::getenv("OPENBLAS_NUM_THREADS");
   std::printf("OpenBLAS: OPENBLAS_NUM_THREADS=%s, threads in use %d, core %s\n", env ? env : "(unset)",
-              openblas_get_num_threads(), openblas_get_corename());
-  std::printf("OpenBLAS config: %s\n", openblas_get_config());
+              referenceLapack().get_num_threads(), referenceLapack().get_corename());
+  std::printf("OpenBLAS config: %s\n", referenceLapack().get_config());
   std::printf(
       "Frequency %.1f MHz (wavelength 1 m). Times: wall-clock seconds%s. Peak: VmHWM of the size's own\n"
       "process, %s.\n\n",
@@ -760,9 +756,12 @@ int main(int argc, char** argv) {
                     : "after our geometry, fill and factor (peak MiB) and after zgetrf (+copies MiB)");
 
   bool ok = true;
-  nlohmann::json doc = {{"openblas_core", openblas_get_corename()},   {"repeat", plan.repeat},
-                        {"usable_cores", zav::usableCores()},         {"matrices", nlohmann::json::array()},
-                        {"fill_efficiency", nlohmann::json::array()}, {"decks", nlohmann::json::array()},
+  nlohmann::json doc = {{"openblas_core", referenceLapack().get_corename()},
+                        {"repeat", plan.repeat},
+                        {"usable_cores", zav::usableCores()},
+                        {"matrices", nlohmann::json::array()},
+                        {"fill_efficiency", nlohmann::json::array()},
+                        {"decks", nlohmann::json::array()},
                         {"requests", nlohmann::json::array()}};
   for (Kind kind : {Kind::grid, Kind::dipoles}) {
     std::vector<Result> results;

@@ -24,6 +24,43 @@ void openChunk(State& st, Chunk c) {
   st.sweep.log->open(std::move(c));
 }
 
+// The segment of coupling entry k as the coupling step finds it, or 0 when
+// it finds none (that step then stops the run with its message).
+int couplingSegment(const State& st, int k) {
+  const int tag = st.yparm.cp_tag[k], m = st.yparm.cp_seg[k];
+  if (tag == 0 || m <= 0) return m;
+  int count = 0;
+  for (int i = 1; i <= st.data.nseg; ++i) {
+    if (st.data.itag[i] == tag && ++count == m) return i;
+  }
+  return 0;
+}
+
+// True when the solution of this frequency body records something that the
+// bodies after it use, so that a worker which left it to another would go
+// on from a different state than the serial run:
+//   - the last frequency of the sweep (later cards compute at it);
+//   - a coupling set waiting for the entry of the present source, which the
+//     serial run records at the first frequency it solves, the sweep's
+//     first;
+//   - a transmission line of length 0, whose length the serial run measures
+//     at the first frequency it solves (in wavelengths, then back in
+//     metres: the last digits depend on that frequency).
+bool recordsForLaterBodies(const State& st) {
+  if (st.seq.mhz == st.ctl.nfrq) return true;
+  const Yparm& y = st.yparm;
+  const Vsorc& vs = st.vsorc;
+  if (y.cp_index < y.cp_count && vs.naf == 1 && vs.ncsd == 0) {
+    const int next = couplingSegment(st, y.cp_index + 1);
+    if (next == 0 || vs.afseg[1] == next) return true;
+  }
+  const Netcx& n = st.netcx;
+  for (int j = 1; j <= n.nnet; ++j) {
+    if (n.nettype[j] >= 2 && !(n.netprm2[j] > 0.0)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void beginFrequency(State& st) {
@@ -31,9 +68,9 @@ void beginFrequency(State& st) {
   if (!shared(st)) return;
   const long body = w.next_body++;
   if (w.share->abandoned(body)) throw SweepAbandoned{};
-  // The last frequency is solved by every worker: each leaves the sweep in
-  // the state of a serial run.
-  const bool solved = st.seq.mhz == st.ctl.nfrq || w.share->claim(body);
+  // A body whose solution later bodies build on is solved by every worker:
+  // each goes on from the state of the serial run.
+  const bool solved = recordsForLaterBodies(st) || w.share->claim(body);
   Chunk c;
   c.kind = Chunk::Kind::frequency;
   c.body = body;

@@ -6,9 +6,12 @@
 // still steps the frequency, rescales the structure and sets up the loads
 // and the environment (cheap, and what later frequencies build on: the
 // conductivity converted at the first frequency, the Sommerfeld grid built
-// for it), then goes straight to the next frequency. The last frequency of
-// a sweep is solved by every worker, so that each one leaves the sweep with
-// the state a serial run leaves (later cards compute at that frequency).
+// for it), then goes straight to the next frequency. A frequency whose
+// solution records what later ones use is solved by every worker, so that
+// each goes on from the state of the serial run: the last of a sweep (later
+// cards compute at it), and the first one solved while a coupling set waits
+// for its source or a transmission line of length 0 is still to be measured
+// (the serial run records both at the sweep's first frequency).
 //
 // A worker's listing, console and plot text are cut into chunks at the
 // frequency bodies of a sweep and at its impedance summary. Between them the

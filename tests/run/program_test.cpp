@@ -276,5 +276,18 @@ TEST_F(Program, ThreadCountMustBeAWholeNumberFromOneTo256) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // (their shadow memory needs terabytes)
+// Under a limit of 1 GB of address space a solve runs and the process ends:
+// the BLAS starts no threads of its own (a threaded build fails to create
+// them there, or leaves them spinning so that the process never exits).
+TEST_F(Program, RunsToTheEndUnderALimitOfAddressSpace) {
+  writeFile(path("deck.dat"), readFile(std::filesystem::path(ZAV_SOURCE_DIR) / "examples" / "dipole.deck"));
+  const auto r = run({"deck.dat", "out.lst"}, "", "ulimit -v 1000000 && timeout 60");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(readFile(path("out.lst")).find("INPUT PARAMETERS"), std::string::npos);
+}
+#endif
+
 }  // namespace
 }  // namespace zav

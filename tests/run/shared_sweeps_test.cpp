@@ -93,6 +93,42 @@ TEST(SharedSweeps, FailingFrequencyEndsTheListingWhereTheSerialRunStops) {
   EXPECT_EQ(r.listing.find("RUN TIME"), std::string::npos);
 }
 
+// What the serial run records at the first frequency it solves (a coupling
+// entry, the length of a line given as 0) and later bodies use: every
+// worker count, repeated, gives the serial listing, the decks as they are
+// and with longer sweeps.
+TEST(SharedSweeps, WhatTheFirstFrequencyRecordsIsTheSerialRunsWhoeverSolvesIt) {
+  struct Case {
+    const char* deck;
+    std::string longerSweep;  // FR card replacing the deck's, "" for none
+  };
+  const Case cases[] = {
+      {"tests/decks/jobs/coupling_across_sweep.deck", ""},
+      {"tests/decks/jobs/coupling_across_sweep.deck", "FR 0 9 0 0 28 0.5"},
+      {"tests/decks/jobs/line_of_length_zero.deck", ""},
+      {"tests/decks/jobs/line_of_length_zero.deck", "FR 0 11 0 0 14 0.1"},
+  };
+  for (const Case& c : cases) {
+    std::string text = testing::readFile(kSource / c.deck);
+    if (!c.longerSweep.empty()) {
+      const std::size_t at = text.find("\nFR ") + 1;
+      text.replace(at, text.find('\n', at) - at, c.longerSweep);
+    }
+    const Deck deck = deckFromString(text);
+    const RunResult serial = run(deck);
+    ASSERT_EQ(serial.status, 0) << c.deck;
+    const std::vector<std::string> want = untimedListing(serial);
+    for (int jobs = 2; jobs <= 7; ++jobs) {
+      for (int repeat = 0; repeat < 20; ++repeat) {
+        RunOptions o;
+        o.jobs = jobs;
+        const RunResult shared = run(deck, o);
+        ASSERT_EQ(untimedListing(shared), want) << c.deck << " " << c.longerSweep << ", jobs " << jobs;
+      }
+    }
+  }
+}
+
 TEST(SharedSweeps, DecksWithAnNgfFileRunSerially) {
   struct Case {
     const char* deck;

@@ -14,8 +14,14 @@
 #include "solve_fixture.hpp"
 #include "state/numbers.hpp"
 
+extern "C" int openblas_get_parallel(void);
+
 namespace zav {
 namespace {
+
+// The BLAS linked is the serial build (0; 1 is the threaded, 2 the OpenMP
+// build): the pool's threads call it, and it must start none of its own.
+TEST(Lu, TheBlasLinkedStartsNoThreads) { EXPECT_EQ(openblas_get_parallel(), 0); }
 
 using testing::randomEntries;
 using testing::SolveRun;

@@ -66,10 +66,11 @@ class ZavProcess : public ::testing::Test {
 
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
 
-  // Runs zav2d with the arguments (each quoted) and the console input, in dir_.
-  ProcessResult run(const std::vector<std::string>& args, const std::string& input) {
+  // Runs zav2d with the arguments (each quoted) and the console input, in
+  // dir_, after the shell commands `before` (limits of the process, say).
+  ProcessResult run(const std::vector<std::string>& args, const std::string& input, const std::string& before = "") {
     writeFile(path("console.in"), input);
-    std::string cmd = "cd '" + dir_.string() + "' && '" + ZAV2D_EXE + "'";
+    std::string cmd = "cd '" + dir_.string() + "' && " + before + " '" + ZAV2D_EXE + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " < console.in > console.out 2> console.err";
     const int w = std::system(cmd.c_str());
