@@ -97,49 +97,46 @@ void bindRecords(py::module_& m) {
   using namespace zav;
   py::class_<Phasor>(m, "Phasor") RO(Phasor, value) RO(Phasor, magnitude) RO(Phasor, phase);
   py::class_<PrintRequest>(m, "PrintRequest") RO(PrintRequest, currents) RO(PrintRequest, charges);
-  py::class_<Incidence>(m, "Incidence") RO(Incidence, type) RO(Incidence, theta) RO(Incidence, phi)
-      RO(Incidence, eta) RO(Incidence, axial_ratio) RO(Incidence, x) RO(Incidence, y) RO(Incidence, z)
-          RO(Incidence, alpha) RO(Incidence, beta) RO(Incidence, moment);
-  py::class_<ExcitationRecord>(m, "ExcitationRecord") RO(ExcitationRecord, freq_mhz)
-      RO(ExcitationRecord, excitation) RO(ExcitationRecord, incidence) RO(ExcitationRecord, print);
+  py::class_<Incidence>(m, "Incidence") RO(Incidence, type) RO(Incidence, theta) RO(Incidence, phi) RO(Incidence, eta)
+      RO(Incidence, axial_ratio) RO(Incidence, x) RO(Incidence, y) RO(Incidence, z) RO(Incidence, alpha)
+          RO(Incidence, beta) RO(Incidence, moment);
+  py::class_<ExcitationRecord>(m, "ExcitationRecord") RO(ExcitationRecord, freq_mhz) RO(ExcitationRecord, excitation)
+      RO(ExcitationRecord, incidence) RO(ExcitationRecord, print);
   py::class_<NetworkEntry>(m, "NetworkEntry") RO(NetworkEntry, type) RO(NetworkEntry, tag1) RO(NetworkEntry, seg1)
       RO(NetworkEntry, tag2) RO(NetworkEntry, seg2) RO(NetworkEntry, p1) RO(NetworkEntry, p2) RO(NetworkEntry, p3)
           RO(NetworkEntry, p4) RO(NetworkEntry, p5) RO(NetworkEntry, p6);
-  py::class_<NetworkDataRecord>(m, "NetworkDataRecord") RO(NetworkDataRecord, freq_mhz)
-      RO(NetworkDataRecord, networks);
+  py::class_<NetworkDataRecord>(m, "NetworkDataRecord") RO(NetworkDataRecord, freq_mhz) RO(NetworkDataRecord, networks);
   py::class_<PortRow>(m, "PortRow") RO(PortRow, tag) RO(PortRow, seg) RO(PortRow, voltage) RO(PortRow, current)
       RO(PortRow, impedance) RO(PortRow, admittance) RO(PortRow, power) RO(PortRow, slope_source);
   py::class_<ConnectionPointsRecord>(m, "ConnectionPointsRecord") RO(ConnectionPointsRecord, freq_mhz)
       RO(ConnectionPointsRecord, excitation) RO(ConnectionPointsRecord, quiet) RO(ConnectionPointsRecord, rows);
   py::class_<InputParametersRecord>(m, "InputParametersRecord") RO(InputParametersRecord, freq_mhz)
       RO(InputParametersRecord, excitation) RO(InputParametersRecord, structure) RO(InputParametersRecord, rows);
-  py::class_<SegmentCurrent>(m, "SegmentCurrent") RO(SegmentCurrent, seg) RO(SegmentCurrent, tag)
-      RO(SegmentCurrent, x) RO(SegmentCurrent, y) RO(SegmentCurrent, z) RO(SegmentCurrent, length)
-          RO(SegmentCurrent, current) RO(SegmentCurrent, charge) RO(SegmentCurrent, current_selected)
-              RO(SegmentCurrent, charge_selected);
+  py::class_<SegmentCurrent>(m, "SegmentCurrent") RO(SegmentCurrent, seg) RO(SegmentCurrent, tag) RO(SegmentCurrent, x)
+      RO(SegmentCurrent, y) RO(SegmentCurrent, z) RO(SegmentCurrent, length) RO(SegmentCurrent, current)
+          RO(SegmentCurrent, charge) RO(SegmentCurrent, current_selected) RO(SegmentCurrent, charge_selected);
   py::class_<PatchCurrent>(m, "PatchCurrent") RO(PatchCurrent, patch) RO(PatchCurrent, x) RO(PatchCurrent, y)
       RO(PatchCurrent, z) RO(PatchCurrent, t1) RO(PatchCurrent, t2) RO(PatchCurrent, ex) RO(PatchCurrent, ey)
           RO(PatchCurrent, ez);
   py::class_<CurrentsRecord>(m, "CurrentsRecord") RO(CurrentsRecord, freq_mhz) RO(CurrentsRecord, excitation)
-      RO(CurrentsRecord, incidence) RO(CurrentsRecord, print) RO(CurrentsRecord, segments)
-          RO(CurrentsRecord, patches) RO(CurrentsRecord, structure_loss);
+      RO(CurrentsRecord, incidence) RO(CurrentsRecord, print) RO(CurrentsRecord, segments) RO(CurrentsRecord, patches)
+          RO(CurrentsRecord, structure_loss);
   py::class_<PowerBudgetRecord>(m, "PowerBudgetRecord") RO(PowerBudgetRecord, freq_mhz) RO(PowerBudgetRecord, input)
       RO(PowerBudgetRecord, radiated) RO(PowerBudgetRecord, structure_loss) RO(PowerBudgetRecord, network_loss)
           RO(PowerBudgetRecord, efficiency);
   py::class_<StructureSegment>(m, "StructureSegment") RO(StructureSegment, seg) RO(StructureSegment, tag)
       RO(StructureSegment, x1) RO(StructureSegment, y1) RO(StructureSegment, z1) RO(StructureSegment, x2)
           RO(StructureSegment, y2) RO(StructureSegment, z2) RO(StructureSegment, radius);
-  py::class_<StructurePatch>(m, "StructurePatch") RO(StructurePatch, patch) RO(StructurePatch, x)
-      RO(StructurePatch, y) RO(StructurePatch, z) RO(StructurePatch, nx) RO(StructurePatch, ny)
-          RO(StructurePatch, nz) RO(StructurePatch, area);
+  py::class_<StructurePatch>(m, "StructurePatch") RO(StructurePatch, patch) RO(StructurePatch, x) RO(StructurePatch, y)
+      RO(StructurePatch, z) RO(StructurePatch, nx) RO(StructurePatch, ny) RO(StructurePatch, nz)
+          RO(StructurePatch, area);
   py::class_<StructureRecord>(m, "StructureRecord") RO(StructureRecord, number) RO(StructureRecord, segments)
       RO(StructureRecord, patches);
   py::class_<ImpedanceRow>(m, "ImpedanceRow") RO(ImpedanceRow, freq_mhz) RO(ImpedanceRow, resistance)
-      RO(ImpedanceRow, reactance) RO(ImpedanceRow, magnitude) RO(ImpedanceRow, phase)
-          RO(ImpedanceRow, norm_resistance) RO(ImpedanceRow, norm_reactance) RO(ImpedanceRow, norm_magnitude);
+      RO(ImpedanceRow, reactance) RO(ImpedanceRow, magnitude) RO(ImpedanceRow, phase) RO(ImpedanceRow, norm_resistance)
+          RO(ImpedanceRow, norm_reactance) RO(ImpedanceRow, norm_magnitude);
   py::class_<ImpedanceSummaryRecord>(m, "ImpedanceSummaryRecord") RO(ImpedanceSummaryRecord, source_seg)
-      RO(ImpedanceSummaryRecord, normalization) RO(ImpedanceSummaryRecord, truncated)
-          RO(ImpedanceSummaryRecord, rows);
+      RO(ImpedanceSummaryRecord, normalization) RO(ImpedanceSummaryRecord, truncated) RO(ImpedanceSummaryRecord, rows);
   py::class_<ReceivingRow>(m, "ReceivingRow") RO(ReceivingRow, theta) RO(ReceivingRow, phi) RO(ReceivingRow, db)
       RO(ReceivingRow, ratio);
   py::class_<ReceivingPatternRecord>(m, "ReceivingPatternRecord") RO(ReceivingPatternRecord, freq_mhz)
@@ -157,13 +154,12 @@ void bindRecords(py::module_& m) {
   py::class_<NormalizedGain>(m, "NormalizedGain") RO(NormalizedGain, theta) RO(NormalizedGain, phi)
       RO(NormalizedGain, gain);
   py::class_<PatternRecord>(m, "PatternRecord") RO(PatternRecord, freq_mhz) RO(PatternRecord, excitation)
-      RO(PatternRecord, mode) RO(PatternRecord, has_far_ground) RO(PatternRecord, far_ground)
-          RO(PatternRecord, headed) RO(PatternRecord, ranged) RO(PatternRecord, range)
-              RO(PatternRecord, range_factor) RO(PatternRecord, range_phase) RO(PatternRecord, gain_kind)
-                  RO(PatternRecord, axis_mode) RO(PatternRecord, points) RO(PatternRecord, ground_points)
-                      RO(PatternRecord, averaged) RO(PatternRecord, average_gain) RO(PatternRecord, solid_angle)
-                          RO(PatternRecord, norm_mode) RO(PatternRecord, norm_factor)
-                              RO(PatternRecord, normalized) RO(PatternRecord, complete);
+      RO(PatternRecord, mode) RO(PatternRecord, has_far_ground) RO(PatternRecord, far_ground) RO(PatternRecord, headed)
+          RO(PatternRecord, ranged) RO(PatternRecord, range) RO(PatternRecord, range_factor)
+              RO(PatternRecord, range_phase) RO(PatternRecord, gain_kind) RO(PatternRecord, axis_mode)
+                  RO(PatternRecord, points) RO(PatternRecord, ground_points) RO(PatternRecord, averaged)
+                      RO(PatternRecord, average_gain) RO(PatternRecord, solid_angle) RO(PatternRecord, norm_mode)
+                          RO(PatternRecord, norm_factor) RO(PatternRecord, normalized) RO(PatternRecord, complete);
   py::class_<StepLimitNote>(m, "StepLimitNote") RO(StepLimitNote, z);
   py::class_<Rom2StepLimitNote>(m, "Rom2StepLimitNote") RO(Rom2StepLimitNote, z);
   py::class_<Rom2ReversedNote>(m, "Rom2ReversedNote");
@@ -171,8 +167,7 @@ void bindRecords(py::module_& m) {
   py::class_<AsymmetryNote>(m, "AsymmetryNote") RO(AsymmetryNote, max_relative) RO(AsymmetryNote, segment1)
       RO(AsymmetryNote, segment2) RO(AsymmetryNote, rms_relative);
   py::class_<Rom1StepLimitNote>(m, "Rom1StepLimitNote") RO(Rom1StepLimitNote, lambda) RO(Rom1StepLimitNote, z)
-      RO(Rom1StepLimitNote, dz) RO(Rom1StepLimitNote, cont_a) RO(Rom1StepLimitNote, cont_b)
-          RO(Rom1StepLimitNote, rows);
+      RO(Rom1StepLimitNote, dz) RO(Rom1StepLimitNote, cont_a) RO(Rom1StepLimitNote, cont_b) RO(Rom1StepLimitNote, rows);
   py::class_<GshankNoConvergenceNote>(m, "GshankNoConvergenceNote") RO(GshankNoConvergenceNote, rows);
   py::class_<HankelAtZeroNote>(m, "HankelAtZeroNote");
   py::class_<NearFieldPoint>(m, "NearFieldPoint") RO(NearFieldPoint, x) RO(NearFieldPoint, y) RO(NearFieldPoint, z)
@@ -181,9 +176,9 @@ void bindRecords(py::module_& m) {
       RO(NearFieldRecord, magnetic) RO(NearFieldRecord, spherical) RO(NearFieldRecord, points)
           RO(NearFieldRecord, complete) RO(NearFieldRecord, stop_notes);
   py::class_<CouplingPair>(m, "CouplingPair") RO(CouplingPair, tag1) RO(CouplingPair, pos1) RO(CouplingPair, seg1)
-      RO(CouplingPair, tag2) RO(CouplingPair, pos2) RO(CouplingPair, seg2) RO(CouplingPair, y11)
-          RO(CouplingPair, y22) RO(CouplingPair, y12) RO(CouplingPair, factor) RO(CouplingPair, valid)
-              RO(CouplingPair, max_coupling_db) RO(CouplingPair, load_impedance) RO(CouplingPair, input_impedance);
+      RO(CouplingPair, tag2) RO(CouplingPair, pos2) RO(CouplingPair, seg2) RO(CouplingPair, y11) RO(CouplingPair, y22)
+          RO(CouplingPair, y12) RO(CouplingPair, factor) RO(CouplingPair, valid) RO(CouplingPair, max_coupling_db)
+              RO(CouplingPair, load_impedance) RO(CouplingPair, input_impedance);
   py::class_<CouplingRecord>(m, "CouplingRecord") RO(CouplingRecord, freq_mhz) RO(CouplingRecord, pairs);
   py::class_<EnvironmentRecord>(m, "EnvironmentRecord") RO(EnvironmentRecord, freq_mhz) RO(EnvironmentRecord, ground)
       RO(EnvironmentRecord, screen) RO(EnvironmentRecord, nradial) RO(EnvironmentRecord, screen_len)
@@ -238,8 +233,7 @@ PYBIND11_MODULE(_core, m) {
       "Runs a deck in memory (the interpreter released meanwhile) and returns its RunResult.");
 
   m.def(
-      "json_document",
-      [](const zav::RunResult& r) { return zav::jsonDocument(r.records, zav::RunDescription{}); },
+      "json_document", [](const zav::RunResult& r) { return zav::jsonDocument(r.records, zav::RunDescription{}); },
       py::arg("result"), "The JSON document of a run's records, as zav2d --json writes it.");
 
   // The run of a deck with its linear system at one frequency: a dict with

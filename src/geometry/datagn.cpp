@@ -223,7 +223,7 @@ void cardGH(State& st, const GeometryCard& c, GeometryInput& in) {
   std::string m = c.mnemonic;
   m.resize(2, ' ');
   stopAtCard(st.listing(), "(25H GEOMETRY DATA CARD ERROR/1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4,
-           c.f5, c.f6, c.f7);
+             c.f5, c.f6, c.f7);
 }
 
 // The connection of a section that began with GF: the structure counted as

@@ -1,7 +1,7 @@
 #include "run/solution_steps.hpp"
 
-#include "listing/stop.hpp"
 #include "kernels/basis.hpp"
+#include "listing/stop.hpp"
 #include "matrix/fill.hpp"
 #include "ngf/ngf_fill.hpp"
 #include "solve/storage.hpp"

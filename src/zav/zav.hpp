@@ -52,7 +52,7 @@ struct RunResult {
   // empty for any other ending.
   int stop_card_number = 0;
   std::string stop_card;
-  RunRecords records;        // every result record, in the order the run made them
+  RunRecords records;  // every result record, in the order the run made them
 };
 
 // Runs the deck in memory: the listing and the plot data are kept in the

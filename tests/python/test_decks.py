@@ -3,6 +3,8 @@ the numbers of the JSON document bit for bit (both are written from the
 same records) and the listing's numbers to the digits printed."""
 
 import json
+import os
+import subprocess
 import pathlib
 
 import numpy as np
@@ -131,3 +133,27 @@ def test_arrays_agree_with_the_listing(path):
         for printed, q in zip(rows, points):
             agree_all(printed[0:5], [q.theta, q.phi, q.gain1, q.gain2, q.gain_total])
             agree_all(printed[-4:], [q.eth_magnitude, q.eth_phase, q.eph_magnitude, q.eph_phase])
+
+
+def untimed(listing):
+    """The listing's lines with the processor-time figures masked (the only
+    characters that differ between two runs of one deck)."""
+    out = []
+    for line in listing.split("\r\n"):
+        if line.startswith(" RUN TIME ="):
+            line = " RUN TIME ="
+        elif "FILL=" in line and "FACTOR=" in line:
+            line = "FILL= FACTOR="
+        out.append(line)
+    return out
+
+
+EXAMPLES = sorted((ROOT / "examples").glob("*.deck"))
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=lambda p: p.name)
+def test_the_listing_is_that_of_zav2d(path, tmp_path):
+    program = pathlib.Path(os.environ.get("ZAV_BUILD_DIR", ROOT / "build")) / "zav2d"
+    subprocess.run([str(program), str(path), str(tmp_path / "out.lst")], check=True, capture_output=True, cwd=tmp_path)
+    theirs = (tmp_path / "out.lst").read_bytes().decode("latin-1")
+    assert untimed(zavoran.run_file(path, threads=2).listing) == untimed(theirs)
