@@ -6,9 +6,10 @@ At each frequency zavoran.impedance_matrix gives Z = R + jX (the matrix is
 made symmetric first: (Z + Z^T) / 2, the reciprocal part of a point-matched
 matrix); the modes solve X J = lambda R J (scipy.linalg.eig), and a mode's
 significance 1 / |1 + j lambda| is 1 at its resonance. A 1 m wire has its
-first mode resonant near 150 MHz (half a wavelength), the third near 450
-MHz; the second, odd in current, is not excited by a centre feed but is a
-mode all the same. The table is printed; --plot draws the significances
+first mode resonant near 145 MHz (a little under half a wavelength), the
+second near 290 MHz and the third near 440 MHz; the second, odd in current
+about the centre, is not excited by a centre feed but is a mode all the
+same. The table is printed; --plot draws the significances
 against frequency (needs python3-matplotlib: scripts/deps --plots).
 """
 
