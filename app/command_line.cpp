@@ -55,10 +55,12 @@ const Option kOptions[] = {
        return cl.run.threads > 0 ? "" : "needs a number of threads from 1 to 256";
      }},
     {"--core", 0, "N",
-     "hold up to N complex matrix entries in memory (default\n56250000, 7500 x 7500); a larger matrix is kept in\n"
-     "blocks on matrix files",
+     "hold up to N complex matrix entries in memory (16 bytes\neach; default: four fifths of the memory this process\n"
+     "may take, less 512 MiB, shared among the --jobs\nworkers, at least 56250000); a larger matrix is kept\n"
+     "in blocks on matrix files. --core 56250000 (7500 x\n7500) gives the classic capacity",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.core = wholeNumber(v, 1, kMaxCore);
+       cl.run.core_given = true;
        return cl.run.core > 0 ? "" : "needs a number of matrix entries from 1 to 2147483647";
      }},
     {"--scratch", 0, "DIR",

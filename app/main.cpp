@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include "command_line.hpp"
+#include "parallel/memory.hpp"
 
 #ifdef ZAV_MPI
 #include <mpi.h>
@@ -33,6 +34,7 @@ int runCommandLine(CommandLine& cl) {
   // the workers, at least one thread each, so that the two never
   // oversubscribe the machine.
   if (!cl.threads_given) cl.run.threads = std::max(1, std::min(zav::usableCores(), kMaxThreads) / cl.run.jobs);
+  if (!cl.run.core_given) cl.run.core = zav::defaultCapacity(zav::availableMemory(), cl.run.jobs);
   if (cl.help) {
     std::fputs(usage().c_str(), stdout);
     return 0;
@@ -67,6 +69,7 @@ int runRanks(CommandLine& cl) {
   }
   if (team.rank() != 0) {
     if (!cl.threads_given) cl.run.threads = std::max(1, std::min(zav::usableCores(), kMaxThreads));
+    if (!cl.run.core_given) cl.run.core = zav::defaultCapacity(zav::availableMemory(), 1);
     if (!cl.help && !cl.version) team.serve(cl.run);
     return 0;
   }

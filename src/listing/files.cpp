@@ -36,10 +36,10 @@ FileIdentity identify(const std::string& name) {
   return id;
 }
 
-const OpenFiles::Entry* OpenFiles::clash(const FileIdentity& id) const {
+const OpenFiles::Entry* OpenFiles::clash(const FileIdentity& id, const std::string& what) const {
   if (id.shareable) return nullptr;
   for (const Entry& e : open_) {
-    if (e.id.shareable) continue;
+    if (e.id.shareable || (e.booked && e.what == what)) continue;
     // The same file by device and inode; where either does not exist (yet,
     // or any more), the same absolute path.
     const bool same = id.exists && e.id.exists ? id.dev == e.id.dev && id.ino == e.id.ino : id.path == e.id.path;
@@ -65,20 +65,30 @@ std::unique_ptr<std::istream> OpenFiles::openInput(const std::string& name, std:
     reason = systemReason(errno != 0 ? errno : EIO);
     return nullptr;
   }
-  open_.push_back({kDeck, name, identify(name)});
+  open_.push_back({kDeck, name, identify(name), false});
   return f;
 }
 
 std::unique_ptr<FileSink> OpenFiles::createOutput(const std::string& name, const std::string& what, std::string& reason,
                                                   FileCommit commit) {
-  const FileIdentity id = identify(name);
-  if (const Entry* e = clash(id)) {
-    reason = "it is the " + e->what + " " + e->name;
-    return nullptr;
-  }
+  if (!mayWrite(name, what, reason)) return nullptr;
   auto f = FileSink::create(name, reason, commit);
-  if (f) open_.push_back({what, name, identify(name)});
+  if (f) open_.push_back({what, name, identify(name), false});
   return f;
+}
+
+bool OpenFiles::mayWrite(const std::string& name, const std::string& what, std::string& reason) const {
+  if (const Entry* e = clash(identify(name), what)) {
+    reason = "it is the " + e->what + " " + e->name;
+    return false;
+  }
+  return true;
+}
+
+bool OpenFiles::reserve(const std::string& name, const std::string& what, std::string& reason) {
+  if (!mayWrite(name, what, reason)) return false;
+  open_.push_back({what, name, identify(name), true});
+  return true;
 }
 
 }  // namespace zav

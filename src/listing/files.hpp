@@ -39,14 +39,27 @@ class OpenFiles {
   std::unique_ptr<FileSink> createOutput(const std::string& name, const std::string& what, std::string& reason,
                                          FileCommit commit = FileCommit::inPlace);
 
+  // Books the output `name` (of kind `what`, "NGF file") that the run will
+  // write later, so that no other output and not the listing may be it:
+  // false, booking nothing, when it is the deck or an output already open
+  // or booked (`reason` names which). A name booked again for the same kind
+  // is accepted (two WG cards may write one file).
+  bool reserve(const std::string& name, const std::string& what, std::string& reason);
+
+  // True when the output `name` of kind `what` may be written now: it is
+  // not the deck or another output (its own booking aside); else `reason`.
+  bool mayWrite(const std::string& name, const std::string& what, std::string& reason) const;
+
  private:
   struct Entry {
     std::string what;  // "input deck", "listing", ...
     std::string name;
     FileIdentity id;
+    bool booked = false;  // reserved for a later write, not yet open
   };
-  // The entry that `id` would overwrite, or null.
-  const Entry* clash(const FileIdentity& id) const;
+  // The entry that `id` would overwrite, or null; a booking of the kind
+  // `what` for the same file does not count.
+  const Entry* clash(const FileIdentity& id, const std::string& what) const;
   std::vector<Entry> open_;
 };
 

@@ -10,8 +10,10 @@
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "listing/layout.hpp"
+#include "listing/replacement.hpp"
 
 namespace zav {
 
@@ -46,33 +48,8 @@ void StreamSink::flush() { std::fflush(f_); }
 
 std::string systemReason(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-namespace {
-
-// Opens a new file beside `path` under a hidden name unique to this
-// process; its name in `temp`. Null with errno set when it cannot be made.
-std::FILE* openTemporary(const std::string& path, std::string& temp) {
-  const std::filesystem::path target(path);
-  const std::string stem = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = (target.parent_path() / (stem + std::to_string(attempt))).string();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      std::FILE* f = ::fdopen(fd, "wb");
-      if (f == nullptr) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        errno = err;
-      }
-      return f;
-    }
-    if (errno != EEXIST) return nullptr;
-  }
-  errno = EEXIST;
-  return nullptr;
-}
-
-}  // namespace
+FileSink::FileSink(std::FILE* f, std::string name, std::unique_ptr<ReplacementFile> replacement)
+    : f_(f), name_(std::move(name)), replacement_(std::move(replacement)) {}
 
 std::unique_ptr<FileSink> FileSink::create(const std::string& path, std::string& reason, FileCommit commit) {
   struct stat s {};
@@ -92,41 +69,40 @@ std::unique_ptr<FileSink> FileSink::create(const std::string& path, std::string&
       reason = systemReason(errno);
       return nullptr;
     }
-    return std::unique_ptr<FileSink>(new FileSink(f, path, {}, {}));
+    return std::unique_ptr<FileSink>(new FileSink(f, path, nullptr));
   }
-  // A symbolic link keeps pointing where it did: the file it leads to is
-  // the one replaced.
-  std::error_code ec;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
-  if (ec || !std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) target = path;
-  std::string temp;
-  std::FILE* f = openTemporary(target.string(), temp);
-  if (f == nullptr) {
-    reason = systemReason(errno);
+  auto replacement = std::make_unique<ReplacementFile>();
+  int err = 0;
+  if (!replacement->open(path, err)) {
+    reason = systemReason(err);
     return nullptr;
   }
-  return std::unique_ptr<FileSink>(new FileSink(f, path, temp, target.string()));
+  errno = 0;
+  std::FILE* f = ::fdopen(replacement->fd(), "wb");
+  if (f == nullptr) {
+    reason = systemReason(errno != 0 ? errno : EIO);
+    return nullptr;
+  }
+  replacement->releaseDescriptor();  // the stream closes it
+  return std::unique_ptr<FileSink>(new FileSink(f, path, std::move(replacement)));
 }
 
 FileSink::~FileSink() {
   if (f_ != nullptr) std::fclose(f_);
-  discardTemporary();
+  replacement_.reset();  // discarded unless committed
 }
 
-void FileSink::discardTemporary() {
-  if (temp_.empty()) return;
-  ::unlink(temp_.c_str());
-  temp_.clear();
+void FileSink::abandon() {
+  std::FILE* f = std::exchange(f_, nullptr);
+  if (f != nullptr) std::fclose(f);
+  replacement_.reset();
 }
 
 // The C library reports a failed write of buffered text when the buffer
 // goes out (in a later put, a flush or the close); its error number is the
 // reason. A failure without one is reported as an input/output error.
 void FileSink::fail(int err) {
-  std::FILE* f = f_;
-  f_ = nullptr;
-  if (f != nullptr) std::fclose(f);
-  discardTemporary();
+  abandon();
   throw FileFailure{this, name_, systemReason(err != 0 ? err : EIO)};
 }
 
@@ -150,20 +126,12 @@ void FileSink::close() {
   int err = 0;  // the first failure's error number
   errno = 0;
   if (std::fflush(f) != 0) err = lastError();
-  // A renamed file is on disk before it takes the target's name.
-  errno = 0;
-  if (err == 0 && !temp_.empty() && ::fsync(::fileno(f)) != 0) err = lastError();
+  // A renamed file is on disk and has its name before its stream closes.
+  if (err == 0 && replacement_ && !replacement_->commit(err)) err = err != 0 ? err : EIO;
   errno = 0;
   if (std::fclose(f) != 0 && err == 0) err = lastError();
-  errno = 0;
-  if (err == 0 && !temp_.empty()) {
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0)
-      err = lastError();
-    else
-      temp_.clear();
-  }
+  replacement_.reset();
   if (err == 0) return;
-  discardTemporary();
   throw FileFailure{this, name_, systemReason(err)};
 }
 

@@ -59,12 +59,14 @@ enum class FileCommit {
   // Created or replaced on open and written in place: the listing, which a
   // user may follow while the run goes on.
   inPlace,
-  // Written under a temporary name in the target's folder (so the rename
-  // stays on one file system), synced to disk and renamed over the target
-  // on close: a reader never sees half a file, and a failed write leaves an
-  // older file of that name intact and no temporary file behind.
+  // Written as a ReplacementFile (listing/replacement.hpp) and given the
+  // target's name on close: a reader never sees half a file, a failed or
+  // interrupted write leaves an older file of that name intact and no
+  // temporary file behind, and the replaced file keeps its mode.
   renamed,
 };
+
+class ReplacementFile;
 
 // A sink owning the file it writes. Every write, flush and close is
 // checked: a failure throws FileFailure, and nothing more is written to the
@@ -76,7 +78,7 @@ class FileSink : public Sink {
   static std::unique_ptr<FileSink> create(const std::string& path, std::string& reason,
                                           FileCommit commit = FileCommit::inPlace);
   // Closes the file if close() has not (unchecked: the run has ended
-  // already); a renamed file not closed is removed, its target untouched.
+  // already); a renamed file not closed is discarded, its target untouched.
   ~FileSink() override;
   void put(std::string_view text) override;
   void flush() override;
@@ -84,17 +86,17 @@ class FileSink : public Sink {
   // its target). A later put is a fault; a later flush or close does
   // nothing.
   void close() override;
+  // Drops a renamed file without giving it its name (a run that ends
+  // before its side files are complete); an in-place file is closed.
+  void abandon();
   const std::string& name() const { return name_; }
 
  private:
-  FileSink(std::FILE* f, std::string name, std::string temp, std::string target)
-      : f_(f), name_(std::move(name)), temp_(std::move(temp)), target_(std::move(target)) {}
+  FileSink(std::FILE* f, std::string name, std::unique_ptr<ReplacementFile> replacement);
   [[noreturn]] void fail(int err);
-  void discardTemporary();
   std::FILE* f_;
   std::string name_;
-  std::string temp_;    // the temporary name of a renamed file until its rename; else empty
-  std::string target_;  // what a renamed file replaces: its name, or the file its symbolic link leads to
+  std::unique_ptr<ReplacementFile> replacement_;  // a renamed file until its commit; else null
 };
 
 // The system's text for an error number ("No such file or directory").

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ground/ground.hpp"
+#include "listing/replacement.hpp"
 #include "listing/stop.hpp"
 #include "ngf/ngf_units.hpp"
 #include "solve/matrix_files.hpp"
@@ -109,16 +110,14 @@ class NgfOut {
  public:
   NgfOut(State& st, std::string target) : st_(st), target_(std::move(target)), memory_(st.io.ngf_memory) {
     if (memory_ != nullptr) return;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      temp_ = target_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
-      fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) fail("CANNOT BE CREATED");
+    // Never the deck or another output of the run (the names on the WG
+    // cards are checked before the run; this catches any the check missed).
+    if (std::string reason; !st.io.files.mayWrite(target_, "NGF file", reason)) {
+      stopWith(st.listing(), "(/,' ERROR - N.G.F. FILE ',A,' IS NOT WRITTEN - ',A)", target_, reason);
     }
-    if (fd_ < 0) fail("CANNOT BE CREATED");
-  }
-  ~NgfOut() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temp_.c_str());
+    int err = 0;
+    if (!file_.open(target_, err)) fail("CANNOT BE CREATED", err);
+    fd_ = file_.fd();
   }
   NgfOut(const NgfOut&) = delete;
   NgfOut& operator=(const NgfOut&) = delete;
@@ -139,12 +138,9 @@ class NgfOut {
       (*memory_)[target_] = std::move(image_);
       return;
     }
-    if (::fsync(fd_) != 0) fail("CANNOT BE FLUSHED TO DISK");
-    const int fd = fd_;
+    int err = 0;
+    if (!file_.commit(err)) fail("CANNOT REPLACE THE FILE OF THAT NAME", err);
     fd_ = -1;
-    if (::close(fd) != 0) fail("CANNOT BE CLOSED");
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("CANNOT REPLACE THE FILE OF THAT NAME");
-    committed_ = true;
   }
 
  private:
@@ -157,23 +153,23 @@ class NgfOut {
     while (n > 0) {
       const ssize_t w = ::write(fd_, p, std::min<std::size_t>(n, std::size_t{1} << 26));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) fail("CANNOT BE WRITTEN");
+      if (w <= 0) fail("CANNOT BE WRITTEN", errno);
       p += w;
       n -= static_cast<std::size_t>(w);
     }
   }
 
-  [[noreturn]] void fail(const char* what) {
-    const std::string cause = errno != 0 ? std::strerror(errno) : "unknown cause";
+  [[noreturn]] void fail(const char* what, int err) {
+    const std::string cause = err != 0 ? std::strerror(err) : "unknown cause";
     stopWith(st_.listing(), "(/,' ERROR - N.G.F. FILE ',A,' ',A,/,10X,A)", target_, what, cause);
   }
 
   State& st_;
-  std::string target_, temp_;
+  std::string target_;
   std::map<std::string, std::string>* memory_;  // the store of a harness, else null
   std::string image_;                           // the file being built for that store
+  ReplacementFile file_;                        // the file on disk until it replaces the target
   int fd_ = -1;
-  bool committed_ = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -648,6 +648,7 @@ std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
                       {"version", ZAV_VERSION},
                       {"deck", run.deck},
                       {"listing", run.listing},
+                      {"complete", run.complete},
                       {"units",
                        {{"_mhz", "megahertz"},
                         {"_m", "metres"},

@@ -11,8 +11,9 @@ namespace zav {
 
 // What the document says about the run itself.
 struct RunDescription {
-  std::string deck;     // the deck file as named
-  std::string listing;  // the listing file as named
+  std::string deck;      // the deck file as named
+  std::string listing;   // the listing file as named
+  bool complete = true;  // false when the run stopped before its end: the document holds what was solved
 };
 
 // The document: the run description, the units table and, per frequency

@@ -1,11 +1,14 @@
 #include "output/outputs.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "listing/files.hpp"
 #include "listing/sink.hpp"
 #include "output/csv_tables.hpp"
+#include "output/planned_outputs.hpp"
+#include "output/record_collector.hpp"
 #include "output/svg_plots.hpp"
 #include "output/touchstone.hpp"
 
@@ -40,33 +43,108 @@ void makeFolder(const std::filesystem::path& dir) {
   if (ec) throw OutputFailure{"cannot make the folder " + dir.string() + ": " + ec.message()};
 }
 
+// Keeps the input parameters and port admittances of every sweep.
+class SweepCollector : public Report {
+ public:
+  explicit SweepCollector(std::vector<SweepSolutions>& sweeps) : sweeps_(sweeps) {}
+  void execution(const ExecutionRecord& r) override {
+    inSweep_ = r.sweep > 0;
+    if (inSweep_) sweeps_.push_back({r, {}, {}});
+  }
+  void inputParameters(const InputParametersRecord& r) override {
+    if (inSweep_) sweeps_.back().inputs.push_back(r);
+  }
+  void portAdmittance(const PortAdmittanceRecord& r) override {
+    if (inSweep_) sweeps_.back().ports.push_back(r);
+  }
+
+ private:
+  std::vector<SweepSolutions>& sweeps_;
+  bool inSweep_ = false;  // the records that follow belong to the last sweep
+};
+
+std::string sweepName(const SweepSolutions& s) {
+  return "sweep " + std::to_string(s.execution.sweep) + " (the " + std::to_string(s.execution.frequencies) +
+         " frequenc" + (s.execution.frequencies == 1 ? "y" : "ies") + " of the " + s.execution.card +
+         " on data card no. " + std::to_string(s.execution.card_number) + ")";
+}
+
+// The Touchstone file of the run's first sweep with voltage sources.
+void writeTouchstone(OpenFiles& files, const RunOptions& o, const std::vector<SweepSolutions>& sweeps,
+                     const RunDescription& run, const std::string& incomplete, std::vector<std::string>& notes) {
+  const SweepSolutions* chosen = nullptr;
+  int others = 0;
+  for (const SweepSolutions& s : sweeps) {
+    if (s.inputs.empty()) continue;
+    if (chosen == nullptr) {
+      chosen = &s;
+    } else {
+      ++others;
+    }
+  }
+  if (chosen == nullptr && !incomplete.empty()) return;  // the run stopped before it solved any
+  RunRecords one;
+  std::string comment;
+  if (chosen != nullptr) {
+    one.input_parameters = chosen->inputs;
+    one.port_admittances = chosen->ports;
+    comment = "holds " + sweepName(*chosen);
+    if (others > 0) {
+      notes.push_back("--touchstone " + o.touchstone_file + " " + comment + "; the " + std::to_string(others) +
+                      " later sweep" + (others == 1 ? " is" : "s are") + " not in it");
+    }
+  }
+  if (!incomplete.empty()) comment += (comment.empty() ? "" : "\n! ") + std::string("incomplete: ") + incomplete;
+  std::string error;
+  const std::string text = touchstoneFile(one, o.z0, run.deck, comment, error);
+  if (!error.empty()) throw OutputFailure{error};
+  const int named = touchstonePorts(o.touchstone_file);
+  const int ports = chosen == nullptr ? 0 : static_cast<int>(chosen->inputs.front().rows.size());
+  if (named > 0 && named != ports) {
+    throw OutputFailure{"--touchstone " + o.touchstone_file + ": the " + sweepName(*chosen) + " has " +
+                        std::to_string(ports) + " ports; name the file .s" + std::to_string(ports) + "p"};
+  }
+  writeWhole(files, o.touchstone_file, "Touchstone file", text);
+}
+
 }  // namespace
 
 bool wantsOutputs(const RunOptions& o) {
   return !o.json_file.empty() || !o.touchstone_file.empty() || !o.csv_dir.empty() || !o.plot_dir.empty();
 }
 
-std::string writeOutputs(const RunRecords& records, const RunOptions& o, const RunDescription& run, OpenFiles& files) {
+void SideFiles::attach(Reports& reports, OpenFiles& files) {
+  files_ = &files;
+  if (!o_.json_file.empty() || !o_.plot_dir.empty()) reports.add(std::make_unique<RecordCollector>(records_));
+  if (!o_.touchstone_file.empty() || !o_.plot_dir.empty()) reports.add(std::make_unique<SweepCollector>(sweeps_));
+  if (!o_.csv_dir.empty()) {
+    auto csv = std::make_unique<CsvTables>(files, o_.csv_dir);
+    csv_ = csv.get();
+    reports.add(std::move(csv));
+  }
+}
+
+std::string SideFiles::finish(const RunDescription& run, const std::string& incomplete,
+                              std::vector<std::string>& notes) {
+  OpenFiles& files = *files_;
   try {
-    if (!o.json_file.empty()) writeWhole(files, o.json_file, "JSON file", jsonDocument(records, run));
-    if (!o.csv_dir.empty()) {
-      makeFolder(o.csv_dir);
-      for (const CsvTable& t : csvTables(records)) {
-        writeWhole(files, std::filesystem::path(o.csv_dir) / t.name, "CSV file", t.text);
+    if (!o_.json_file.empty()) writeWhole(files, o_.json_file, "JSON file", jsonDocument(records_, run));
+    if (csv_ != nullptr) {
+      try {
+        csv_->finish(incomplete);
+      } catch (const FileFailure& failure) {
+        throw OutputFailure{"cannot write " + failure.name + ": " + failure.reason};
       }
     }
-    if (!o.plot_dir.empty()) {
-      makeFolder(o.plot_dir);
-      for (const SvgPicture& p : svgPictures(records, o.z0)) {
-        writeWhole(files, std::filesystem::path(o.plot_dir) / p.name, "picture", p.text);
+    if (!o_.plot_dir.empty()) {
+      makeFolder(o_.plot_dir);
+      std::vector<std::vector<InputParametersRecord>> sweeps;
+      for (const SweepSolutions& s : sweeps_) sweeps.push_back(s.inputs);
+      for (const SvgPicture& p : svgPictures(records_, sweeps, o_.z0)) {
+        writeWhole(files, std::filesystem::path(o_.plot_dir) / p.name, "picture", p.text);
       }
     }
-    if (!o.touchstone_file.empty()) {
-      std::string error;
-      const std::string text = touchstoneFile(records, o.z0, run.deck, error);
-      if (!error.empty()) return error;
-      writeWhole(files, o.touchstone_file, "Touchstone file", text);
-    }
+    if (!o_.touchstone_file.empty()) writeTouchstone(files, o_, sweeps_, run, incomplete, notes);
   } catch (const OutputFailure& failure) {
     return failure.message;
   }

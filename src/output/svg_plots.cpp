@@ -149,9 +149,9 @@ std::string graph(const std::string& title, const std::string& xLabel, const std
 // impedance at each frequency, the last solution of a frequency counting.
 using Sweep = std::map<std::pair<int, int>, std::map<double, cx>>;
 
-Sweep sweepOf(const RunRecords& records) {
+Sweep sweepOf(const std::vector<InputParametersRecord>& inputs) {
   Sweep s;
-  for (const InputParametersRecord& r : records.input_parameters) {
+  for (const InputParametersRecord& r : inputs) {
     for (const PortRow& p : r.rows) s[{p.tag, p.seg}][r.freq_mhz] = p.impedance;
   }
   return s;
@@ -161,8 +161,10 @@ std::string sourceName(const std::pair<int, int>& source) {
   return "tag " + std::to_string(source.first) + ", segment " + std::to_string(source.second);
 }
 
-std::vector<SvgPicture> sweepPictures(const RunRecords& records, double z0) {
-  const Sweep sweep = sweepOf(records);
+// The impedance and SWR pictures of one sweep; `n` is "" or "_N".
+std::vector<SvgPicture> sweepPictures(const std::vector<InputParametersRecord>& inputs, double z0,
+                                      const std::string& n) {
+  const Sweep sweep = sweepOf(inputs);
   std::size_t freqs = 0;
   for (const auto& [source, byFreq] : sweep) freqs = std::max(freqs, byFreq.size());
   if (freqs < 2) return {};
@@ -183,8 +185,9 @@ std::vector<SvgPicture> sweepPictures(const RunRecords& records, double z0) {
     rx.push_back(x);
     swr.push_back(s);
   }
-  return {{"impedance.svg", graph("Input impedance against frequency", "frequency (MHz)", "impedance (ohms)", rx)},
-          {"swr.svg", graph("SWR against frequency (Z0 = " + num(z0) + " ohms)", "frequency (MHz)", "SWR", swr)}};
+  return {
+      {"impedance" + n + ".svg", graph("Input impedance against frequency", "frequency (MHz)", "impedance (ohms)", rx)},
+      {"swr" + n + ".svg", graph("SWR against frequency (Z0 = " + num(z0) + " ohms)", "frequency (MHz)", "SWR", swr)}};
 }
 
 // The gain listed for a polarization without any field, dB.
@@ -480,7 +483,8 @@ std::string structurePicture(const StructureRecord& r, const Marks& marks, const
 
 }  // namespace
 
-std::vector<SvgPicture> svgPictures(const RunRecords& records, double z0) {
+std::vector<SvgPicture> svgPictures(const RunRecords& records,
+                                    const std::vector<std::vector<InputParametersRecord>>& sweeps, double z0) {
   std::vector<SvgPicture> out;
   for (std::size_t k = 0; k < records.structures.size(); ++k) {
     const StructureRecord& r = records.structures[k];
@@ -491,7 +495,17 @@ std::vector<SvgPicture> svgPictures(const RunRecords& records, double z0) {
          structurePicture(r, marksOf(records, r),
                           "Structure" + (several ? " " + std::to_string(k + 1) : std::string()) + " in three views")});
   }
-  for (SvgPicture& p : sweepPictures(records, z0)) out.push_back(std::move(p));
+  // Every sweep's pictures; only when several sweeps have them are the
+  // files numbered by sweep.
+  std::vector<std::pair<std::size_t, std::vector<SvgPicture>>> drawn;
+  for (std::size_t k = 0; k < sweeps.size(); ++k) {
+    std::vector<SvgPicture> p = sweepPictures(sweeps[k], z0, "_" + std::to_string(k + 1));
+    if (!p.empty()) drawn.emplace_back(k, std::move(p));
+  }
+  for (auto& [k, pictures] : drawn) {
+    if (drawn.size() == 1) pictures = sweepPictures(sweeps[k], z0, "");
+    for (SvgPicture& p : pictures) out.push_back(std::move(p));
+  }
   for (SvgPicture& p : cutPictures(records)) out.push_back(std::move(p));
   for (SvgPicture& p : gainPictures(records)) out.push_back(std::move(p));
   return out;

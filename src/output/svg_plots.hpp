@@ -4,7 +4,10 @@
 //     sources and loaded segments marked;
 //   impedance.svg: resistance and reactance at each source against frequency;
 //   swr.svg: the standing-wave ratio at each source against frequency, for
-//     the reference impedance z0.
+//     the reference impedance z0; both drawn for each sweep (the input
+//     parameters of one FR card's frequencies solved by its first execution
+//     card, never mixed with another card's), impedance_N.svg and swr_N.svg
+//     for the N-th of several sweeps that have pictures.
 //   pattern_N.svg: the N-th pattern of the run, when its table is one cut
 //     (every direction at one phi, or at one theta): its three gains (dBi)
 //     on a polar grid;
@@ -26,6 +29,8 @@ struct SvgPicture {
   std::string text;  // the SVG document
 };
 
-std::vector<SvgPicture> svgPictures(const RunRecords& records, double z0);
+// `sweeps` holds the input parameters of each sweep of the run, in order.
+std::vector<SvgPicture> svgPictures(const RunRecords& records,
+                                    const std::vector<std::vector<InputParametersRecord>>& sweeps, double z0);
 
 }  // namespace zav

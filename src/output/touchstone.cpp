@@ -69,13 +69,14 @@ bool scattering(const PortAdmittanceRecord& r, double z0, Square& s) {
 
 std::string pair(cx z) { return " " + exactText(z.real()) + " " + exactText(z.imag()); }
 
-std::string header(const std::string& what, const std::string& deck) {
-  return "! zav2d " ZAV_VERSION " - " + what + "\n! deck: " + deck + "\n";
+std::string header(const std::string& what, const std::string& deck, const std::string& comment) {
+  return "! zav2d " ZAV_VERSION " - " + what + "\n! deck: " + deck + "\n" +
+         (comment.empty() ? std::string() : "! " + comment + "\n");
 }
 
 std::string optionLine(double z0) { return "# MHZ S RI R " + exactText(z0) + "\n"; }
 
-std::string onePort(const RunRecords& records, double z0, const std::string& deck) {
+std::string onePort(const RunRecords& records, double z0, const std::string& deck, const std::string& comment) {
   // The last solution of each frequency (a deck may solve one twice), in
   // increasing frequency as the format requires.
   std::map<double, cx> s11;
@@ -83,7 +84,7 @@ std::string onePort(const RunRecords& records, double z0, const std::string& dec
     const cx z = r.rows.front().impedance;
     s11[r.freq_mhz] = (z - z0) / (z + z0);
   }
-  std::string text = header("reflection coefficient at the voltage source", deck) + optionLine(z0);
+  std::string text = header("reflection coefficient at the voltage source", deck, comment) + optionLine(z0);
   for (const auto& [f, s] : s11) text += exactText(f) + pair(s) + "\n";
   return text;
 }
@@ -96,7 +97,8 @@ bool samePorts(const std::vector<PortId>& a, const std::vector<PortId>& b) {
   return true;
 }
 
-std::string nPort(const RunRecords& records, double z0, const std::string& deck, std::string& error) {
+std::string nPort(const RunRecords& records, double z0, const std::string& deck, const std::string& comment,
+                  std::string& error) {
   std::map<double, const PortAdmittanceRecord*> last;
   for (const PortAdmittanceRecord& r : records.port_admittances) last[r.freq_mhz] = &r;
   for (const InputParametersRecord& r : records.input_parameters) {
@@ -116,7 +118,7 @@ std::string nPort(const RunRecords& records, double z0, const std::string& deck,
     }
   }
   const int n = static_cast<int>(ports.size());
-  std::string text = header("S parameters of the " + std::to_string(n) + " voltage sources as ports", deck);
+  std::string text = header("S parameters of the " + std::to_string(n) + " voltage sources as ports", deck, comment);
   for (int k = 0; k < n; ++k) {
     const PortId& p = ports[static_cast<std::size_t>(k)];
     text += "! port " + std::to_string(k + 1) + ": tag " + std::to_string(p.tag) + ", segment " +
@@ -152,14 +154,15 @@ std::string nPort(const RunRecords& records, double z0, const std::string& deck,
 
 }  // namespace
 
-std::string touchstoneFile(const RunRecords& records, double z0, const std::string& deck, std::string& error) {
+std::string touchstoneFile(const RunRecords& records, double z0, const std::string& deck, const std::string& comment,
+                           std::string& error) {
   if (records.input_parameters.empty()) {
     error = "--touchstone needs a voltage source (EX type 0 or 5) and a solution; the run has none";
     return {};
   }
   bool several = false;
   for (const InputParametersRecord& r : records.input_parameters) several = several || r.rows.size() > 1;
-  return several ? nPort(records, z0, deck, error) : onePort(records, z0, deck);
+  return several ? nPort(records, z0, deck, comment, error) : onePort(records, z0, deck, comment);
 }
 
 }  // namespace zav

@@ -17,9 +17,14 @@
 
 namespace zav {
 
-// The file's text, or an empty text with `error` set when the run gives no
-// network of its voltage sources: no voltage source, a plane wave, sources
-// that differ between frequencies, or two sources on one segment.
-std::string touchstoneFile(const RunRecords& records, double z0, const std::string& deck, std::string& error);
+// The file's text from the input parameters and port admittances of one
+// sweep (`records` holds those alone), or an empty text with `error` set
+// when they give no network of voltage sources: no voltage source, a plane
+// wave, sources that differ between frequencies, or two sources on one
+// segment. `comment`, when not empty, is written in the header as comment
+// lines, "! " before each (which sweep the file holds; that the run was
+// incomplete).
+std::string touchstoneFile(const RunRecords& records, double z0, const std::string& deck, const std::string& comment,
+                           std::string& error);
 
 }  // namespace zav

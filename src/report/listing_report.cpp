@@ -444,6 +444,20 @@ void listStoragePlan(Sink& out, const StoragePlanRecord& r) {
   if (r.insufficient) write(out, "(40H ERROR - INSUFFICIENT STORAGE FOR MATRIX,2I5)", r.nrow, r.ncol);
 }
 
+void listMatrixOnFiles(Sink& out, const StoragePlanRecord& r) {
+  if (r.core_to_hold == 0) {
+    write(out,
+          "('zav2d: the matrix of ',I0,' by ',I0,' entries (',I0,' MB) is kept on matrix files; no --core value holds "
+          "it in memory')",
+          r.nrow, r.ncol, r.memory_mb);
+    return;
+  }
+  write(out,
+        "('zav2d: the matrix of ',I0,' by ',I0,' entries (',I0,' MB) is kept on matrix files; --core ',I0,' would hold "
+        "it in memory')",
+        r.nrow, r.ncol, r.memory_mb, r.core_to_hold);
+}
+
 void listFileFactorTime(Sink& out, const FileFactorTimeRecord& r) {
   write(out, "(35H CP TIME TAKEN FOR FACTORIZATION = ,1P,E12.5)", r.seconds);
 }
@@ -468,7 +482,10 @@ void ListingReport::coupling(const CouplingRecord& r) { listCoupling(*io_.listin
 void ListingReport::environment(const EnvironmentRecord& r) { listEnvironment(*io_.listing, r); }
 void ListingReport::loading(const LoadingRecord& r) { listLoading(*io_.listing, r); }
 void ListingReport::matrixTiming(const MatrixTimingRecord& r) { listMatrixTiming(*io_.listing, r); }
-void ListingReport::storagePlan(const StoragePlanRecord& r) { listStoragePlan(*io_.listing, r); }
+void ListingReport::storagePlan(const StoragePlanRecord& r) {
+  listStoragePlan(*io_.listing, r);
+  if (r.plan >= 3 && io_.console) listMatrixOnFiles(*io_.console, r);
+}
 void ListingReport::fileFactorTime(const FileFactorTimeRecord& r) { listFileFactorTime(*io_.listing, r); }
 
 }  // namespace zav

@@ -63,6 +63,9 @@ void listMatrixTiming(Sink& out, const MatrixTimingRecord& r);
 // The storage plan: the file blocks of the matrix and of its blocked LU, or
 // the line saying the matrix area is too small.
 void listStoragePlan(Sink& out, const StoragePlanRecord& r);
+// The console line of a matrix kept on matrix files: the memory it would
+// take and the --core value that would hold it.
+void listMatrixOnFiles(Sink& out, const StoragePlanRecord& r);
 // The processor time of one blocked factorization on the matrix files.
 void listFileFactorTime(Sink& out, const FileFactorTimeRecord& r);
 // The summary box of an NGF file read, then (GF 1) its segment table.

@@ -312,6 +312,16 @@ void execute(State& st) {
     return;
   }
 
+  ExecutionRecord exec;
+  exec.card = k.ain;
+  exec.card_number = k.mpcnt;
+  exec.structure = st.tally.structures;
+  if (k.igo == 1) {
+    exec.sweep = ++st.tally.sweeps;
+    exec.frequencies = k.nfrq;
+  }
+  st.reports.publish(&Report::execution, exec);
+
   At at = At::setup;
   switch (k.igo) {
     case 1:

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 
+#include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "state/state.hpp"
 
@@ -87,8 +90,22 @@ bool openDeck(State& st, const std::string& name) {
   return true;
 }
 
+// Books the listing `path` and every other output of the run before any is
+// made; a refusal stops the run before anything is written.
+void bookOutputs(State& st, const std::string& path) {
+  if (!st.io.book_outputs) return;
+  std::string reason;
+  if (!st.io.files.reserve(path, "listing", reason)) return;  // the listing's own refusal follows
+  const std::string deck(std::istreambuf_iterator<char>(*st.io.deck), {});
+  st.io.deck = std::make_unique<std::istringstream>(deck);
+  reason = st.io.book_outputs(st.io.files, deck);
+  if (!reason.empty()) throw RunStop{1, {}, reason};
+  st.io.book_outputs = nullptr;  // booked once
+}
+
 bool createListing(State& st, const std::string& name) {
   const std::string path = trimmed(name);
+  if (!path.empty()) bookOutputs(st, path);
   std::string reason = "no name given";
   auto f = path.empty() ? nullptr : st.io.files.createOutput(path, "listing", reason);
   if (!f) {
@@ -115,8 +132,12 @@ void startupText(State& st) {
   writeFree(con, "  zav2d DECK LISTING     (zav2d --help lists the options)");
   writeFree(con, "Built with " ZAV_COMPILER ", 64-bit reals, no fused multiply-add");
   writeFree(con);
-  // The largest matrix order the matrix area holds in memory.
-  writeFree(con, "maxMAT=", static_cast<int>(std::sqrt(static_cast<double>(st.options.core))));
+  // The largest matrix order the matrix area holds in memory, as --core sets
+  // it; without --core the classic 7500, for the default capacity follows
+  // the memory free at start and would make the start-up text of two runs
+  // differ (a matrix beyond it says so when it goes to files).
+  const int capacity = st.options.core_given ? st.options.core : kIresrv;
+  writeFree(con, "maxMAT=", static_cast<int>(std::sqrt(static_cast<double>(capacity))));
   writeFree(con, "maxSEG=", kMaxSlots);
   writeFree(con, "maxLD= ", kMaxLoads);
   writeFree(con, "maxEX= ", kMaxSources);

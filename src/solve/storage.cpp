@@ -11,6 +11,7 @@
 #include "solve/storage.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -40,6 +41,13 @@ void copyOnPool(ThreadPool& pool, const cx* from, std::size_t n, cx* to) {
 }
 
 }  // namespace
+
+int defaultCapacity(long long availableBytes, int workers) {
+  constexpr long long kRoom = 512LL << 20;  // bytes left for the rest of the run
+  const long long bytes = availableBytes / 5 * 4 - kRoom;
+  const long long entries = std::max(bytes, 0LL) / static_cast<long long>(sizeof(cx)) / std::max(workers, 1);
+  return static_cast<int>(std::clamp<long long>(entries, kIresrv, std::numeric_limits<int>::max()));
+}
 
 std::complex<double>* cmatArea(State& st, long n) {
   const long capacity = st.options.core;
@@ -80,12 +88,21 @@ namespace {
 void publishPlan(State& st, const StoragePlanRecord& plan) {
   st.reports.publish(&Report::storagePlan, plan);
   if (!plan.insufficient) return;
-  if (st.options.core != kIresrv) {  // the capacity came from --core
+  if (st.options.core_given) {
     stopWith(st.listing(),
              "(10X,'THE MATRIX AREA OF',I11,' ENTRIES SET BY --core IS TOO SMALL FOR BLOCKS OF ONE COLUMN')",
              plan.area);
   }
   throw RunStop{};
+}
+
+// What a matrix of `size` entries kept on matrix files would need in
+// memory: its megabytes, and the capacity that would hold it (twice its size
+// while half the area is reserved for an NGF file; 0 beyond any capacity).
+void sayWhatHoldsIt(StoragePlanRecord& plan, long size, int irngf) {
+  const long need = irngf > 0 ? 2 * size : size;
+  plan.memory_mb = static_cast<int>((size * static_cast<long>(sizeof(cx)) + 999999) / 1000000);
+  plan.core_to_hold = need > std::numeric_limits<int>::max() ? 0 : static_cast<int>(need);
 }
 
 // Blocks of `cols` columns covering nrow columns: their number and the
@@ -112,6 +129,7 @@ void fblock(State& st, int nrow, int ncol, int iresrv, int irngf, int symflag) {
     plan.insufficient = true;
     publishPlan(st, plan);
   };
+  if (size > imx1 && nrow > 0) sayWhatHoldsIt(plan, size, irngf);
   if (size <= imx1 || nrow <= 0) {
     mp.nblocks = 1;
     mp.colsblk = nrow;

@@ -8,8 +8,14 @@
 
 namespace zav {
 
-// The default capacity of the matrix area, in complex entries: 7500 x 7500.
+// The classic capacity of the matrix area, in complex entries: 7500 x 7500.
 inline constexpr int kIresrv = 56250000;
+
+// The capacity of the matrix area for a machine whose process may still take
+// availableBytes (availableMemory()), shared among `workers` workers of a
+// sweep: four fifths of it less 512 MiB, for the rest of the run, at least
+// kIresrv and at most the largest int.
+int defaultCapacity(long long availableBytes, int workers);
 
 class SweepTeam;
 class SystemObserver;
@@ -21,10 +27,15 @@ struct RunOptions {
   // calling thread. The program sets it from --threads or the usable cores.
   int threads = 1;
   // Capacity of the matrix area in complex entries (--core): what the
-  // storage plan may hold in memory. The default is the area of 7500 x 7500
-  // entries; a smaller value sends smaller matrices to the matrix files, a
-  // larger one keeps larger matrices in memory.
+  // storage plan may hold in memory. The default here is the area of
+  // 7500 x 7500 entries; the program sets it from --core or from the
+  // machine's memory (defaultCapacity). A smaller value sends smaller
+  // matrices to the matrix files, a larger one keeps larger matrices in
+  // memory.
   int core = kIresrv;
+  // The capacity was asked for (--core), rather than a default: a plan it
+  // cannot hold stops with a message naming --core.
+  bool core_given = false;
   // Directory of the matrix files (--scratch); empty: TMPDIR, else /tmp.
   std::string scratch;
   // Workers that share out the frequencies of each sweep, each with a State

@@ -22,6 +22,7 @@ class Report {
  public:
   virtual ~Report() = default;
   virtual void structure(const StructureRecord&) {}
+  virtual void execution(const ExecutionRecord&) {}
   virtual void excitation(const ExcitationRecord&) {}
   virtual void networkData(const NetworkDataRecord&) {}
   virtual void connectionPoints(const ConnectionPointsRecord&) {}

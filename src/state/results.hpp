@@ -169,6 +169,18 @@ struct StructurePatch {
   double area = 0.0;
 };
 
+// An execution card (XQ, NE, NH, RP, WG) as it starts its work; the records
+// of that work follow it. The first execution after an FR card (or at the
+// start of a structure) solves the FR card's frequencies: a sweep. Any
+// later execution card computes at the sweep's last frequency only.
+struct ExecutionRecord {
+  std::string card;     // "XQ", "NE", "NH", "RP", "WG"
+  int card_number = 0;  // its number among the control cards, as the listing's "DATA CARD NO." says
+  int sweep = 0;        // the number of the sweep it solves, 1 the run's first; 0 when it is no sweep's first
+  int frequencies = 1;  // the frequencies it solves
+  int structure = 1;    // the number of the structure solved (StructureRecord)
+};
+
 // The structure of a geometry section, after its end card (one record per
 // structure of the deck, in order).
 struct StructureRecord {
@@ -408,6 +420,11 @@ struct StoragePlanRecord {
   int nblksym = 0, colssym = 0, colslsym = 0;  // blocks of the blocked LU (plan 5)
   bool insufficient = false;                   // the area cannot hold one column block
   int structure = 1;                           // the number of the structure planned (StructureRecord)
+  // A matrix on files (plan 3 to 5): the memory it would take whole (MB of
+  // 10^6 bytes) and the capacity (--core) that would hold it in memory, 0
+  // when it is beyond any (the largest int).
+  int memory_mb = 0;
+  int core_to_hold = 0;
 };
 
 // The processor seconds of one blocked factorization on the matrix files.
@@ -625,6 +642,7 @@ struct GeometryCardRecord {
 // returns them).
 struct RunRecords {
   std::vector<StructureRecord> structures;
+  std::vector<ExecutionRecord> executions;
   std::vector<ExcitationRecord> excitations;
   std::vector<NetworkDataRecord> network_data;
   std::vector<ConnectionPointsRecord> connection_points;

@@ -11,6 +11,8 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "output/outputs.hpp"
+#include "output/planned_outputs.hpp"
+#include "output/record_collector.hpp"
 #include "report/listing_report.hpp"
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
@@ -81,51 +83,6 @@ Ending guarded(State& st, Body body) {
   }
   return e;
 }
-
-// Keeps a copy of every record for the caller.
-class RecordCollector : public Report {
- public:
-  explicit RecordCollector(RunRecords& records) : records_(records) {}
-  void structure(const StructureRecord& r) override { records_.structures.push_back(r); }
-  void excitation(const ExcitationRecord& r) override { records_.excitations.push_back(r); }
-  void networkData(const NetworkDataRecord& r) override { records_.network_data.push_back(r); }
-  void connectionPoints(const ConnectionPointsRecord& r) override { records_.connection_points.push_back(r); }
-  void inputParameters(const InputParametersRecord& r) override { records_.input_parameters.push_back(r); }
-  void currents(const CurrentsRecord& r) override { records_.currents.push_back(r); }
-  void powerBudget(const PowerBudgetRecord& b) override { records_.power_budgets.push_back(b); }
-  void impedanceSummary(const ImpedanceSummaryRecord& r) override { records_.impedance_summaries.push_back(r); }
-  void receivingPattern(const ReceivingPatternRecord& r) override { records_.receiving_patterns.push_back(r); }
-  void pattern(const PatternRecord& r) override { records_.patterns.push_back(r); }
-  void nearField(const NearFieldRecord& r) override {
-    if (!r.continues || records_.near_fields.empty()) {
-      records_.near_fields.push_back(r);
-      return;
-    }
-    // The next part of the request: its points join those before.
-    NearFieldRecord& whole = records_.near_fields.back();
-    whole.points.insert(whole.points.end(), r.points.begin(), r.points.end());
-    whole.complete = r.complete;
-    whole.stop_notes = r.stop_notes;
-  }
-  void coupling(const CouplingRecord& r) override { records_.couplings.push_back(r); }
-  void portAdmittance(const PortAdmittanceRecord& r) override { records_.port_admittances.push_back(r); }
-  void environment(const EnvironmentRecord& r) override { records_.environments.push_back(r); }
-  void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
-  void matrixTiming(const MatrixTimingRecord& r) override { records_.matrix_timings.push_back(r); }
-  void storagePlan(const StoragePlanRecord& r) override { records_.storage_plans.push_back(r); }
-  void fileFactorTime(const FileFactorTimeRecord& r) override { records_.file_factor_times.push_back(r); }
-  void ngfFile(const NgfFileRecord& r) override { records_.ngf_files.push_back(r); }
-  void ngfSaved(const NgfSavedRecord& r) override { records_.ngf_saved.push_back(r); }
-  void ngfPlan(const NgfPlanRecord& r) override { records_.ngf_plans.push_back(r); }
-  void geometryCard(const GeometryCardRecord& r) override { records_.geometry_cards.push_back(r); }
-  void segmentation(const SegmentationRecord& r) override { records_.segmentations.push_back(r); }
-  void connection(const ConnectionRecord& r) override { records_.connections.push_back(r); }
-  void helix(const HelixRecord& r) override { records_.helices.push_back(r); }
-  void diagnostic(const Diagnostic& d) override { records_.diagnostics.push_back(d); }
-
- private:
-  RunRecords& records_;
-};
 
 std::unique_ptr<State> newState(const RunOptions& options) {
   auto st = std::make_unique<State>();  // far too large for the stack
@@ -220,8 +177,16 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
   st->io.console = std::make_unique<StreamSink>(stdout);
   st->io.errors = std::make_unique<StreamSink>(stderr);
 
-  RunRecords records;
-  if (wantsOutputs(options)) st->reports.add(std::make_unique<RecordCollector>(records));
+  // Every output is booked and tried before the run; once booked, the side
+  // files are written whatever the end (marked incomplete after a stop).
+  SideFiles side(options);
+  if (wantsOutputs(options)) side.attach(st->reports, st->io.files);
+  bool booked = false;
+  st->io.book_outputs = [&options, &booked](OpenFiles& files, std::string_view deck) {
+    std::string refused = bookOutputs(files, options, deck);
+    booked = refused.empty();
+    return refused;
+  };
 
   // End of console input at the deck prompt: nothing was run, so the status
   // says so (1), silently.
@@ -238,18 +203,23 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
   if (!e.stop_message.empty()) write(*st->io.errors, "('zav2d: ',A)", e.stop_message);
   st->io.errors->flush();
   if (!e.fault.empty()) std::fprintf(stderr, "zav2d: program fault: %s\n", e.fault.c_str());
-  if (!ran || e.status != 0) return e.status;
 
-  // The side files of a normal end; one that cannot be written fails the run.
-  if (wantsOutputs(options)) {
-    const std::string failed =
-        writeOutputs(records, options, {trimmed(st->ctl.infile), trimmed(st->ctl.outfile)}, st->io.files);
-    if (!failed.empty()) {
-      write(*st->io.errors, "('zav2d: ',A)", failed);
-      st->io.errors->flush();
-      return 1;
-    }
+  // The side files: what was solved, marked incomplete after a stop; one
+  // that cannot be written fails the run.
+  if (booked && wantsOutputs(options)) {
+    const bool complete = ran && e.status == 0;
+    const std::string why = complete                  ? std::string()
+                            : !e.fault.empty()        ? "program fault: " + e.fault
+                            : !e.stop_message.empty() ? "the run stopped: " + e.stop_message
+                                                      : std::string("the run stopped");
+    std::vector<std::string> notes;
+    const std::string failed = side.finish({trimmed(st->ctl.infile), trimmed(st->ctl.outfile), complete}, why, notes);
+    for (const std::string& n : notes) write(*st->io.errors, "('zav2d: ',A)", n);
+    if (!failed.empty()) write(*st->io.errors, "('zav2d: ',A)", failed);
+    st->io.errors->flush();
+    if (!failed.empty()) return 1;
   }
+  if (!ran || e.status != 0) return e.status;
   endLine(*st, std::chrono::steady_clock::now() - started);
   return 0;
 }

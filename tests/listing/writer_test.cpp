@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "listing/layout.hpp"
+#include "listing/replacement.hpp"
 #include "listing/stop.hpp"
 
 namespace zav {
@@ -198,8 +199,10 @@ TEST(Sinks, LinesSplitOnCrLfAndFilesAreReplaced) {
 }
 
 // A renamed file keeps its target as it was until its close puts the whole
-// new file there; dropped unclosed, it leaves the target and no temporary
-// file. A symbolic link stays a link, a device is written in place.
+// new file there; it has no name while it is written, so dropped unclosed
+// (or a run killed meanwhile) it leaves the target and no temporary file.
+// A symbolic link stays a link, a device is written in place, a replaced
+// file keeps its mode.
 TEST(Sinks, RenamedFilesReplaceTheirTargetWholeOnClose) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(testing::TempDir()) / ("zav_renamed_sink_" + std::to_string(::getpid()));
@@ -219,7 +222,7 @@ TEST(Sinks, RenamedFilesReplaceTheirTargetWholeOnClose) {
   dropped->put("HALF");
   dropped->flush();
   EXPECT_EQ(text(target), "OLD");
-  EXPECT_EQ(entries(), 2);  // the target and the temporary file
+  EXPECT_EQ(entries(), 1);  // the new file has no name yet
   dropped.reset();
   EXPECT_EQ(text(target), "OLD");
   EXPECT_EQ(entries(), 1);
@@ -238,6 +241,21 @@ TEST(Sinks, RenamedFilesReplaceTheirTargetWholeOnClose) {
   linked->close();
   EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_EQ(text(target), "LINKED");
+
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  auto kept = FileSink::create(target.string(), reason, FileCommit::renamed);
+  ASSERT_NE(kept, nullptr) << reason;
+  kept->close();
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // A name as long as the folder allows: its temporary name fits as well.
+  const fs::path longest = dir / std::string(255, 'n');
+  auto longName = FileSink::create(longest.string(), reason, FileCommit::renamed);
+  ASSERT_NE(longName, nullptr) << reason;
+  longName->put("LONG");
+  longName->close();
+  EXPECT_EQ(text(longest), "LONG");
+  EXPECT_LE(fs::path(temporaryName(longest.string(), 99)).filename().string().size(), 255u);
 
   auto device = FileSink::create("/dev/null", reason, FileCommit::renamed);
   ASSERT_NE(device, nullptr) << reason;

@@ -76,7 +76,8 @@ TEST_F(Csv, PatternsHoldTheListedGainsAndFields) {
   ASSERT_EQ(p.size(), 1 + listed[0].size());
   EXPECT_EQ(p[0], (std::vector<std::string>{"freq_mhz", "excitation", "axes", "theta_deg", "phi_deg", "gain1_db",
                                             "gain2_db", "total_db", "axial_ratio", "tilt_deg", "sense", "e_theta_mag",
-                                            "e_theta_phase_deg", "e_phi_mag", "e_phi_phase_deg"}));
+                                            "e_theta_phase_deg", "e_phi_mag", "e_phi_phase_deg", "pattern"}));
+  int noField = 0;
   for (std::size_t k = 0; k < listed[0].size(); ++k) {
     const auto& row = p[k + 1];
     const auto& want = listed[0][k];
@@ -84,10 +85,20 @@ TEST_F(Csv, PatternsHoldTheListedGainsAndFields) {
     EXPECT_EQ(row[2], "vertical_horizontal");
     EXPECT_NEAR(std::stod(row[3]), want.theta, 0.0051) << k;
     EXPECT_NEAR(std::stod(row[4]), want.phi, 0.0051) << k;
-    for (std::size_t g = 0; g < 3; ++g) EXPECT_NEAR(std::stod(row[5 + g]), want.gain[g], 0.0051) << k;
+    for (std::size_t g = 0; g < 3; ++g) {
+      // A polarization without any field (listed -999.99) has no gain: an empty field.
+      if (want.gain[g] == -999.99) {
+        EXPECT_EQ(row[5 + g], "") << k;
+        ++noField;
+      } else {
+        EXPECT_NEAR(std::stod(row[5 + g]), want.gain[g], 0.0051) << k;
+      }
+    }
+    EXPECT_EQ(row[15], "1") << k;  // the pattern's number
     EXPECT_TRUE(samePrinted(std::stod(row[11]), want.ethMag, 6)) << k;
     EXPECT_TRUE(samePrinted(std::stod(row[13]), want.ephMag, 6)) << k;
   }
+  EXPECT_GT(noField, 0);  // the deck's pattern has directions without a field
 }
 
 TEST_F(Csv, NearFieldsHoldTheListedPoints) {

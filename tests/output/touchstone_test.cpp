@@ -281,9 +281,25 @@ TEST_F(Touchstone, RefusesARunWithoutAVoltageSourceNetwork) {
             "zav2d: --touchstone: two voltage sources on segment 5 are one port; give each port its own segment\r\n");
   EXPECT_FALSE(std::filesystem::exists(path("same.s2p")));
   writeFile(path("wave.deck"), "CE\nGW 1 9 0 0 -.25 0 0 .25 .001\nGE 0\nFR 0 1 0 0 299.8\nEX 1 1 1 0 90\nXQ\nEN\n");
+  std::filesystem::remove(path("out.lst"));
   const auto wave = run({"--touchstone", "wave.s1p", "wave.deck", "out.lst"}, "");
   EXPECT_EQ(wave.status, 1);
   EXPECT_NE(wave.err.find("--touchstone needs a voltage source"), std::string::npos) << wave.err;
+  EXPECT_FALSE(std::filesystem::exists(path("out.lst")));  // refused before the run
+
+  // Three ports in a file named for one: refused before the run, an older
+  // file of that name untouched.
+  writeFile(path("three.deck"),
+            "CE\nGW 1 9 0 0 -.25 0 0 .25 .001\nGW 2 9 .1 0 -.25 .1 0 .25 .001\nGW 3 9 .2 0 -.25 .2 0 .25 .001\n"
+            "GE 0\nFR 0 2 0 0 299.8 1\nEX 0 1 5 0 1\nEX 0 2 5 0 1\nEX 0 3 5 0 1\nXQ\nEN\n");
+  writeFile(path("three.s1p"), "OLDER");
+  const auto three = run({"--touchstone", "three.s1p", "three.deck", "out.lst"}, "");
+  EXPECT_EQ(three.status, 1);
+  EXPECT_EQ(three.err,
+            "zav2d: --touchstone three.s1p names a file of 1 port, but the deck's voltage sources are 3 ports: name "
+            "it .s3p\r\n");
+  EXPECT_FALSE(std::filesystem::exists(path("out.lst")));
+  EXPECT_EQ(readFile(path("three.s1p")), "OLDER");
 
   for (const char* bad : {"--z0=0", "--z0=-50", "--z0=abc", "--z0=inf"}) {
     EXPECT_EQ(run({bad, "wave.deck", "out.lst"}, "").status, 2) << bad;

@@ -837,6 +837,8 @@ TEST_F(ControlPlot, FirstPlCardCreatesThePlotFileLaterOnesKeepIt) {
   EXPECT_EQ(r.st->io.plot.get(), first);
   EXPECT_EQ(r.st->plot.plot_kind, 3);
   r.st->io.plot->flush();
+  EXPECT_EQ(std::filesystem::file_size("PLTDAT.ZAV"), 11u);  // the old file stays until the run ends
+  r.st->io.plot->close();
   EXPECT_EQ(std::filesystem::file_size("PLTDAT.ZAV"), 8u);  // replaced once, not again
   EXPECT_TRUE(r.lines().empty());
 }

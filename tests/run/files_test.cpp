@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -117,8 +119,8 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        nullptr,
        1,
-       "zav2d: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV",
-       "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the input deck PLTDAT.ZAV"},
+       "zav2d: cannot write the plot file PLTDAT.ZAV of the PL card: it is the input deck PLTDAT.ZAV",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,15 +137,17 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
     }
   }
 
-  // A listing named PLTDAT.ZAV keeps its text: the PL card is refused.
+  // A listing named PLTDAT.ZAV in a deck with a PL card: refused before
+  // the run, an older file of that name untouched.
   SetUp();
   writeFile(path("d.deck"), kDipoleWithPlot);
+  writeFile(path("PLTDAT.ZAV"), "OLDER");
   const auto r = run({"d.deck", "PLTDAT.ZAV"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(crlfLines(r.err), std::vector<std::string>{
-                                  "zav2d: PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV"});
-  EXPECT_EQ(lastLine(readFile(path("PLTDAT.ZAV"))),
-            "          PLOT DATA FILE PLTDAT.ZAV CANNOT BE CREATED - it is the listing PLTDAT.ZAV");
+  EXPECT_EQ(crlfLines(r.err),
+            std::vector<std::string>{
+                "zav2d: cannot write the plot file PLTDAT.ZAV of the PL card: it is the listing PLTDAT.ZAV"});
+  EXPECT_EQ(readFile(path("PLTDAT.ZAV")), "OLDER");
 }
 
 // Names from the command line are used whole: a deck whose first 80
@@ -183,6 +187,110 @@ TEST_F(Files, FailedOpenNamesTheReason) {
               std::vector<std::string>{"zav2d: cannot open the input deck locked.deck: Permission denied"});
   }
   EXPECT_FALSE(fs::exists(path("x.lst")));
+}
+
+// The NGF file of a WG card is an output like the others: never the deck,
+// the listing, the plot file or a side file (refused before anything is
+// written); through a symbolic link it replaces the file the link leads to,
+// and a replaced file keeps its mode.
+TEST_F(Files, WgNamesAreCheckedAgainstTheRunsOtherFiles) {
+  const std::string wire = "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\n";
+  struct Case {
+    const char* what;
+    const char* deckName;
+    std::string deckText;
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"the listing",
+       "d.deck",
+       wire + "WG 0 OUT.LST\nEN\n",
+       {"d.deck", "OUT.LST"},
+       "zav2d: cannot write the NGF file OUT.LST of the WG card on line 4: it is the listing OUT.LST"},
+      {"the deck",
+       "WGSELF.DECK",
+       wire + "WG 0 WGSELF.DECK\nEN\n",
+       {"WGSELF.DECK", "out.lst"},
+       "zav2d: cannot write the NGF file WGSELF.DECK of the WG card on line 4: it is the input deck WGSELF.DECK"},
+      {"the plot file",
+       "d.deck",
+       wire + "PL 1 1 0 0\nEX 0 1 5 0 1\nXQ\nWG 0 PLTDAT.ZAV\nEN\n",
+       {"d.deck", "out.lst"},
+       "zav2d: cannot write the plot file PLTDAT.ZAV of the PL card: it is the NGF file PLTDAT.ZAV"},
+      {"the JSON file",
+       "d.deck",
+       wire + "WG 0 X.NGF\nEN\n",
+       {"--json", "X.NGF", "d.deck", "out.lst"},
+       "zav2d: cannot write X.NGF: it is the NGF file X.NGF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    writeFile(path(c.deckName), c.deckText);
+    for (const char* older : {"OUT.LST", "PLTDAT.ZAV", "X.NGF"}) writeFile(path(older), "OLDER");
+    const auto r = run(c.args, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(crlfLines(r.err), std::vector<std::string>{c.err});
+    EXPECT_EQ(readFile(path(c.deckName)), c.deckText);
+    for (const char* older : {"OUT.LST", "PLTDAT.ZAV", "X.NGF"}) EXPECT_EQ(readFile(path(older)), "OLDER") << older;
+    EXPECT_FALSE(fs::exists(path("out.lst")));
+  }
+
+  SetUp();
+  fs::create_directory(path("real"));
+  writeFile(path("real/target.ngf"), "OLDER");
+  fs::permissions(path("real/target.ngf"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/target.ngf", path("LINK.NGF"));
+  writeFile(path("d.deck"), wire + "WG 0 link.ngf\nEN\n");
+  const auto r = run({"d.deck", "out.lst"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(path("LINK.NGF")));
+  EXPECT_GT(fs::file_size(path("real/target.ngf")), 100u);
+  EXPECT_EQ(fs::status(path("real/target.ngf")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A run ended by SIGTERM or SIGINT while it writes its side files and its
+// plot file leaves no temporary file, and the older files of those names
+// as they were.
+TEST_F(Files, ASignalLeavesNoTemporaryAndTheOlderFiles) {
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    SetUp();
+    writeFile(path("long.deck"),
+              "CE\nGW 1 400 0 0 -5 0 0 5 0.001\nGE 0\nFR 0 400 0 0 100 0.5\nEX 0 1 200 0 1\nPL 1 0 0 0\nXQ\nEN\n");
+    writeFile(path("PLTDAT.ZAV"), "OLDER");
+    fs::create_directory(path("t"));
+    writeFile(path("t/currents.csv"), "OLDER");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      ::execl(ZAV2D_EXE, ZAV2D_EXE, "--csv", "t", "long.deck", "out.lst", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Stopped once it has listed a few frequencies: the CSV rows and the
+    // plot data of those are being written.
+    for (int wait = 0; wait < 3000; ++wait) {
+      const std::string l = readFile(path("out.lst"));
+      std::size_t n = 0;
+      for (std::size_t at = l.find("FREQUENCY="); at != std::string::npos; at = l.find("FREQUENCY=", at + 1)) ++n;
+      if (n >= 3) break;
+      ::usleep(10000);
+    }
+    ::kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readFile(path("PLTDAT.ZAV")), "OLDER");
+    EXPECT_EQ(readFile(path("t/currents.csv")), "OLDER");
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) left.push_back(e.path().lexically_relative(dir_));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"PLTDAT.ZAV", "long.deck", "out.lst", "t", "t/currents.csv"}));
+  }
 }
 
 }  // namespace

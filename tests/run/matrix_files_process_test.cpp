@@ -58,10 +58,22 @@ TEST_F(MatrixFilesProcess, CoreSetsTheCapacityShownInTheLimits) {
   EXPECT_TRUE(has(l, " CP TIME TAKEN FOR FACTORIZATION = "));
   EXPECT_TRUE(has(l, " RUN TIME ="));
   EXPECT_TRUE(scratchEmpty());
-  // A capacity above the default keeps larger matrices in memory.
+  // The console says once that the matrix went to files, with what would
+  // hold it (900 entries of 16 bytes), and while an NGF file is written
+  // (half the area reserved for it) twice that.
+  const std::string onFiles = "zav2d: the matrix of 30 by 30 entries (1 MB) is kept on matrix files; --core ";
+  EXPECT_NE(r.out.find(onFiles + "900 would hold it in memory\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(onFiles), r.out.rfind(onFiles));
+  writeFile(path("ngf.dat"), "CE\nGW 1 30 0 0 -0.5 0 0 0.5 0.001\nGE 0\nWG 0 W.NGF\nEN\n");
+  const auto ngf = run({"--core", "1000", "--scratch", scratch().string(), "ngf.dat", "out.lst"}, "");
+  EXPECT_EQ(ngf.status, 0) << ngf.err;
+  EXPECT_NE(ngf.out.find(onFiles + "1800 would hold it in memory\r\n"), std::string::npos) << ngf.out;
+  // A capacity above the default keeps larger matrices in memory, and the
+  // matrix held in memory says nothing.
   const auto big = run({"--core", "2147483647", "deck.dat", "out.lst"}, "");
   EXPECT_EQ(big.status, 0) << big.err;
   EXPECT_NE(big.out.find(" maxMAT=       46340\r\n"), std::string::npos);
+  EXPECT_EQ(big.out.find("matrix files"), std::string::npos) << big.out;
 }
 
 TEST_F(MatrixFilesProcess, BadValuesAreRefusedBeforeTheRun) {

@@ -150,6 +150,30 @@ TEST(Fblock, SymmetricPlanBuildsTheTransform) {
   EXPECT_EQ(t[2][4], -1.0);
 }
 
+// The default capacity: four fifths of the memory less 512 MiB, in entries
+// of 16 bytes, shared among the workers, never below the classic capacity
+// nor above the largest int.
+TEST(Cmb, DefaultCapacityFollowsTheMemory) {
+  constexpr long long kGiB = 1LL << 30;
+  struct Case {
+    long long bytes;
+    int workers;
+    long long entries;
+  };
+  const Case cases[] = {
+      {0, 1, kIresrv},                                      // unreadable memory
+      {kGiB, 1, kIresrv},                                   // less than the classic area
+      {24 * kGiB, 1, (24 * kGiB / 5 * 4 - kGiB / 2) / 16},  // about 35,400 unknowns
+      {24 * kGiB, 3, (24 * kGiB / 5 * 4 - kGiB / 2) / 16 / 3},
+      {24 * kGiB, 40, kIresrv},
+      {1LL << 50, 1, 2147483647},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(defaultCapacity(c.bytes, c.workers), c.entries) << c.bytes << " bytes, " << c.workers << " workers";
+  }
+  EXPECT_GE(defaultCapacity(24 * kGiB, 1), 30000LL * 30000);
+}
+
 TEST(Cmb, AreaGrowsOnDemandUpToTheCapacity) {
   SolveRun run;
   State& st = *run.st;
