@@ -1,6 +1,8 @@
 """Tunes a 3-element Yagi for 146 MHz with scipy.optimize: the lengths of
 the reflector, the driven element and the director and the two spacings,
 for the most forward gain with a front-to-back ratio of at least 15 dB.
+The match is not part of the aim (the input impedance is printed; a
+matching network would follow).
 
     PYTHONPATH=build/python python3 examples/python/optimize_yagi.py
 
@@ -22,8 +24,9 @@ SEGMENTS = 11
 FB_FLOOR_DB = 15.0
 
 # Reflector, driven and director lengths, then the spacings reflector to
-# driven element and driven element to director (metres): a plain start, a
-# half wavelength (2.05 m) for each element and 0.2 wavelength apart.
+# driven element and driven element to director (metres): a plain start,
+# each element about half a wavelength (1.03 m at 146 MHz) and 0.2
+# wavelength apart.
 START = np.array([1.0, 1.0, 1.0, 0.4, 0.4])
 LOWER = np.array([0.8, 0.8, 0.8, 0.15, 0.15])
 UPPER = np.array([1.2, 1.2, 1.2, 0.8, 0.8])

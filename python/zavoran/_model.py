@@ -10,7 +10,7 @@ _CARD_COLUMNS = 80
 
 
 def _number(x):
-    """A real number of a card: the shortest text that reads back as x."""
+    """x as the float of a card value; anything but a real number is refused."""
     if isinstance(x, bool) or not isinstance(x, numbers.Real):
         raise TypeError(f"a card value must be a real number, not {type(x).__name__}")
     return float(x)

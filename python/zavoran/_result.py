@@ -124,6 +124,11 @@ class NearField:
         self.field = np.array([(p.fx.value, p.fy.value, p.fz.value) for p in pts], dtype=complex).reshape(-1, 3)
 
 
+def _family(name):
+    """The records of one family, as a list (a property of Result)."""
+    return property(lambda self: list(getattr(self.records, name)), doc=f"The {name} records of the run.")
+
+
 def _port_table(records, member):
     """One row per record, one column per source; short rows padded with NaN."""
     width = max((len(r.rows) for r in records), default=0)
@@ -225,37 +230,14 @@ class Result:
     def near_fields(self):
         return [NearField(r) for r in self.records.near_fields]
 
-    @property
-    def couplings(self):
-        return list(self.records.couplings)
-
-    @property
-    def network_data(self):
-        return list(self.records.network_data)
-
-    @property
-    def impedance_summaries(self):
-        return list(self.records.impedance_summaries)
-
-    @property
-    def receiving_patterns(self):
-        return list(self.records.receiving_patterns)
-
-    @property
-    def port_admittances(self):
-        return list(self.records.port_admittances)
-
-    @property
-    def environments(self):
-        return list(self.records.environments)
-
-    @property
-    def loadings(self):
-        return list(self.records.loadings)
-
-    @property
-    def structures(self):
-        return list(self.records.structures)
+    couplings = _family("couplings")
+    network_data = _family("network_data")
+    impedance_summaries = _family("impedance_summaries")
+    receiving_patterns = _family("receiving_patterns")
+    port_admittances = _family("port_admittances")
+    environments = _family("environments")
+    loadings = _family("loadings")
+    structures = _family("structures")
 
     @property
     def diagnostics(self):
