@@ -1,8 +1,9 @@
-// The reference factorization of the benchmarks: Debian's threaded OpenBLAS
-// (libopenblas-pthread-dev), loaded beside the serial build the library
-// links. It is opened with its own symbols bound first (RTLD_DEEPBIND), so
-// that its zgetrf calls its own kernels and threads, and the library's calls
-// stay on the serial build.
+// The reference factorization of the benchmarks: zgetrf of Debian's
+// threaded OpenBLAS, the library the solver opens (src/solve/blas.cpp),
+// opened again here for the LAPACK routines and the thread count (dlopen
+// gives the same library). Each timed zgetrf gets its thread count and
+// gives it back with set_num_threads(1), so that the solver's own calls
+// stay on one BLAS thread.
 #pragma once
 
 #include <dlfcn.h>
@@ -33,7 +34,7 @@ struct ReferenceLapack {
 // on the first call; a library that cannot be opened ends the benchmark.
 inline const ReferenceLapack& referenceLapack() {
   static const ReferenceLapack lapack = [] {
-    void* h = dlopen(ZAV_REFERENCE_OPENBLAS, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    void* h = dlopen(ZAV_REFERENCE_OPENBLAS, RTLD_NOW | RTLD_LOCAL);
     if (!h) {
       std::fprintf(stderr, "cannot open the reference OpenBLAS %s: %s\n", ZAV_REFERENCE_OPENBLAS, dlerror());
       std::exit(2);

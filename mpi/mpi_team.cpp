@@ -88,6 +88,8 @@ std::vector<char> pack(const WorkerOutput& w) {
   b.put(w.end.message);
   b.put(w.end.plotted);
   b.put(w.tally.warnings);
+  b.put(w.tally.frequencies_before);
+  b.put(w.tally.frequencies_of);
   b.put(static_cast<std::uint64_t>(w.tally.frequencies.size()));
   for (const double f : w.tally.frequencies) b.put(f);
   return std::move(b.bytes());
@@ -118,6 +120,8 @@ WorkerOutput unpack(const std::vector<char>& bytes) {
   r.get(w.end.message);
   r.get(w.end.plotted);
   r.get(w.tally.warnings);
+  r.get(w.tally.frequencies_before);
+  r.get(w.tally.frequencies_of);
   r.get(n);
   w.tally.frequencies.resize(n);
   for (double& f : w.tally.frequencies) r.get(f);

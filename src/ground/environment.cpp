@@ -33,7 +33,9 @@ void sommerfeldGround(State& st, EnvironmentRecord& r, bool solvedHere) {
     // shows the environment as far as it got.
     try {
       kgrid(st.somm, st.ggrid, st.diagnostics, sv.freq_mhz, sv.gnd_epsr, sv.gnd_sig);
+      st.diagnostics.endRow();
     } catch (...) {
+      st.diagnostics.endRow();
       st.reports.publish(&Report::environment, r);
       throw;
     }

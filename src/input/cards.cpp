@@ -13,7 +13,8 @@ bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec) {
   if (sb == nullptr) return false;
   rec.fill(' ');
   using Traits = std::streambuf::traits_type;
-  int n = 0;  // characters of the line seen so far, counted up to 81
+  const auto next = [sb](char ch) { return Traits::eq_int_type(sb->sgetc(), Traits::to_int_type(ch)); };
+  int n = 0;  // characters of the line seen so far, counted up to 80
   bool any = false;
   bool ended = false;
   for (int bytes = 0; bytes < kCardLineBytes && !ended; ++bytes) {
@@ -26,19 +27,42 @@ bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec) {
       break;  // a last line without its line end
     }
     any = true;
-    ended = Traits::to_char_type(c) == '\n';
+    const char ch = Traits::to_char_type(c);
+    // A line ends at LF, at CR LF, or at a lone CR (a deck saved with the
+    // line ends of old desktop systems).
+    ended = ch == '\n' || ch == '\r';
+    if (ch == '\r' && next('\n')) sb->sbumpc();
     if (ended) break;
-    if (n < kCardColumns) rec[static_cast<std::size_t>(n)] = Traits::to_char_type(c);
-    if (n <= kCardColumns) ++n;
+    if (n < kCardColumns) rec[static_cast<std::size_t>(n++)] = ch;
   }
   // A line cut at the byte bound right before its end: the end belongs to
   // this card, not to an empty card after it.
-  if (!ended && Traits::eq_int_type(sb->sgetc(), Traits::to_int_type('\n'))) sb->sbumpc();
-  // A deck saved with CR LF line ends reads like one with LF ends.
-  if (n > 0 && n <= kCardColumns && rec[static_cast<std::size_t>(n - 1)] == '\r') {
-    rec[static_cast<std::size_t>(n - 1)] = ' ';
+  if (!ended) {
+    if (next('\r')) {
+      sb->sbumpc();
+      if (next('\n')) sb->sbumpc();
+    } else if (next('\n')) {
+      sb->sbumpc();
+    }
   }
   return true;
+}
+
+void skipByteOrderMark(std::istream& unit) {
+  std::streambuf* sb = unit.rdbuf();
+  if (sb == nullptr) return;
+  using Traits = std::streambuf::traits_type;
+  static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  int taken = 0;
+  while (taken < 3 && Traits::eq_int_type(sb->sgetc(), Traits::to_int_type(static_cast<char>(kMark[taken])))) {
+    sb->sbumpc();
+    ++taken;
+  }
+  // Not a whole mark: the bytes taken go back (a stream buffer keeps at
+  // least the bytes of its current buffer for this).
+  if (taken < 3) {
+    while (taken-- > 0) sb->sungetc();
+  }
 }
 
 // At the end of the deck both entry points return their end mnemonic with

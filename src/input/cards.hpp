@@ -44,10 +44,15 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
 void upcase(const char* in, char* out, int length);
 
 // Reads one line of `unit` as a card image: its first 80 columns, blank-padded
-// (a CR just before the line end is not part of the line; columns beyond 80
-// are skipped without being held). At most kCardLineBytes bytes are read:
+// (a line ends at LF, CR LF or a lone CR; columns beyond 80 are skipped
+// without being held). At most kCardLineBytes bytes are read:
 // the rest of a longer line is left for the next call. Returns false at the
 // end of the stream.
 bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec);
+
+// Skips a UTF-8 byte-order mark at the current position of `unit` (the start
+// of a deck written by an editor that marks its files); anything else is
+// left unread.
+void skipByteOrderMark(std::istream& unit);
 
 }  // namespace zav

@@ -140,7 +140,7 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
     return;
   }
   ieof = 0;
-  ++rd.cards;
+  ++rd.line;
   // 2. Upper-case the 80 columns; 3. the mnemonic is columns 1-2.
   upcase(rd.rec.data(), rd.rec.data(), kCardColumns);
   mnemonic.assign(rd.rec.data(), 2);

@@ -43,8 +43,17 @@ const ParsedLayout& Sink::layout(std::string_view text) {
 
 std::string& Sink::lineBuffer() { return cache_->line; }
 
-void StreamSink::put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), f_); }
-void StreamSink::flush() { std::fflush(f_); }
+void StreamSink::check(bool ok) {
+  if (!ok && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+}
+void StreamSink::put(std::string_view text) {
+  errno = 0;
+  check(std::fwrite(text.data(), 1, text.size(), f_) == text.size());
+}
+void StreamSink::flush() {
+  errno = 0;
+  check(std::fflush(f_) == 0);
+}
 
 std::string systemReason(int err) { return std::error_code(err, std::generic_category()).message(); }
 

@@ -40,9 +40,15 @@ class StreamSink : public Sink {
   explicit StreamSink(std::FILE* f) : f_(f) {}
   void put(std::string_view text) override;
   void flush() override;
+  // The system's error number of the first write or flush that failed; 0
+  // while none has. A console write that fails does not stop the run (the
+  // listing is its product), but the run's status tells of it.
+  int failure() const { return failure_; }
 
  private:
+  void check(bool ok);
   std::FILE* f_;
+  int failure_ = 0;
 };
 
 // A write, flush or close of an output file that failed: the file's name as

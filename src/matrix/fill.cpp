@@ -262,6 +262,7 @@ bool fillBlockParallel(State& st, const PartTable& parts, int nrow, cx* cm, int 
 // (colsblk columns, also for a shorter last block) when the matrix does not
 // stay in memory.
 void finishBlock(State& st, int nrow, const cx* cm, bool finite) {
+  st.diagnostics.endRow();  // the count of the fill's repeated notes comes before its stop
   if (!finite) {
     stopWith(st.listing(),
              "(///,10X,'ERROR - THE INTERACTION MATRIX HOLDS VALUES THAT ARE NOT FINITE -',"

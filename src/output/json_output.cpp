@@ -272,6 +272,11 @@ ordered_json noteValues(const GshankNoConvergenceNote& n) {
   return {{"note", "sommerfeld_no_convergence"}, {"last_two", rows}};
 }
 ordered_json noteValues(const HankelAtZeroNote&) { return {{"note", "hankel_at_zero"}}; }
+ordered_json noteValues(const NotesNotListedNote& n) {
+  const Diagnostic counted = noteOfKind(n.kind);
+  const ordered_json kind = std::visit([](const auto& c) { return noteValues(c)["note"]; }, counted);
+  return {{"note", "notes_not_listed"}, {"kind", kind}, {"count", n.count}};
+}
 
 ordered_json diagnosticOf(const Diagnostic& d) {
   ordered_json out = std::visit([](const auto& n) { return noteValues(n); }, d);

@@ -1,5 +1,7 @@
 // The lines of the diagnostic notes: in the listing, or on the console for
 // the notes of the Sommerfeld integration.
+#include <iterator>
+#include <string>
 #include <variant>
 
 #include "listing/writer.hpp"
@@ -41,6 +43,19 @@ void listNote(Sink& out, const GshankNoConvergenceNote& n) {
 }
 
 void listNote(Sink& out, const HankelAtZeroNote&) { write(out, "(34H ERROR - HANKEL NOT VALID FOR Z=0.)"); }
+
+// The name of a kind of note in the line that counts those not listed.
+const char* listedKind(std::size_t kind) {
+  static constexpr const char* kNames[] = {
+      "STEP SIZE LIMITED",    "ROM2 STEP SIZE LIMITED", "ROM2 B LESS THAN A",       "SMALL PIVOT",
+      "ADMITTANCE ASYMMETRY", "ROM1 STEP SIZE LIMITED", "NO CONVERGENCE IN GSHANK", "HANKEL AT Z=0"};
+  static_assert(std::size(kNames) + 1 == std::variant_size_v<Diagnostic>, "a name for every kind of note");
+  return kind < std::size(kNames) ? kNames[kind] : "DIAGNOSTIC";
+}
+
+void listNote(Sink& out, const NotesNotListedNote& n) {
+  write(out, "(1X,A,' MORE ',A,' NOTES NOT LISTED')", std::to_string(n.count), listedKind(n.kind));
+}
 
 }  // namespace
 

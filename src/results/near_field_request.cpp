@@ -17,8 +17,6 @@ namespace zav {
 
 namespace {
 
-bool finite(const cx& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
-
 // One point of the grid (metres) and what its evaluation left: the field,
 // the kernels' diagnostic notes, a stop or fault of the kernels.
 struct GridPoint {

@@ -277,6 +277,16 @@ void rdpat(State& st) {
               out,
               "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) AT RANGE AND HEIGHT',' ZERO ARE NOT FINITE')");
         }
+        // A point on a wire's axis (a range of zero above a monopole) or so
+        // far that its squared distance overflows (about 1E155 m) has no
+        // finite field: it is named, not listed as NaN.
+        if (!finite(pf.eth) || !finite(pf.eph) || !finite(pf.erd)) {
+          publishSoFar();
+          stopWith(out,
+                   "(///,10X,'ERROR - RADIATED FIELDS NEAR GROUND (RP I1 = 1) AT RHO=',1P,E12.5,' M, PHI=',E12.5,"
+                   "' DEG, Z=',E12.5,' M ARE NOT FINITE - A POINT ON A WIRE, OR TOO FAR')",
+                   p.pat_range, phi, thet);
+        }
         r.ground_points.push_back(
             GroundFieldPoint{p.pat_range, phi, thet, phasor(pf.eth), phasor(pf.eph), phasor(pf.erd)});
         continue;

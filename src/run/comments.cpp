@@ -17,7 +17,7 @@ bool readComments(State& st) {
   for (;;) {
     // Layout (A2,19A4): the mnemonic, then columns 3-78 in groups of four.
     if (!readCardImage(*st.io.deck, rec)) return false;
-    ++st.reader.cards;
+    ++st.reader.line;
     char mnemonic[2];
     upcase(rec.data(), mnemonic, 2);
     const std::string_view text(rec.data() + 2, kCommentColumns);

@@ -1,11 +1,13 @@
 #include "run/control_cards.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/tags.hpp"
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
 #include "report/plot_records.hpp"
+#include "run/physical_bounds.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -42,6 +44,10 @@ void cardFR(State& st, const ControlCard& c) {
   k.ifrq = c.i1;
   refuseHugeRequest(st, c, runs(c.i2));
   k.nfrq = c.i2 == 0 ? 1 : c.i2;
+  // The sweep's first and last frequencies bound every one between them.
+  const double last = c.i1 == 1 ? c.f1 * std::pow(c.f2, k.nfrq - 1) : c.f1 + (k.nfrq - 1) * c.f2;
+  refuseFrequencyOutOfRange(st, "FR CARD", c.f1);
+  refuseFrequencyOutOfRange(st, "FR CARD", last);
   st.save.freq_mhz = c.f1;
   k.delfrq = c.f2;
   if (k.iped == 1) k.zpnorm = 0.0;
@@ -93,6 +99,7 @@ void cardGN(State& st, const ControlCard& c) {
     g.gndmethod = 0;
     return;
   }
+  if (c.i1 != 1) refuseGroundOutOfRange(st, c.f1, c.f2);  // a perfect ground takes no constants
   g.gndmethod = c.i1;
   g.nradial = c.i2;
   g.gndkind = 2;
@@ -283,6 +290,7 @@ CardAction cardNearField(State& st, const ControlCard& c, bool magnetic) {
   }
   refuseHugeRequest(st, c, runs(c.i2) * runs(c.i3) * runs(c.i4));
   p.nf_mode = c.i1;
+  p.nf_line = st.reader.line;
   p.nf_nx = c.i2;
   p.nf_ny = c.i3;
   p.nf_nz = c.i4;

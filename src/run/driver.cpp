@@ -49,6 +49,20 @@ void planNgfSections(State& st) {
   fbngf(st, n.neq, n.neq2, st.options.core, q.ib11, q.ic11, q.id11, q.ix11);
 }
 
+// A near-field request of a sweep runs at the sweep's next XQ or RP: one
+// still stored when the structure ends was never computed. The listing
+// shows nothing of it, so the error stream says so.
+void reportRequestNotRun(State& st) {
+  const Fpat& p = st.fpat;
+  if (p.nf_mode == -1 || !st.io.errors) return;
+  const Tally& t = st.tally;
+  const bool nothingSolved = t.frequencies_of != t.structures || t.frequencies.empty();
+  write(*st.io.errors, "('zav2d: ',A,' on line ',I0,': no execution card follows, ',A)",
+        p.nf_magnetic != 0 ? "NH" : "NE", p.nf_line,
+        nothingSolved ? "nothing was solved" : "its near fields were not computed");
+  ++st.tally.warnings;
+}
+
 }  // namespace
 
 void geometrySection(State& st) {
@@ -93,8 +107,10 @@ void runDeck(State& st) {
           break;
         case CardAction::execute:
           execute(st);  // the solution sequence from step st.ctl.igo
+          st.diagnostics.endRow();
           break;
         case CardAction::nextStructure:
+          reportRequestNotRun(st);
           // The next structure takes new copies of its geometry in metres.
           st.seq.ifrtimw = 0;
           st.seq.symsaved = 0;
@@ -102,6 +118,7 @@ void runDeck(State& st) {
           nextStructure = true;
           break;
         case CardAction::endRun:
+          reportRequestNotRun(st);
           runTime(st);
           return;
       }

@@ -346,6 +346,7 @@ void execute(State& st) {
   }
 
   while (at != At::done) {
+    st.diagnostics.endRow();  // a row of repeated notes ends with the step that made it
     switch (at) {
       case At::setup:
         frequencySetup(st);

@@ -130,7 +130,8 @@ void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, co
 bool sweepsMustBeSerial(std::string_view deck) {
   std::size_t at = 0;
   while (at < deck.size()) {
-    const std::size_t end = std::min(deck.find('\n', at), deck.size());
+    // Lines end at LF, CR LF or a lone CR, as the card reader reads them.
+    const std::size_t end = std::min(deck.find_first_of("\r\n", at), deck.size());
     if (end - at >= 2) {
       const char a = static_cast<char>(deck[at] & ~0x20);
       const char b = static_cast<char>(deck[at + 1] & ~0x20);

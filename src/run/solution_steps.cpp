@@ -4,6 +4,8 @@
 #include "listing/stop.hpp"
 #include "matrix/fill.hpp"
 #include "ngf/ngf_fill.hpp"
+#include "run/control_cards.hpp"
+#include "run/physical_bounds.hpp"
 #include "solve/storage.hpp"
 #include "solve/symmetric.hpp"
 #include "state/numbers.hpp"
@@ -82,6 +84,7 @@ FrequencyScale scaleToFrequency(State& st, double freqMhz) {
   if (!(f > 0.0)) {
     stopWith(st.listing(), "(///,10X,'ERROR - FREQUENCY=',1P,E12.5,' MHZ IS NOT POSITIVE - NO SOLUTION POSSIBLE')", f);
   }
+  refuseFrequencyOutOfRange(st, ngfInUse(st) ? "N.G.F. FILE" : "SWEEP", f);
   noteFrequency(st.tally, f);
   q.fr = f * (1.0 / kCvel);
   d.wavlen = kCvel / f;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "input/cards.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "state/state.hpp"
@@ -203,6 +204,7 @@ bool openFiles(State& st, const std::vector<std::string>& args, std::istream& an
 }
 
 void startRun(State& st) {
+  if (st.io.deck) skipByteOrderMark(*st.io.deck);
   st.ctl.extim = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
   st.data.nslots = kMaxSlots;
 }

@@ -15,8 +15,6 @@
 // side on the pool.
 #include "solve/lu.hpp"
 
-#include <cblas.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "parallel/thread_pool.hpp"
+#include "solve/blas.hpp"
 #include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -62,11 +61,14 @@ struct LuRun {
   }
 };
 
-// A column-major complex matrix seen as pairs of doubles, indexed from 1.
+// A column-major complex matrix seen as pairs of doubles, indexed from 1,
+// whose first column held is column c0 (the columns of a matrix on the
+// matrix files held in memory start at a later column).
 struct View {
   double* p;
   Idx ld;
-  double* col(Idx j) const { return p + 2 * (j - 1) * ld; }  // col(j)[2(k-1)] = Re a(k, j)
+  Idx c0 = 1;
+  double* col(Idx j) const { return p + 2 * (j - c0) * ld; }  // col(j)[2(k-1)] = Re a(k, j)
 };
 
 // c = c - l * u, the complex product formed first as (lr ur - li ui, lr ui + li ur).
@@ -255,8 +257,9 @@ struct Block {
   cx* at(Idx i, Idx j) const { return p + (j - 1) * ld + (i - 1); }
 };
 
-// Multipliers of columns j0..j1 (rows j0..n) with the later interchanges of
-// the range applied: m.at(k - j0 + 1, i - j0 + 1) = L'(k, i), k > i.
+// Multipliers of columns j0..j1 (rows j0..n; column j0 at a, leading
+// dimension lda) with the later interchanges of the range applied:
+// m.at(k - j0 + 1, i - j0 + 1) = L'(k, i), k > i.
 Block rangeMultipliers(std::vector<double>& buf, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, const int* ip) {
   const Idx w = j1 - j0 + 1;
   const Idx rows = n - j0 + 1;
@@ -264,7 +267,7 @@ Block rangeMultipliers(std::vector<double>& buf, const cx* a, Idx lda, Idx n, Id
   if (buf.size() < need) buf.resize(need);
   const Block m{reinterpret_cast<cx*>(buf.data()), rows};
   for (Idx i = j0; i <= j1; ++i) {
-    const cx* l = a + (i - 1) * lda;
+    const cx* l = a + (i - j0) * lda;
     cx* c = m.at(1, i - j0 + 1);
     std::copy(l + (j0 - 1), l + n, c);
     for (Idx t = i + 1; t <= j1; ++t) std::swap(c[t - j0], c[ip[t - 1] - j0]);
@@ -297,7 +300,7 @@ struct StepTiles {
     const cx one(1.0, 0.0);
     for (Idx k = cb; k <= ce; ++k)
       for (Idx s = j0; s <= j1; ++s) swapEntry(reinterpret_cast<double*>(t.at(1, k)), s, ip[s - 1]);
-    cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(j1 - j0 + 1), bl(ce - cb + 1), &one,
+    blas::ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, bl(j1 - j0 + 1), bl(ce - cb + 1), &one,
                 m.at(1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld));
   }
   // Product tile (r, c), once rows(c) is done: less the multipliers times
@@ -309,14 +312,14 @@ struct StepTiles {
     const Idx ce = std::min<Idx>(cb + tileCols - 1, cols);
     const cx one(1.0, 0.0);
     const cx minusOne(-1.0, 0.0);
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(j1 - j0 + 1), &minusOne,
+    blas::zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(j1 - j0 + 1), &minusOne,
                 m.at(rb - j0 + 1, 1), bl(m.ld), t.at(j0, cb), bl(t.ld), &one, t.at(rb, cb), bl(t.ld));
   }
 };
 
-// Applies the steps j0..j1 of the factors in a (leading dimension lda),
-// already taken in their own columns, to the `cols` columns of t (rows
-// j0..n): the column tiles side by side, then the product tiles.
+// Applies the steps j0..j1 of the factors in a (column j0 at a, leading
+// dimension lda), already taken in their own columns, to the `cols` columns
+// of t (rows j0..n): the column tiles side by side, then the product tiles.
 void applySteps(const LuRun& run, const cx* a, Idx lda, Idx n, Idx j0, Idx j1, Block t, Idx cols, Idx tileCols,
                 const int* ip) {
   const StepTiles s{rangeMultipliers(run.lpanel, a, lda, n, j0, j1, ip), n, j0, j1, t, cols, tileCols, ip};
@@ -337,10 +340,10 @@ void factorRange(const LuRun& run, View a, Idx n, Idx j0, Idx j1, int* ip) {
     return;
   }
   const Idx jm = j0 + (w / 2 + kLeaf - 1) / kLeaf * kLeaf - 1;  // left half: whole leaves
-  const cx* z = reinterpret_cast<const cx*>(a.p);
+  const cx* steps = reinterpret_cast<const cx*>(a.col(j0));
   const Block right{reinterpret_cast<cx*>(a.col(jm + 1)), a.ld};
   factorRange(run, a, n, j0, jm, ip);
-  applySteps(run, z, a.ld, n, j0, jm, right, j1 - jm, kTileCols, ip);
+  applySteps(run, steps, a.ld, n, j0, jm, right, j1 - jm, kTileCols, ip);
   factorRange(run, a, n, jm + 1, j1, ip);
 }
 
@@ -377,7 +380,6 @@ class Countdown {
 // notes follow those of the panels before.
 Block stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, Block m, int* ip) {
   const Block right{reinterpret_cast<cx*>(v.col(j1 + 1)), v.ld};
-  const cx* z = reinterpret_cast<const cx*>(v.p);
   const StepTiles s{m, n, j0, j1, right, n - j1, kTileCols, ip};
   const Idx colTiles = s.colTiles();
   const Idx rowTiles = s.rowTiles();
@@ -398,7 +400,7 @@ Block stepAndFactorNext(const LuRun& run, View v, Idx n, Idx j0, Idx j1, Block m
     } else if (q == nextPanel) {
       column0.wait();
       factorRange(run.ahead(kept), v, n, k0, k1, ip);
-      if (k1 < n) next = rangeMultipliers(run.lahead, z, v.ld, n, k0, k1, ip);
+      if (k1 < n) next = rangeMultipliers(run.lahead, reinterpret_cast<const cx*>(v.col(k0)), v.ld, n, k0, k1, ip);
     } else {
       rowsRest.wait();
       const Idx p = q - nextPanel - 1;
@@ -435,7 +437,7 @@ void factorBlock(const LuRun& run, int n, cx* a, int* ip, int ndim) {
 void solveBlock(const LuRun& run, Idx n, const cx* a, Idx lda, const int* ip, Block b, Idx nrh) {
   for (Idx j0 = 1; j0 <= n; j0 += kPanel) {
     const Idx j1 = std::min<Idx>(j0 + kPanel - 1, n);
-    applySteps(run, a, lda, n, j0, j1, b, nrh, kSolveCols, ip);
+    applySteps(run, a + (j0 - 1) * lda, lda, n, j0, j1, b, nrh, kSolveCols, ip);
   }
   const Block u{const_cast<cx*>(a), lda};  // read only: BLAS takes the operands it only reads as const
   const Idx colTiles = tilesOf(nrh, kSolveCols);
@@ -447,7 +449,7 @@ void solveBlock(const LuRun& run, Idx n, const cx* a, Idx lda, const int* ip, Bl
     run.forTiles(static_cast<int>(colTiles), [&](int q, int) {
       const Idx cb = 1 + q * kSolveCols;
       const Idx ce = std::min<Idx>(cb + kSolveCols - 1, nrh);
-      cblas_ztrsm(CblasColMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, bl(w), bl(ce - cb + 1), &one,
+      blas::ztrsm(CblasColMajor, CblasLeft, CblasUpper, CblasNoTrans, CblasNonUnit, bl(w), bl(ce - cb + 1), &one,
                   u.at(j0, j0), bl(u.ld), b.at(j0, cb), bl(b.ld));
     });
     const Idx above = j0 - 1;
@@ -458,7 +460,7 @@ void solveBlock(const LuRun& run, Idx n, const cx* a, Idx lda, const int* ip, Bl
       const Idx re = std::min<Idx>(rb + kTileRows - 1, above);
       const Idx cb = 1 + (q / rowTiles) * kSolveCols;
       const Idx ce = std::min<Idx>(cb + kSolveCols - 1, nrh);
-      cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(w), &minusOne,
+      blas::zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, bl(re - rb + 1), bl(ce - cb + 1), bl(w), &minusOne,
                   u.at(rb, j0), bl(u.ld), b.at(j0, cb), bl(b.ld), &one, b.at(rb, cb), bl(b.ld));
     });
   }
@@ -536,14 +538,36 @@ struct WorkerBuffers {
 
 void factr(State& st, int n, cx* a, int* ip, int ndim) {
   if (n <= 0) return;
-  // Our pool runs the tiles; each BLAS call stays on the thread that makes it.
-  openblas_set_num_threads(1);
   factorBlock(poolRun(st), n, a, ip, ndim);
+  st.diagnostics.endRow();
+}
+
+// Both take the steps kPanel at a time, so that the copy of the multipliers
+// (rangeMultipliers) is one panel, whatever the columns held.
+void applyFactorSteps(State& st, int n, const cx* steps, int ld, int j0, int j1, cx* t, int cols, const int* ip) {
+  if (cols <= 0) return;
+  const LuRun run = poolRun(st);
+  for (Idx p0 = j0; p0 <= j1; p0 += kPanel) {
+    const Idx p1 = std::min<Idx>(p0 + kPanel - 1, j1);
+    applySteps(run, steps + (p0 - j0) * ld, ld, n, p0, p1, Block{t, ld}, cols, kTileCols, ip);
+  }
+}
+
+void factorColumns(State& st, int n, cx* c, int ld, int j0, int j1, int* ip) {
+  const LuRun run = poolRun(st);
+  const View v{reinterpret_cast<double*>(c), ld, j0};
+  for (Idx p0 = j0; p0 <= j1; p0 += kPanel) {
+    const Idx p1 = std::min<Idx>(p0 + kPanel - 1, j1);
+    factorRange(run, v, n, p0, p1, ip);
+    if (p1 < j1) {
+      const Block right{reinterpret_cast<cx*>(v.col(p1 + 1)), ld};
+      applySteps(run, reinterpret_cast<const cx*>(v.col(p0)), ld, n, p0, p1, right, j1 - p1, kTileCols, ip);
+    }
+  }
 }
 
 void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
   if (n <= 0 || count <= 0) return;
-  openblas_set_num_threads(1);
   ThreadPool& pool = st.pool();
   // A factorization is tiled from one panel up (nrh stands for its columns).
   if (!sideBySide(pool, count, n, n)) {
@@ -560,6 +584,7 @@ void factrModes(State& st, int count, int n, cx* a, int* ip, int ndim) {
     factorBlock(run, n, a + static_cast<Idx>(k) * n, ip + static_cast<Idx>(k) * n, ndim);
   });
   for (const DiagnosticList& l : notes) l.passTo(st.diagnostics);
+  st.diagnostics.endRow();
 }
 
 void solve(State& st, int n, const cx* a, const int* ip, cx* b, int ndim) {
@@ -567,13 +592,11 @@ void solve(State& st, int n, const cx* a, const int* ip, cx* b, int ndim) {
 }
 
 void solveMany(State& st, int n, const cx* a, const int* ip, cx* b, int ldb, int nrh, int ndim) {
-  openblas_set_num_threads(1);
   solveColumns(poolRun(st), n, a, ip, b, ldb, nrh, ndim);
 }
 
 void solveModes(State& st, int count, int n, const cx* a, const int* ip, cx* b, int ldb, int nrh, int ndim) {
   if (n <= 0 || count <= 0) return;
-  openblas_set_num_threads(1);
   ThreadPool& pool = st.pool();
   if (!sideBySide(pool, count, n, nrh)) {
     for (int k = 0; k < count; ++k) {

@@ -34,6 +34,21 @@ void solve(State& st, int n, const std::complex<double>* a, const int* ip, std::
 void solveMany(State& st, int n, const std::complex<double>* a, const int* ip, std::complex<double>* b, int ldb,
                int nrh, int ndim);
 
+// The two operations of the factorization of a matrix of n rows held a few
+// columns at a time (on the matrix files), with factr's factors to rounding
+// and its pivot rule, in level-3 BLAS tiles on the pool (the same bits for
+// any thread count). The columns are column-major with leading dimension ld,
+// the matrix untransposed (the factors of the columns themselves).
+//
+// applyFactorSteps: to the `cols` columns at t, the interchanges and
+// eliminations of steps j0..j1, whose factored columns are at `steps`
+// (column j0 first); every step before j0 has reached those columns.
+void applyFactorSteps(State& st, int n, const std::complex<double>* steps, int ld, int j0, int j1,
+                      std::complex<double>* t, int cols, const int* ip);
+// factorColumns: factors columns j0..j1 (column j0 at c), every step before
+// j0 applied to them; fills ip[j0 - 1 .. j1 - 1] and notes small pivots.
+void factorColumns(State& st, int n, std::complex<double>* c, int ld, int j0, int j1, int* ip);
+
 // count independent blocks of order n stacked down the rows of one array
 // (block k starts at row k * n + 1, its pivots at ip[k * n ..]), factored
 // as factr factors each: side by side on the pool when that keeps it

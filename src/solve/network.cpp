@@ -48,8 +48,6 @@ cx& entry(std::span<cx> v, int s, int neqt) {
   return v[static_cast<std::size_t>(s)];
 }
 
-bool finite(cx c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); }
-
 // The structure solve of the caller, each solution checked before anything
 // is computed or listed from it. A value that is not finite comes from an
 // exactly singular matrix (its PIVOT( line of zero is listed above) or from

@@ -8,13 +8,15 @@
 // when every earlier block has been applied to it and it has been factored;
 // finished blocks go to u2 in order. Every column therefore receives the
 // steps of all earlier columns in increasing order, as in the column
-// procedure of the in-memory factorization, with the same operands: the
-// factors are those of that procedure, bit for bit.
+// procedure; the work is that of the in-memory factorization (applyFactorSteps
+// and factorColumns: level-3 BLAS tiles on the pool), so the factors are the
+// column procedure's to rounding, with its pivot rule.
 #include "solve/out_of_core.hpp"
 
 #include <algorithm>
 #include <utility>
 
+#include "solve/lu.hpp"
 #include "solve/matrix_files.hpp"
 #include "state/numbers.hpp"
 #include "state/report.hpp"
@@ -24,89 +26,10 @@ namespace zav {
 
 namespace {
 
-constexpr int kColumnTile = 8;  // columns that share one pass over a multiplier column
-constexpr int kPanel = 32;      // columns of a block factored before the rest of it is updated
-
-// c = c - l u, the product formed first as (lr ur - li ui, lr ui + li ur).
-inline void mulSub(cx& c, cx l, cx u) {
-  const double pr = l.real() * u.real() - l.imag() * u.imag();
-  const double pi = l.real() * u.imag() + l.imag() * u.real();
-  c = cx(c.real() - pr, c.imag() - pi);
-}
-
 // d / p, computed as d times the conjugate of p over |p|^2.
 inline cx divide(cx d, cx p) {
   const double mag = p.real() * p.real() + p.imag() * p.imag();
   return cx((d.real() * p.real() + d.imag() * p.imag()) / mag, (d.imag() * p.real() - d.real() * p.imag()) / mag);
-}
-
-inline double mag2(cx z) { return z.real() * z.real() + z.imag() * z.imag(); }
-
-// The pair of blocks in memory: column r (1-based) of nrow entries; global
-// row i (1..nrow) of a column is entry i. The multipliers of global row i sit
-// in pair column i - j1 + 1.
-struct Pair {
-  cx* a;
-  int nrow;
-  int j1;                                                                   // global row of pair column 1
-  cx* col(int r) const { return a + static_cast<long>(r - 1) * nrow - 1; }  // col(r)[i]: row i
-};
-
-// Applies the steps of the finished rows i1..i2 to pair columns r1..r2: for
-// each row i in increasing order, the interchange of rows i and ix(i), then
-// the elimination with the multipliers of row i. Columns are taken a tile at
-// a time, so that each multiplier column is read once per tile.
-void applySteps(const Pair& pr, const int* ix, int i1, int i2, int r1, int r2) {
-  for (int t1 = r1; t1 <= r2; t1 += kColumnTile) {
-    const int t2 = std::min(t1 + kColumnTile - 1, r2);
-    for (int i = i1; i <= i2; ++i) {
-      const cx* l = pr.col(i - pr.j1 + 1);
-      const int p = ix[i - 1];
-      for (int r = t1; r <= t2; ++r) {
-        cx* c = pr.col(r);
-        std::swap(c[i], c[p]);
-        const cx u = c[i];
-        for (int k = i + 1; k <= pr.nrow; ++k) mulSub(c[k], l[k], u);
-      }
-    }
-  }
-}
-
-// Chooses the pivot of pair column r, whose global row is m, among rows
-// m..nrow (the largest squared magnitude, ties to the later row), exchanges
-// it into row m and forms the multipliers below it.
-void pivotColumn(State& st, const Pair& pr, int* ix, int r) {
-  cx* c = pr.col(r);
-  const int m = pr.j1 + r - 1;
-  double dmax = mag2(c[m]);
-  int piv = m;
-  for (int i = m + 1; i <= pr.nrow; ++i) {
-    const double q = mag2(c[i]);
-    if (q >= dmax) {
-      dmax = q;
-      piv = i;
-    }
-  }
-  ix[m - 1] = piv;
-  std::swap(c[m], c[piv]);
-  const cx pivot = c[m];
-  for (int k = m + 1; k <= pr.nrow; ++k) c[k] = divide(c[k], pivot);
-  if (dmax < 1e-10) st.diagnostics.note(SmallPivotNote{m, dmax});
-}
-
-// Factors pair columns r1..r2, which have received every step before their
-// first row: panel by panel, each column after the steps of the columns
-// before it in its panel, then the panel's steps applied to the columns
-// after it.
-void factorColumns(State& st, const Pair& pr, int* ix, int r1, int r2) {
-  for (int p1 = r1; p1 <= r2; p1 += kPanel) {
-    const int p2 = std::min(p1 + kPanel - 1, r2);
-    for (int r = p1; r <= p2; ++r) {
-      applySteps(pr, ix, pr.j1 + p1 - 1, pr.j1 + r - 2, r, r);
-      pivotColumn(st, pr, ix, r);
-    }
-    if (p2 < r2) applySteps(pr, ix, pr.j1 + p1 - 1, pr.j1 + p2 - 1, p2 + 1, r2);
-  }
 }
 
 // The two halves of the area: first half entries 1 .. blk, second half
@@ -127,12 +50,14 @@ void lfactr(State& st, cx* a, int nrow, int ix1, int ix2, int* ix) {
   const int last = ix2 == mp.nblksym ? cs + mp.colslsym : 2 * cs;  // last pair column
   if (ix1 == 1 && ix2 == 2) {
     // Both blocks from scratch: the pair is one run of columns from row 1.
-    factorColumns(st, Pair{a, nrow, 1}, ix, 1, last);
+    factorColumns(st, nrow, a, nrow, 1, last, ix);
     return;
   }
-  const Pair pr{a, nrow, (ix1 - 1) * cs + 1};
-  applySteps(pr, ix, pr.j1, pr.j1 + cs - 1, cs + 1, last);
-  if (ix2 == ix1 + 1) factorColumns(st, pr, ix, cs + 1, last);
+  // The global column of pair column 1, and block ix2 in the second half.
+  const int j1 = (ix1 - 1) * cs + 1;
+  cx* second = a + static_cast<long>(cs) * nrow;
+  applyFactorSteps(st, nrow, a, nrow, j1, j1 + cs - 1, second, last - cs, ix);
+  if (ix2 == ix1 + 1) factorColumns(st, nrow, second, nrow, j1 + cs, j1 + last - 1, ix);
 }
 
 void facio(State& st, cx* a, int nrow, int nop, int* ix, int u1, int u2, int u3, int u4) {

@@ -9,7 +9,10 @@
 // in-memory factorization (each column receives the interchanges and
 // eliminations of the columns before it in increasing order, the pivot is the
 // largest squared magnitude with ties to the later row, a squared magnitude
-// below 1e-10 gives a small-pivot note). Since Z = (P^T L U)^T, a solve of
+// below 1e-10 gives a small-pivot note), computed as the in-memory
+// factorization computes it: in level-3 BLAS tiles on the pool, its factors
+// those of the column procedure to rounding, the same for any thread count.
+// Since Z = (P^T L U)^T, a solve of
 // Z x = b is a forward pass with U^T, a backward pass with L^T and the
 // permutation.
 //

@@ -84,6 +84,7 @@ struct Fpat {
   int nf_nx = 0, nf_ny = 0, nf_nz = 0;           // point counts
   double nf_x0 = 0.0, nf_y0 = 0.0, nf_z0 = 0.0;  // first point
   double nf_dx = 0.0, nf_dy = 0.0, nf_dz = 0.0;  // steps
+  int nf_line = 0;                               // deck line of the card that made the request
 
   // Pattern power reference (watts), set before each pattern.
   double pin_pat = 0.0, pnet_pat = 0.0, pwr_loss = 0.0;

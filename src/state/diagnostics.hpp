@@ -7,6 +7,8 @@
 
 #include <array>
 #include <complex>
+#include <cstddef>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -67,13 +69,82 @@ struct GshankNoConvergenceNote {
 // hankel was asked for z = 0: the note of the error that stops the run.
 struct HankelAtZeroNote {};
 
-using Diagnostic = std::variant<StepLimitNote, Rom2StepLimitNote, Rom2ReversedNote, SmallPivotNote, AsymmetryNote,
-                                Rom1StepLimitNote, GshankNoConvergenceNote, HankelAtZeroNote>;
+// Notes of one kind that came in a row after the first kShownInARow of
+// that kind and were counted instead of kept: a kernel that meets its step
+// limit at every point of a fill would otherwise write millions of equal
+// lines (and hold them all while a parallel fill keeps its tiles' notes).
+struct NotesNotListedNote {
+  std::size_t kind = 0;  // the index in Diagnostic of the notes counted
+  long long count = 0;
+};
 
-// Whether the note goes to the console rather than the listing.
+using Diagnostic = std::variant<StepLimitNote, Rom2StepLimitNote, Rom2ReversedNote, SmallPivotNote, AsymmetryNote,
+                                Rom1StepLimitNote, GshankNoConvergenceNote, HankelAtZeroNote, NotesNotListedNote>;
+
+// Notes of one kind in a row that are kept; the rest of the row is counted.
+inline constexpr int kShownInARow = 10;
+
+// The kind of a note: its index in Diagnostic, or for a count of notes not
+// listed the kind it counts.
+inline std::size_t noteKind(const Diagnostic& d) {
+  if (const auto* n = std::get_if<NotesNotListedNote>(&d)) return n->kind;
+  return d.index();
+}
+
+// Whether the note goes to the console rather than the listing (a count of
+// notes not listed goes where its notes went).
 inline bool onConsole(const Diagnostic& d) {
-  return std::holds_alternative<Rom1StepLimitNote>(d) || std::holds_alternative<GshankNoConvergenceNote>(d) ||
-         std::holds_alternative<HankelAtZeroNote>(d);
+  const std::size_t k = noteKind(d);
+  return k == Diagnostic(std::in_place_type<Rom1StepLimitNote>).index() ||
+         k == Diagnostic(std::in_place_type<GshankNoConvergenceNote>).index() ||
+         k == Diagnostic(std::in_place_type<HankelAtZeroNote>).index();
+}
+
+// The row of notes of one kind being received: which of them are kept.
+class NoteRow {
+ public:
+  // True when d is among the first kShownInARow notes of its kind in a row
+  // (a note of another kind starts a new row); false when it is to be
+  // counted. A count of notes not listed is always counted, and what follows
+  // it of its kind too (the notes kept before it were the row's first).
+  bool keeps(const Diagnostic& d) {
+    const std::size_t k = noteKind(d);
+    if (k != kind_) {
+      kind_ = k;
+      kept_ = 0;
+    }
+    if (std::holds_alternative<NotesNotListedNote>(d)) {
+      kept_ = kShownInARow;
+      return false;
+    }
+    if (kept_ >= kShownInARow) return false;
+    ++kept_;
+    return true;
+  }
+  std::size_t kind() const { return kind_; }
+  void restart() { kind_ = kNone; }
+
+ private:
+  static constexpr std::size_t kNone = std::variant_npos;
+  std::size_t kind_ = kNone;
+  int kept_ = 0;
+};
+
+// A note of the given kind with its values zero (for the name of a kind).
+template <std::size_t... I>
+Diagnostic noteOfKind(std::size_t kind, std::index_sequence<I...>) {
+  Diagnostic d;
+  ((kind == I ? (d = Diagnostic(std::in_place_index<I>), true) : false) || ...);
+  return d;
+}
+inline Diagnostic noteOfKind(std::size_t kind) {
+  return noteOfKind(kind, std::make_index_sequence<std::variant_size_v<Diagnostic>>{});
+}
+
+// How many notes d stands for: its count for a count of notes not listed.
+inline long long notesIn(const Diagnostic& d) {
+  if (const auto* n = std::get_if<NotesNotListedNote>(&d)) return n->count;
+  return 1;
 }
 
 // Receives the notes of a computation in the order they arise.
@@ -84,15 +155,33 @@ class Diagnostics {
 };
 
 // Keeps the notes of one task (a tile of a parallel fill, a near-field
-// point) so that they are handed on later in the serial order.
+// point) so that they are handed on later in the serial order. Of a row of
+// notes of one kind the first kShownInARow are kept and the rest counted,
+// in one NotesNotListedNote after them: handed on tile after tile, the kept
+// notes include the first of every row in the serial order, so the receiver
+// lists what a serial run lists.
 class DiagnosticList final : public Diagnostics {
  public:
-  void note(const Diagnostic& d) override { entries.push_back(d); }
+  void note(const Diagnostic& d) override {
+    if (row_.keeps(d)) {
+      entries.push_back(d);
+      return;
+    }
+    auto* last = entries.empty() ? nullptr : std::get_if<NotesNotListedNote>(&entries.back());
+    if (last != nullptr && last->kind == noteKind(d)) {
+      last->count += notesIn(d);
+    } else {
+      entries.push_back(NotesNotListedNote{noteKind(d), notesIn(d)});
+    }
+  }
   // Hands every kept note to `to`, in order.
   void passTo(Diagnostics& to) const {
     for (const Diagnostic& d : entries) to.note(d);
   }
   std::vector<Diagnostic> entries;
+
+ private:
+  NoteRow row_;
 };
 
 }  // namespace zav

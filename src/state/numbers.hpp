@@ -4,11 +4,15 @@
 // are written here with the exact widened value and used nowhere else.
 #pragma once
 
+#include <cmath>
 #include <complex>
 
 namespace zav {
 
 using cx = std::complex<double>;  // the complex type of every computation
+
+// Whether both parts of z are finite.
+inline bool finite(const cx& z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
 inline constexpr double kCvel = 299.79998779296875;        // 299.8 (single): wavelength = kCvel / MHz
 inline constexpr double kCondFactor = 59.959999084472656;  // 59.96 (single): sigma to Im(eps)

@@ -22,11 +22,8 @@ inline constexpr int kCardLineBytes = 1 << 20;
 struct Reader {
   // The card image as read (first 80 columns, blank-padded), then upper-cased.
   std::array<char, kCardColumns> rec{};
-  // Cards read from the deck so far, comment cards included: the number of
-  // the card in rec (its line in the deck, unless a line before it was
-  // longer than kCardLineBytes).
-  int cards = 0;
   int totcol = kCardColumns;  // columns scanned
+  int line = 0;               // lines of the deck read so far: the line of the last card
   // First and last column (1-based) of fields 1..12; further fields are
   // counted in totfld but not stored.
   Arr1<int, kFieldTable> bgnfld, endfld;

@@ -98,14 +98,38 @@ class Reports {
 
 // The diagnostics of the run's serial steps: each note goes to the reports
 // the moment it arises, so that the listing shows it among the lines of the
-// step that made it.
+// step that made it. Of a row of notes of one kind the first kShownInARow
+// go to the reports; the rest are counted, and the count goes to the reports
+// as one NotesNotListedNote when a note of another kind arrives or the step
+// ends (endRow).
 class ReportedDiagnostics final : public Diagnostics {
  public:
   explicit ReportedDiagnostics(Reports& reports) : reports_(reports) {}
-  void note(const Diagnostic& d) override { reports_.publish(&Report::diagnostic, d); }
+  void note(const Diagnostic& d) override {
+    if (noteKind(d) != row_.kind()) passHeld();
+    if (row_.keeps(d)) {
+      reports_.publish(&Report::diagnostic, d);
+    } else {
+      held_ += notesIn(d);
+    }
+  }
+  // Ends the row in progress: its count, if any, goes to the reports, and
+  // the next note starts a new row. Called where a step that makes notes
+  // ends, before anything else of the step is listed.
+  void endRow() {
+    passHeld();
+    row_.restart();
+  }
 
  private:
+  void passHeld() {
+    if (held_ == 0) return;
+    reports_.publish(&Report::diagnostic, Diagnostic(NotesNotListedNote{row_.kind(), held_}));
+    held_ = 0;
+  }
   Reports& reports_;
+  NoteRow row_;
+  long long held_ = 0;
 };
 
 }  // namespace zav

@@ -59,7 +59,7 @@ Ending guarded(State& st, Body body) {
       e.stop_text = stop.stopText;
       e.stop_message = stop.message;
       if (stop.at_card) {
-        e.card_number = st.reader.cards;
+        e.card_number = st.reader.line;
         e.card = trimmed(std::string(st.reader.rec.data(), st.reader.rec.size()));
       }
     }
@@ -94,7 +94,7 @@ std::unique_ptr<State> newState(const RunOptions& options) {
 // warnings given and the (wall-clock) run time.
 void endLine(State& st, std::chrono::steady_clock::duration elapsed) {
   const std::string path = trimmed(st.ctl.outfile);
-  const int nfreq = static_cast<int>(st.tally.frequencies.size());
+  const int nfreq = frequencyCount(st.tally);
   const int nwarn = st.tally.warnings;
   const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
   write(st.console(), "('zav2d: listing ',A,' written; ',I0,A,I0,A,', run time ',I0,' ms')", path, nfreq,
@@ -174,7 +174,9 @@ std::vector<std::string> listingLines(const State& st) {
 
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
   auto st = newState(options);
-  st->io.console = std::make_unique<StreamSink>(stdout);
+  auto ownConsole = std::make_unique<StreamSink>(stdout);
+  StreamSink* console = ownConsole.get();
+  st->io.console = std::move(ownConsole);
   st->io.errors = std::make_unique<StreamSink>(stderr);
 
   // Every output is booked and tried before the run; once booked, the side
@@ -221,6 +223,15 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
   }
   if (!ran || e.status != 0) return e.status;
   endLine(*st, std::chrono::steady_clock::now() - started);
+  // The console is an output too: a run whose console text was lost (a
+  // full disk behind a redirection) did not end as it says.
+  console->flush();
+  if (console->failure() != 0) {
+    write(*st->io.errors, "('zav2d: cannot write the console (standard output): ',A)",
+          systemReason(console->failure()));
+    st->io.errors->flush();
+    return 1;
+  }
   return 0;
 }
 

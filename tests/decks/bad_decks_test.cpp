@@ -56,11 +56,19 @@ TEST_P(BadDeck, EndsWithItsMessageAndStatus) {
       s = e + 1;
     }
   }
-  ASSERT_EQ(want.size(), 2u) << name << ".expect must hold the status and the last line";
+  ASSERT_TRUE(want.size() == 2u || want.size() == 3u)
+      << name << ".expect must hold the status, the last line and at most one line of the error stream";
   fs::copy_file(dir / (name + ".deck"), path("in.deck"));
   const auto r = run({"in.deck", "out.lst"}, "");
   EXPECT_EQ(r.status, std::stoi(want[0])) << name;
   EXPECT_EQ(lastNonEmpty(crlfLines(readFile(path("out.lst")))), want[1]) << name;
+  // A deck whose fault the listing cannot show (it lists as specified) says
+  // so on the error stream: the third line is one line that stream holds.
+  if (want.size() == 3u) {
+    std::string err = "\n" + r.err;
+    std::erase(err, '\r');
+    EXPECT_NE(err.find("\n" + want[2] + "\n"), std::string::npos) << name << ":" << err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, BadDeck, ::testing::ValuesIn(badDecks()),

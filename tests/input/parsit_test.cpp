@@ -9,7 +9,10 @@
 
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
+#include "support/process.hpp"
 #include "support/state_fixture.hpp"
+#include "support/timing_mask.hpp"
+#include "zav/zav.hpp"
 
 namespace zav {
 namespace {
@@ -230,9 +233,11 @@ TEST(Deck, CrLfLineEndsReadLikeLf) {
   EXPECT_TRUE(b.lines().empty());
   // The CR is gone from the image too (it would be listed in a card error).
   EXPECT_EQ(std::string(b.st->reader.rec.data(), 80), pad80("EN"));
-  // A CR that does not end the line is an ordinary character.
-  MemoryRun c("EX 0\r1\r\n");
-  EXPECT_THROW(readmn(*c.st), RunStop);
+  // A lone CR ends a card too: "EX 0" then "EX 1", not one card "EX 0<CR>1".
+  MemoryRun c("EX 0\rEX 1\r\nEN");
+  EXPECT_EQ(readmn(*c.st).i1, 0);
+  EXPECT_EQ(readmn(*c.st).i1, 1);
+  EXPECT_EQ(readmn(*c.st).mnemonic, "EN");
 }
 
 TEST(Deck, EndOfDeckGivesEndMnemonicWithZeros) {
@@ -331,6 +336,50 @@ TEST(Deck, LineWithoutEndIsCutAtTheByteBound) {
   MemoryRun t("FR" + std::string(kCardLineBytes - 2, ' ') + "EX 0 1\n");
   EXPECT_EQ(readmn(*t.st).mnemonic, "FR");
   EXPECT_EQ(readmn(*t.st).mnemonic, "EX");
+}
+
+}  // namespace
+}  // namespace zav
+
+namespace zav {
+namespace {
+
+// A whole deck read with each kind of line end, and behind a UTF-8
+// byte-order mark, lists exactly as the deck with LF ends: a lone CR ends a
+// card (it used to run the deck together into one comment card) and a
+// leading mark is not part of the first card's label.
+TEST(Deck, LineEndsAndByteOrderMarkReadAsPlainLines) {
+  const std::vector<std::string> cards = {
+      "CM line ends", "CE", "GW 1 9 0 0 -0.25 0 0 0.25 0.001", "GE 0", "FR 0 2 0 0 280 20", "EX 0 1 5 0 1", "XQ", "EN"};
+  auto joined = [&cards](const std::string& bom, const std::string& end) {
+    std::string s = bom;
+    for (const auto& c : cards) s += c + end;
+    return s;
+  };
+  const RunResult plain = run(deckFromString(joined("", "\n")), RunOptions{});
+  ASSERT_EQ(plain.status, 0);
+  const auto want = testing::untimed(testing::crlfLines(plain.listing));
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string deck;
+  } variants[] = {
+      {"CR LF", joined("", "\r\n")},
+      {"lone CR", joined("", "\r")},
+      {"mark, LF", joined(bom, "\n")},
+      {"mark, CR LF", joined(bom, "\r\n")},
+      {"mark, lone CR, no last end", joined(bom, "\r").substr(0, joined(bom, "\r").size() - 1)},
+  };
+  for (const auto& v : variants) {
+    const RunResult r = run(deckFromString(v.deck), RunOptions{});
+    EXPECT_EQ(r.status, 0) << v.name;
+    EXPECT_EQ(testing::untimed(testing::crlfLines(r.listing)), want) << v.name;
+  }
+  // Part of a mark is no mark: the bytes stay in the card and its label is
+  // refused.
+  const RunResult part = run(deckFromString("\xEF\xBB" + joined("", "\n")), RunOptions{});
+  EXPECT_EQ(part.status, 1);
+  EXPECT_NE(part.listing.find("INCORRECT LABEL FOR A COMMENT CARD"), std::string::npos);
 }
 
 }  // namespace

@@ -5,13 +5,14 @@ same records) and the listing's numbers to the digits printed."""
 import json
 import os
 import subprocess
+import sys
 import pathlib
 
 import numpy as np
 import pytest
 
 import zavoran
-from conftest import ROOT
+from conftest import PACKAGE_DIR, ROOT
 from listing_numbers import agrees, table_rows
 
 DECKS = sorted(p for d in ("tests", "examples") for p in (ROOT / d).rglob("*.deck"))
@@ -157,3 +158,20 @@ def test_the_listing_is_that_of_zav2d(path, tmp_path):
     subprocess.run([str(program), str(path), str(tmp_path / "out.lst")], check=True, capture_output=True, cwd=tmp_path)
     theirs = (tmp_path / "out.lst").read_bytes().decode("latin-1")
     assert untimed(zavoran.run_file(path, threads=2).listing) == untimed(theirs)
+
+
+def test_numpy_loaded_first_leaves_the_listing_as_it_is(tmp_path):
+    # NumPy's OpenBLAS, up first with threads of its own, is the same
+    # library the solver opens; the solver must still factor with one BLAS
+    # thread (other last bits otherwise: signs of zeros, noise-level fields).
+    deck = ROOT / "examples" / "plate_monopole.deck"
+    program = pathlib.Path(os.environ.get("ZAV_BUILD_DIR", ROOT / "build")) / "zav2d"
+    subprocess.run([str(program), str(deck), str(tmp_path / "ref.lst")], check=True, capture_output=True, cwd=tmp_path)
+    code = (
+        "import numpy, sys; numpy.linalg.solve(numpy.eye(400) + 0j, numpy.ones(400) + 0j); import zavoran; "
+        "sys.stdout.write(zavoran.run_file(sys.argv[1]).listing)"
+    )
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="4", PYTHONPATH=PACKAGE_DIR)
+    out = subprocess.run([sys.executable, "-c", code, str(deck)], check=True, capture_output=True, env=env)
+    theirs = (tmp_path / "ref.lst").read_bytes().decode("latin-1")
+    assert untimed(out.stdout.decode("latin-1")) == untimed(theirs)

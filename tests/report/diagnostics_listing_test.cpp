@@ -2,6 +2,7 @@
 // other lines of a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <variant>
@@ -102,6 +103,51 @@ TEST(DiagnosticListing, SommerfeldNotesReachTheConsole) {
                 " ERROR - HANKEL NOT VALID FOR Z=0.", " AFTER"}));
   EXPECT_EQ(listing.lines(), (std::vector<std::string>{" PIVOT(  2)=  0.00000000E+00"}));
   EXPECT_EQ(kept.size(), 4u);
+}
+
+// Of a row of notes of one kind the first ten are listed and the rest
+// counted in one line, whether the notes come one by one (a serial fill) or
+// in tiles kept and handed on in order (a parallel fill): the listing is the
+// same. The tiles keep no more than the notes listed, so a fill that notes
+// every entry neither floods the listing nor fills the memory.
+TEST(DiagnosticListing, RepeatedNotesAreCountedAfterTheFirstTen) {
+  // 25 step limits, a pivot, 3 step limits, 12 pivots, then the step ends.
+  std::vector<Diagnostic> notes;
+  for (int i = 0; i < 25; ++i) notes.emplace_back(StepLimitNote{0.5});
+  notes.emplace_back(SmallPivotNote{1, 0.0});
+  for (int i = 0; i < 3; ++i) notes.emplace_back(StepLimitNote{0.5});
+  for (int i = 0; i < 12; ++i) notes.emplace_back(SmallPivotNote{2, 0.0});
+  std::vector<std::string> want(10, " STEP SIZE LIMITED AT Z=   0.50000");
+  want.push_back(" 15 MORE STEP SIZE LIMITED NOTES NOT LISTED");
+  want.push_back(" PIVOT(  1)=  0.00000000E+00");
+  want.insert(want.end(), 3, " STEP SIZE LIMITED AT Z=   0.50000");
+  want.insert(want.end(), 10, " PIVOT(  2)=  0.00000000E+00");
+  want.push_back(" 2 MORE SMALL PIVOT NOTES NOT LISTED");
+
+  for (const std::size_t tileSize : {notes.size(), std::size_t{1}, std::size_t{4}, std::size_t{13}}) {
+    auto st = testing::newState();
+    const StringSink& text = testing::listingOf(*st);
+    std::vector<Diagnostic> kept;
+    st->reports.add(std::make_unique<Keep>(&kept));
+    for (std::size_t at = 0; at < notes.size(); at += tileSize) {
+      DiagnosticList tile;
+      for (std::size_t k = at; k < std::min(notes.size(), at + tileSize); ++k) tile.note(notes[k]);
+      tile.passTo(st->diagnostics);
+    }
+    st->diagnostics.endRow();
+    EXPECT_EQ(text.lines(), want) << "tiles of " << tileSize;
+    // A library caller receives the same: the counts as notes of their own.
+    ASSERT_EQ(kept.size(), want.size()) << tileSize;
+    const auto* count = std::get_if<NotesNotListedNote>(&kept[10]);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->count, 15);
+    EXPECT_TRUE(std::holds_alternative<StepLimitNote>(noteOfKind(count->kind)));
+  }
+
+  // A million notes in one tile: eleven entries.
+  DiagnosticList flood;
+  for (int i = 0; i < 1000000; ++i) flood.note(StepLimitNote{0.0});
+  EXPECT_EQ(flood.entries.size(), static_cast<std::size_t>(kShownInARow) + 1);
 }
 
 }  // namespace

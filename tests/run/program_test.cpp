@@ -291,3 +291,43 @@ TEST_F(Program, RunsToTheEndUnderALimitOfAddressSpace) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+using Console = testing::ZavProcess;
+
+// The end line counts the frequencies of each structure: two structures
+// of 3 and 4 frequencies, three of them the same, solved 7 (it said 4),
+// serially and with the frequencies shared out.
+TEST_F(Console, CountsTheFrequenciesOfEveryStructure) {
+  const std::string structure = "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\n";
+  testing::writeFile(path("two.deck"),
+                     structure + "FR 0 3 0 0 100 10\nXQ\nNX\n" + structure + "FR 0 4 0 0 100 10\nXQ\nEN\n");
+  for (const char* jobs : {"1", "3"}) {
+    const auto r = run({"--jobs", jobs, "two.deck", "out.lst"}, "");
+    EXPECT_EQ(r.status, 0) << jobs;
+    EXPECT_NE(r.out.find("written; 7 frequencies, 0 warnings"), std::string::npos) << jobs << ": " << r.out;
+  }
+}
+
+// A console that cannot be written (standard output on a full device) is
+// an output lost: the run ends with status 1 and says why on the error
+// stream, as for any other file; the listing is still written.
+TEST_F(Console, LostConsoleTextFailsTheRun) {
+  testing::writeFile(path("in.deck"), "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nXQ\nEN\n");
+  for (const char* jobs : {"1", "2"}) {
+    const std::string cmd = "cd '" + path("").string() + "' && '" + ZAV2D_EXE + "' --jobs " + jobs +
+                            " in.deck out.lst </dev/null >/dev/full 2>err.txt";
+    const int w = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(w));
+    EXPECT_EQ(WEXITSTATUS(w), 1) << jobs;
+    EXPECT_NE(testing::readFile(path("err.txt")).find("zav2d: cannot write the console (standard output): No space"),
+              std::string::npos)
+        << jobs;
+    EXPECT_NE(testing::readFile(path("out.lst")).find("RUN TIME"), std::string::npos) << jobs;
+  }
+}
+
+}  // namespace
+}  // namespace zav

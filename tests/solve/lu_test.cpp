@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
@@ -14,14 +15,8 @@
 #include "solve_fixture.hpp"
 #include "state/numbers.hpp"
 
-extern "C" int openblas_get_parallel(void);
-
 namespace zav {
 namespace {
-
-// The BLAS linked is the serial build (0; 1 is the threaded, 2 the OpenMP
-// build): the pool's threads call it, and it must start none of its own.
-TEST(Lu, TheBlasLinkedStartsNoThreads) { EXPECT_EQ(openblas_get_parallel(), 0); }
 
 using testing::randomEntries;
 using testing::SolveRun;
@@ -295,6 +290,23 @@ TEST(Lu, BlockedFactorsAreTheSameForEveryThreadCount) {
     EXPECT_EQ(ip, firstIp);
     EXPECT_EQ(firstDifference(a, first), -1);
   }
+}
+
+// The BLAS starts no threads of its own: after a tiled factorization on
+// four threads the process has the test's thread and the pool's three
+// workers, nothing more (a threaded BLAS starts a thread per core).
+TEST(Lu, TheBlasStartsNoThreadsOfItsOwn) {
+  const int n = 600;
+  std::vector<cx> a = randomEntries(static_cast<std::size_t>(n) * n, 3u);
+  std::vector<int> ip(n);
+  SolveRun run;
+  run.st->options.threads = 4;
+  factr(*run.st, n, a.data(), ip.data(), n);
+  std::vector<cx> b = randomEntries(static_cast<std::size_t>(n) * 40, 4u);
+  solveMany(*run.st, n, a.data(), ip.data(), b.data(), n, 40, n);
+  int tasks = 0;
+  for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++tasks;
+  EXPECT_EQ(tasks, 4);
 }
 
 TEST(Lu, TransposedStorageSolvesTheUntransposedSystem) {

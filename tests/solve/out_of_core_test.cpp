@@ -158,7 +158,8 @@ TEST(MatrixFiles, EndOfFileAndRefusedFilesStopTheRun) {
 }
 
 // The column procedure on the stored matrix as it is (no transposition),
-// written out plainly: the factors the blocked LU must reproduce bit for bit.
+// written out plainly: the factors the blocked LU must reproduce to rounding,
+// with the same pivots.
 struct ColumnLu {
   std::vector<cx> a;
   std::vector<int> ix;
@@ -212,46 +213,80 @@ void writeBlocks(State& st, const std::vector<cx>& a, int n, int ncols, int cs) 
   rewindUnit(st, 11);
 }
 
-TEST(BlockedLu, FactorsAreThoseOfTheColumnProcedureAndSolve) {
-  const int n = 23;
-  // Two blocks (one pass), five blocks with a short last one, blocks of one column.
-  for (const int cs : {12, 5, 1}) {
-    SCOPED_TRACE("columns per block " + std::to_string(cs));
+// The blocked LU of a stored matrix of order n on files in blocks of cs
+// columns on `threads` threads: the finished blocks (one after another) and
+// the interchanges, the state left for lunscr and ltsolv.
+struct FileLu {
+  std::vector<cx> factors;
+  std::vector<int> ix;
+};
+FileLu fileLu(SolveRun& run, const std::vector<cx>& a, int n, int cs, int threads, std::vector<cx>& area) {
+  State& st = *run.st;
+  st.options.threads = threads;
+  Matpar& mp = st.matpar;
+  mp.colssym = cs;
+  mp.nblksym = (n - 1) / cs + 1;
+  mp.colslsym = (n - 1) % cs + 1;
+  writeBlocks(st, a, n, n, cs);
+  area.assign(2 * static_cast<std::size_t>(cs) * n, cx());
+  FileLu out{{}, std::vector<int>(static_cast<std::size_t>(n))};
+  facio(st, area.data(), n, 1, out.ix.data(), 11, 12, 13, 14);
+  rewindUnit(st, 12);  // the finished blocks, in order
+  for (int b = 1; b <= mp.nblksym; ++b) {
+    blckin(st, area.data(), 12, 1, 2L * cs * n, 1, 0);
+    const int cols = b == mp.nblksym ? mp.colslsym : cs;
+    out.factors.insert(out.factors.end(), area.begin(), area.begin() + static_cast<long>(cols) * n);
+  }
+  return out;
+}
+
+// The factors in level-3 tiles: those of the column procedure to rounding,
+// its pivots and small-pivot lines, the same bits on any number of threads,
+// and solves that agree with the in-memory factorization. Orders and blocks
+// from two blocks of one pass and blocks of one column to blocks wider than
+// a panel of the tiled factorization (128 columns).
+TEST(BlockedLu, FactorsAreThoseOfTheColumnProcedureToRoundingAndSolve) {
+  struct Case {
+    int n, cs;
+  };
+  for (const Case c :
+       {Case{23, 12}, Case{23, 5}, Case{23, 1}, Case{300, 70}, Case{300, 150}, Case{300, 299}, Case{1000, 200}}) {
+    const int n = c.n, cs = c.cs;
+    SCOPED_TRACE("order " + std::to_string(n) + ", columns per block " + std::to_string(cs));
     ScratchDir dir;
     SolveRun run;
     State& st = *run.st;
     st.options.scratch = dir.path.string();
     std::vector<cx> a = randomEntries(static_cast<std::size_t>(n) * n, 91u);
     for (int k = 0; k < n; ++k) a[static_cast<std::size_t>(k)] *= 1e-6;  // a small first pivot
-    Matpar& mp = st.matpar;
-    mp.colssym = cs;
-    mp.nblksym = (n - 1) / cs + 1;
-    mp.colslsym = (n - 1) % cs + 1;
-    writeBlocks(st, a, n, n, cs);
-    std::vector<cx> area(2 * static_cast<std::size_t>(cs) * n);
-    std::vector<int> ix(n), ip(n);
-    facio(st, area.data(), n, 1, ix.data(), 11, 12, 13, 14);
+    std::vector<cx> area;
+    const FileLu one = fileLu(run, a, n, cs, 1, area);
+    const auto oneLines = run.lines();
+    run.listing->clear();
+    const FileLu lu = fileLu(run, a, n, cs, 4, area);
 
     const ColumnLu ref = columnLu(a, n);
-    EXPECT_EQ(ix, ref.ix);
-    rewindUnit(st, 12);  // the finished blocks, in order
-    for (int b = 1; b <= mp.nblksym; ++b) {
-      blckin(st, area.data(), 12, 1, 2L * cs * n, 1, 0);
-      const int cols = b == mp.nblksym ? mp.colslsym : cs;
-      for (long e = 0; e < static_cast<long>(cols) * n; ++e) {
-        ASSERT_EQ(area[static_cast<std::size_t>(e)], ref.a[static_cast<std::size_t>((b - 1) * cs * n + e)])
-            << "block " << b << " entry " << e;
-      }
+    EXPECT_EQ(lu.ix, ref.ix);
+    EXPECT_EQ(lu.ix, one.ix);
+    ASSERT_EQ(lu.factors.size(), ref.a.size());
+    double diff = 0.0, size = 0.0;
+    for (std::size_t e = 0; e < ref.a.size(); ++e) {
+      ASSERT_EQ(lu.factors[e], one.factors[e]) << "entry " << e << ": the thread count changed a bit";
+      diff = std::max(diff, std::abs(lu.factors[e] - ref.a[e]));
+      size = std::max(size, std::abs(ref.a[e]));
     }
+    EXPECT_LT(diff, 1e-12 * size);
     auto lines = run.lines();
     ASSERT_EQ(lines.size(), ref.pivotLines.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(oneLines.begin(), oneLines.end() - 1), ref.pivotLines);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), ref.pivotLines);
     EXPECT_EQ(lines.back().rfind(" CP TIME TAKEN FOR FACTORIZATION = ", 0), 0u);
 
-    // Three right-hand sides in columns of 30 entries, solved against the
+    // Three right-hand sides in columns of n + 7 entries, solved against the
     // in-memory factorization of the same stored matrix.
-    lunscr(st, area.data(), n, 1, ip.data(), ix.data(), 12, 13, 14);
-    const int ld = 30, nrh = 3;
+    std::vector<int> ip(n);
+    lunscr(st, area.data(), n, 1, ip.data(), lu.ix.data(), 12, 13, 14);
+    const int ld = n + 7, nrh = 3;
     const std::vector<cx> rhs = randomEntries(static_cast<std::size_t>(ld) * nrh, 5u);
     std::vector<cx> x = rhs;
     rewindUnit(st, 13);
@@ -260,11 +295,11 @@ TEST(BlockedLu, FactorsAreThoseOfTheColumnProcedureAndSolve) {
     std::vector<cx> z = a;
     std::vector<int> zip(n);
     factr(st, n, z.data(), zip.data(), n);
-    for (int c = 0; c < nrh; ++c) {
-      std::vector<cx> want(rhs.begin() + c * ld, rhs.begin() + c * ld + n);
+    for (int k = 0; k < nrh; ++k) {
+      std::vector<cx> want(rhs.begin() + k * ld, rhs.begin() + k * ld + n);
       solve(st, n, z.data(), zip.data(), want.data(), n);
-      for (int i = 0; i < n; ++i) EXPECT_LE(std::abs(x[c * ld + i] - want[i]), 1e-10 * std::abs(want[i])) << c << i;
-      for (int i = n; i < ld; ++i) EXPECT_EQ(x[c * ld + i], rhs[c * ld + i]);  // beyond n: untouched
+      for (int i = 0; i < n; ++i) EXPECT_LE(std::abs(x[k * ld + i] - want[i]), 1e-9 * std::abs(want[i])) << k << i;
+      for (int i = n; i < ld; ++i) EXPECT_EQ(x[k * ld + i], rhs[k * ld + i]);  // beyond n: untouched
     }
   }
 }

@@ -398,27 +398,24 @@ TEST(Records, EnvironmentsAreTheListedBlocks) {
   // A dipole above the ground: perfect ground, a finite ground under four
   // radial wires, a finite ground given by a negative conductivity (minus
   // the imaginary part of its dielectric constant), free space, then a
-  // ground of no constants, which stops the run.
+  // ground of no constants, which its card refuses: no fifth block.
   const LibraryRun r = runDeck(
       "CE\nGW 1 9 0 0 0.1 0 0 0.6 0.001\nGE 1\nEX 0 1 5 0 1\nGN 1\nXQ\nGN 0 4 0 0 10 0.01 5 0.001\nXQ\n"
       "GN 0 0 0 0 10 -5\nXQ\nGN -1\nXQ\nGN 0 0 0 0 0 0\nXQ\nEN\n");
   ASSERT_EQ(r.result.status, 1);
   const auto& env = r.result.records.environments;
-  ASSERT_EQ(env.size(), 5u);
+  ASSERT_EQ(env.size(), 4u);
   EXPECT_EQ(env[0].ground, 1);
   EXPECT_EQ(env[1].ground, 2);
   EXPECT_EQ(env[2].ground, 2);
   EXPECT_EQ(env[3].ground, 0);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(env[i].complete) << i;
-  EXPECT_FALSE(env[4].complete);
 
   const auto blocks = rd::tables(r.listing, "- - - ANTENNA ENVIRONMENT - - -", 2);
-  ASSERT_EQ(blocks.size(), 5u);
+  ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(blocks[0], std::vector<std::string>{std::string(42, ' ') + "PERFECT GROUND"});
   EXPECT_EQ(blocks[3], std::vector<std::string>{std::string(44, ' ') + "FREE SPACE"});
-  // The stopped ground lists its heading only, then the message.
-  EXPECT_TRUE(blocks[4].empty());
-  EXPECT_NE(r.result.stop_message.find("HAS NO SURFACE IMPEDANCE"), std::string::npos);
+  EXPECT_NE(r.result.stop_message.find("RELATIVE DIELECTRIC CONST.= 0.00000E+00 IS OUTSIDE"), std::string::npos);
 
   const EnvironmentRecord& screened = env[1];
   ASSERT_EQ(blocks[1].size(), 9u);
