@@ -86,6 +86,9 @@ std::vector<char> pack(const WorkerOutput& w) {
   b.put(w.end.status);
   b.put(w.end.stop_text);
   b.put(w.end.message);
+  b.put(w.end.card_line);
+  b.put(w.end.card);
+  b.put(w.end.hint);
   b.put(w.end.plotted);
   b.put(w.tally.warnings);
   b.put(w.tally.frequencies_before);
@@ -118,6 +121,9 @@ WorkerOutput unpack(const std::vector<char>& bytes) {
   r.get(w.end.status);
   r.get(w.end.stop_text);
   r.get(w.end.message);
+  r.get(w.end.card_line);
+  r.get(w.end.card);
+  r.get(w.end.hint);
   r.get(w.end.plotted);
   r.get(w.tally.warnings);
   r.get(w.tally.frequencies_before);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "output/json_output.hpp"
@@ -170,6 +171,15 @@ void bindRecords(py::module_& m) {
       RO(Rom1StepLimitNote, dz) RO(Rom1StepLimitNote, cont_a) RO(Rom1StepLimitNote, cont_b) RO(Rom1StepLimitNote, rows);
   py::class_<GshankNoConvergenceNote>(m, "GshankNoConvergenceNote") RO(GshankNoConvergenceNote, rows);
   py::class_<HankelAtZeroNote>(m, "HankelAtZeroNote");
+  py::class_<NotesNotListedNote>(m, "NotesNotListedNote") RO(NotesNotListedNote, kind) RO(NotesNotListedNote, count);
+  py::class_<ModelNote>(m, "ModelNote") RO(ModelNote, kind) RO(ModelNote, severe) RO(ModelNote, text)
+      RO(ModelNote, segment) RO(ModelNote, tag) RO(ModelNote, segment2) RO(ModelNote, tag2) RO(ModelNote, patch)
+          RO(ModelNote, card_line) RO(ModelNote, value) RO(ModelNote, limit) RO(ModelNote, freq_mhz)
+              RO(ModelNote, shown);
+  py::class_<NotesNotShownNote>(m, "NotesNotShownNote") RO(NotesNotShownNote, kind) RO(NotesNotShownNote, count)
+      RO(NotesNotShownNote, shown);
+  // Every kind of note is bound above: a new one must be bound too.
+  static_assert(std::variant_size_v<Diagnostic> == 11, "bind the new kind of diagnostic note");
   py::class_<NearFieldPoint>(m, "NearFieldPoint") RO(NearFieldPoint, x) RO(NearFieldPoint, y) RO(NearFieldPoint, z)
       RO(NearFieldPoint, fx) RO(NearFieldPoint, fy) RO(NearFieldPoint, fz) RO(NearFieldPoint, kernel_notes);
   py::class_<NearFieldRecord>(m, "NearFieldRecord") RO(NearFieldRecord, freq_mhz) RO(NearFieldRecord, excitation)
@@ -209,13 +219,14 @@ void bindRecords(py::module_& m) {
   const auto bytes = [](std::string RunResult::*member) {
     return [member](const RunResult& r) { return py::bytes(r.*member); };
   };
-  py::class_<RunResult>(m, "RunResult") RO(RunResult, status) RO(RunResult, plotted) RO(RunResult, stop_card_number)
-      RO(RunResult, records)
+  py::class_<RunResult>(m, "RunResult") RO(RunResult, status) RO(RunResult, plotted) RO(RunResult, stop_line)
+      RO(RunResult, stop_at_card) RO(RunResult, records)
           .def_property_readonly("listing", bytes(&RunResult::listing))
           .def_property_readonly("plot", bytes(&RunResult::plot))
           .def_property_readonly("stop_text", bytes(&RunResult::stop_text))
           .def_property_readonly("stop_message", bytes(&RunResult::stop_message))
-          .def_property_readonly("stop_card", bytes(&RunResult::stop_card));
+          .def_property_readonly("stop_card", bytes(&RunResult::stop_card))
+          .def_property_readonly("stop_hint", bytes(&RunResult::stop_hint));
 #undef RO
 }
 

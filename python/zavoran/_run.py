@@ -50,9 +50,8 @@ def _finished(raw):
     if not message:
         lines = [line for line in result.listing.splitlines() if line.strip()]
         message = lines[-1].strip() if lines else "the run stopped"
-    if raw.stop_card_number > 0:
-        raise CardError(message, result, raw.stop_card_number, raw.stop_card.decode("latin-1"))
-    raise StopError(message, result)
+    card = (raw.stop_line, raw.stop_card.decode("latin-1"), raw.stop_hint.decode("latin-1"))
+    raise (CardError if raw.stop_at_card else StopError)(message, result, *card)
 
 
 def run(deck, threads=None, core=None):

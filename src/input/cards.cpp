@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 #include <streambuf>
+#include <string_view>
+#include <utility>
 
 #include "state/state.hpp"
 
@@ -45,6 +47,18 @@ bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec) {
       sb->sbumpc();
     }
   }
+  return true;
+}
+
+bool readDeckCard(State& st, std::istream& unit, std::array<char, kCardColumns>& rec) {
+  if (!readCardImage(unit, rec)) return false;
+  Reader& rd = st.reader;
+  rd.previous_line = rd.line;
+  rd.previous_written = std::move(rd.written);
+  ++rd.line;
+  const std::string_view card(rec.data(), rec.size());
+  const std::size_t end = card.find_last_not_of(' ');
+  rd.written.assign(card.substr(0, end == std::string_view::npos ? 0 : end + 1));
   return true;
 }
 

@@ -50,6 +50,10 @@ void upcase(const char* in, char* out, int length);
 // end of the stream.
 bool readCardImage(std::istream& unit, std::array<char, kCardColumns>& rec);
 
+// readCardImage for the deck's cards: counts the line and keeps the card as
+// written (Reader::line, Reader::written) for the messages that name it.
+bool readDeckCard(State& st, std::istream& unit, std::array<char, kCardColumns>& rec);
+
 // Skips a UTF-8 byte-order mark at the current position of `unit` (the start
 // of a deck written by an editor that marks its files); anything else is
 // left unread.

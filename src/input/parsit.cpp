@@ -134,13 +134,12 @@ void parsit(State& st, std::istream& unit, int nint, int nreal, std::string& mne
 
   // 1. One record. At the end of the deck nothing is read and every value
   //    stays zero (the callers substitute their end mnemonic).
-  if (!readCardImage(unit, rd.rec)) {
+  if (!readDeckCard(st, unit, rd.rec)) {
     ieof = -1;
     mnemonic = "  ";
     return;
   }
   ieof = 0;
-  ++rd.line;
   // 2. Upper-case the 80 columns; 3. the mnemonic is columns 1-2.
   upcase(rd.rec.data(), rd.rec.data(), kCardColumns);
   mnemonic.assign(rd.rec.data(), 2);

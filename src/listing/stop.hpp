@@ -15,9 +15,13 @@ struct RunStop {
   int status = 1;
   std::string stopText;  // written as "STOP <text>" on the error stream when not empty
   std::string message;   // the listed message as one line: lines joined, blanks trimmed
-  // The stop is about the card read last (it cannot be read, or its
-  // mnemonic has no place there): the reader's record holds its text and
-  // number.
+  // The card the run stopped on, named where the stop is caught: its line
+  // of the deck (0 none), the card as written, a hint for the error stream.
+  int card_line = 0;
+  std::string card{};
+  std::string hint{};
+  // The stop is about that card (it cannot be read, or its mnemonic has no
+  // place there), not only found while it was the last card read.
   bool at_card = false;
 };
 
@@ -43,16 +47,16 @@ template <class... A>
 template <class... A>
 [[noreturn]] void stopAtCard(Sink& listing, std::string_view layout, const A&... a) {
   write(listing, layout, a...);
-  throw RunStop{1, {}, stopMessage(layout, a...), true};
+  throw RunStop{1, {}, stopMessage(layout, a...), 0, {}, {}, true};
 }
 
 // A card that cannot be read: the message, the card's text under it, and
-// "STOP CARD ERROR" on the error stream.
+// "STOP CARD ERROR" on the error stream (which shows the card as written).
 template <class... A>
 [[noreturn]] void stopOnCard(Sink& listing, std::string_view card, std::string_view layout, const A&... a) {
   write(listing, layout, a...);
   write(listing, "(' ***** TEXT -->  ',A80)", card);
-  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...) + " IN CARD: " + stopMessage("(A80)", card), true};
+  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...), 0, {}, {}, true};
 }
 
 }  // namespace zav

@@ -272,15 +272,46 @@ ordered_json noteValues(const GshankNoConvergenceNote& n) {
   return {{"note", "sommerfeld_no_convergence"}, {"last_two", rows}};
 }
 ordered_json noteValues(const HankelAtZeroNote&) { return {{"note", "hankel_at_zero"}}; }
+ordered_json noteValues(const ModelNote& n) {
+  ordered_json out = {{"note", "model"}, {"kind", n.kind}, {"severe", n.severe}, {"text", n.text}};
+  // The elements and figures the check names; the others are left out.
+  if (n.segment != 0) out["segment"] = n.segment;
+  if (n.segment != 0) out["tag"] = n.tag;
+  if (n.segment2 != 0) out["segment2"] = n.segment2;
+  if (n.segment2 != 0) out["tag2"] = n.tag2;
+  if (n.patch != 0) out["patch"] = n.patch;
+  if (n.card_line != 0) out["card_line"] = n.card_line;
+  out["value"] = n.value;
+  out["limit"] = n.limit;
+  if (n.freq_mhz != 0.0) out["freq_mhz"] = n.freq_mhz;
+  return out;
+}
+ordered_json noteValues(const NotesNotShownNote& n) {
+  return {{"note", "model_notes_not_shown"}, {"kind", n.kind}, {"count", n.count}};
+}
 ordered_json noteValues(const NotesNotListedNote& n) {
   const Diagnostic counted = noteOfKind(n.kind);
   const ordered_json kind = std::visit([](const auto& c) { return noteValues(c)["note"]; }, counted);
   return {{"note", "notes_not_listed"}, {"kind", kind}, {"count", n.count}};
 }
 
+const char* shownOn(const Diagnostic& d) {
+  switch (streamOf(d)) {
+    case NoteStream::listing:
+      return "listing";
+    case NoteStream::console:
+      return "console";
+    case NoteStream::errors:
+      break;
+  }
+  const auto* m = std::get_if<ModelNote>(&d);
+  const auto* h = std::get_if<NotesNotShownNote>(&d);
+  return (m != nullptr && m->shown) || (h != nullptr && h->shown) ? "errors" : "none";
+}
+
 ordered_json diagnosticOf(const Diagnostic& d) {
   ordered_json out = std::visit([](const auto& n) { return noteValues(n); }, d);
-  out["shown_on"] = onConsole(d) ? "console" : "listing";
+  out["shown_on"] = shownOn(d);
   return out;
 }
 

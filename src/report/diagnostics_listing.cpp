@@ -1,5 +1,6 @@
-// The lines of the diagnostic notes: in the listing, or on the console for
-// the notes of the Sommerfeld integration.
+// The lines of the diagnostic notes: in the listing, on the console for the
+// notes of the Sommerfeld integration, on the error stream for the notes on
+// the model.
 #include <iterator>
 #include <string>
 #include <variant>
@@ -44,12 +45,28 @@ void listNote(Sink& out, const GshankNoConvergenceNote& n) {
 
 void listNote(Sink& out, const HankelAtZeroNote&) { write(out, "(34H ERROR - HANKEL NOT VALID FOR Z=0.)"); }
 
+// The line was made by the check from its layout (the note keeps it whole).
+void listNote(Sink& out, const ModelNote& n) { write(out, "(A)", n.text); }
+
+void listNote(Sink& out, const NotesNotShownNote& n) {
+  write(out, "('zav2d: warning: ',I0,' more of the kind above not shown')", n.count);
+}
+
+bool shown(const Diagnostic& d) {
+  if (const auto* m = std::get_if<ModelNote>(&d)) return m->shown;
+  if (const auto* h = std::get_if<NotesNotShownNote>(&d)) return h->shown;
+  return true;
+}
+
 // The name of a kind of note in the line that counts those not listed.
 const char* listedKind(std::size_t kind) {
-  static constexpr const char* kNames[] = {
-      "STEP SIZE LIMITED",    "ROM2 STEP SIZE LIMITED", "ROM2 B LESS THAN A",       "SMALL PIVOT",
-      "ADMITTANCE ASYMMETRY", "ROM1 STEP SIZE LIMITED", "NO CONVERGENCE IN GSHANK", "HANKEL AT Z=0"};
-  static_assert(std::size(kNames) + 1 == std::variant_size_v<Diagnostic>, "a name for every kind of note");
+  static constexpr const char* kNames[] = {"STEP SIZE LIMITED",        "ROM2 STEP SIZE LIMITED",
+                                           "ROM2 B LESS THAN A",       "SMALL PIVOT",
+                                           "ADMITTANCE ASYMMETRY",     "ROM1 STEP SIZE LIMITED",
+                                           "NO CONVERGENCE IN GSHANK", "HANKEL AT Z=0",
+                                           "NOTES NOT LISTED",         "MODEL",
+                                           "MODEL NOTES NOT SHOWN"};
+  static_assert(std::size(kNames) == std::variant_size_v<Diagnostic>, "a name for every kind of note");
   return kind < std::size(kNames) ? kNames[kind] : "DIAGNOSTIC";
 }
 
@@ -70,10 +87,16 @@ void listDiagnostic(Sink& out, const Diagnostic& d) {
 }
 
 void ListingReport::diagnostic(const Diagnostic& d) {
-  if (!onConsole(d)) {
-    listDiagnostic(*io_.listing, d);
-  } else if (io_.console) {
-    listDiagnostic(*io_.console, d);
+  switch (streamOf(d)) {
+    case NoteStream::listing:
+      listDiagnostic(*io_.listing, d);
+      break;
+    case NoteStream::console:
+      if (io_.console) listDiagnostic(*io_.console, d);
+      break;
+    case NoteStream::errors:
+      if (io_.errors && shown(d)) listDiagnostic(*io_.errors, d);
+      break;
   }
 }
 

@@ -16,8 +16,7 @@ bool readComments(State& st) {
   std::array<char, kCardColumns> rec{};
   for (;;) {
     // Layout (A2,19A4): the mnemonic, then columns 3-78 in groups of four.
-    if (!readCardImage(*st.io.deck, rec)) return false;
-    ++st.reader.line;
+    if (!readDeckCard(st, *st.io.deck, rec)) return false;
     char mnemonic[2];
     upcase(rec.data(), mnemonic, 2);
     const std::string_view text(rec.data() + 2, kCommentColumns);
@@ -40,7 +39,6 @@ bool readComments(State& st) {
     } else if (label == "CE") {
       return true;
     } else {
-      st.reader.rec = rec;  // the card the stop is about
       stopAtCard(st.listing(), "(///,10X,'INCORRECT LABEL FOR A COMMENT CARD')");
     }
   }

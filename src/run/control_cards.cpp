@@ -44,6 +44,7 @@ void cardFR(State& st, const ControlCard& c) {
   k.ifrq = c.i1;
   refuseHugeRequest(st, c, runs(c.i2));
   k.nfrq = c.i2 == 0 ? 1 : c.i2;
+  k.swept = 0;
   // The sweep's first and last frequencies bound every one between them.
   const double last = c.i1 == 1 ? c.f1 * std::pow(c.f2, k.nfrq - 1) : c.f1 + (k.nfrq - 1) * c.f2;
   refuseFrequencyOutOfRange(st, "FR CARD", c.f1);
@@ -409,6 +410,7 @@ void controlDefaults(State& st) {
   st.vsorc.naf = 0;
   st.vsorc.ncsd = 0;
   k.nfrq = 1;
+  k.swept = 0;
   k.rkh = 1.0;
   k.iexk = 0;
   k.exc_type = 0;

@@ -40,6 +40,7 @@
 #include "results/port_admittance.hpp"
 #include "run/control_cards.hpp"
 #include "run/impedance_summary.hpp"
+#include "run/request_checks.hpp"
 #include "run/segmentation_checks.hpp"
 #include "run/solution_steps.hpp"
 #include "run/storage_plan.hpp"
@@ -305,6 +306,7 @@ void execute(State& st) {
   Fpat& fp = st.fpat;
   unknownCounts(st);
   countPasses(st);
+  checkRequest(st);
 
   // WG after the currents: the NGF file is written at once.
   if (k.ain == "WG" && k.igo >= 3) {
@@ -440,6 +442,7 @@ void execute(State& st) {
           endChunk(st);
         }
         returnGap(st);
+        k.swept = k.nfrq;
         k.nfrq = 1;
         q.mhz = 1;
         at = At::done;

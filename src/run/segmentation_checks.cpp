@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ground/ground.hpp"
-#include "listing/writer.hpp"
+#include "run/model_notes.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -37,8 +37,6 @@ constexpr double kCloseRadii = 2.0;
 // Ends closer than this fraction of the shorter length (|dx| + |dy| + |dz|)
 // are one point, as the connection of segment ends takes them.
 constexpr double kSameEnd = 0.001;
-// Warnings shown of one kind; the rest are counted and summed in one line.
-constexpr int kShownPerKind = 10;
 
 // One segment in metres: centre, unit direction, length, radius.
 struct Seg {
@@ -76,28 +74,6 @@ std::vector<Seg> segments(const State& st, bool fromCopies) {
   }
   return s;
 }
-
-// Warnings of one kind: each is counted; the first kShownPerKind are
-// written unless the run is quiet, the rest summed up by finish().
-struct Kind {
-  State& st;
-  int count = 0;
-
-  bool shown() const { return !st.options.quiet && st.io.errors != nullptr; }
-
-  template <class... A>
-  void warn(std::string_view layout, const A&... a) {
-    ++count;
-    ++st.tally.warnings;
-    if (shown() && count <= kShownPerKind) write(*st.io.errors, layout, a...);
-  }
-
-  void finish() {
-    if (shown() && count > kShownPerKind) {
-      write(*st.io.errors, "('zav2d: warning: ',I0,' more of the kind above not shown')", count - kShownPerKind);
-    }
-  }
-};
 
 // The closest approach of the axes of segments p and q (points p1 + s d1 and
 // q1 + t d2, s and t in 0..1).
@@ -162,6 +138,14 @@ bool collinear(const Seg& p, const Seg& q) {
   return std::sqrt(side2) <= kSameEnd * std::min(p.len, q.len);
 }
 
+// The length over which collinear segments p and q overlap along their
+// line (zero or less for parts of one straight wire, which meet end to end).
+double overlapLength(const Seg& p, const Seg& q) {
+  double along = 0.0;
+  for (int k = 0; k < 3; ++k) along += (q.c[k] - p.c[k]) * p.d[k];
+  return 0.5 * (p.len + q.len) - std::fabs(along);
+}
+
 // True when segments i and j are neighbours across a junction: joined, both
 // joined to one segment between them (a bend, a junction of several), with
 // ends at one point, or parts of one straight line.
@@ -187,21 +171,21 @@ bool neighbours(const Data& d, const std::vector<Seg>& s, int i, int j) {
 
 void lengthAgainstRadius(State& st, const std::vector<Seg>& s) {
   const Data& d = st.data;
-  Kind k{st};
+  NoteKind k(st, "segment_thick");
   for (int i = 1; i <= d.nseg; ++i) {
     const Seg& g = s[static_cast<std::size_t>(i)];
     if (!(g.rad > 0.0) || !(g.len / g.rad < kThinWireRatio)) continue;
-    k.warn(
-        "('zav2d: warning: segment ',I0,' (tag ',I0,'): length/radius ',F0.2,' is below 2; the thin-wire "
-        "approximation breaks down')",
-        i, d.itag[i], g.len / g.rad);
+    k.note({.segment = i, .tag = d.itag[i], .value = g.len / g.rad, .limit = kThinWireRatio},
+           "('zav2d: warning: segment ',I0,' (tag ',I0,'): length/radius ',F0.2,' is below 2; the thin-wire "
+           "approximation breaks down')",
+           i, d.itag[i], g.len / g.rad);
   }
   k.finish();
 }
 
 void joinedRadiusRatio(State& st, const std::vector<Seg>& s) {
   const Data& d = st.data;
-  Kind k{st};
+  NoteKind k(st, "joined_radius_ratio");
   for (int i = 1; i <= d.nseg; ++i) {
     for (const int code : {d.conn1[i], d.conn2[i]}) {
       const int j = std::abs(code);
@@ -210,10 +194,15 @@ void joinedRadiusRatio(State& st, const std::vector<Seg>& s) {
       if (!(a > 0.0) || !(b > 0.0)) continue;
       const double ratio = std::max(a, b) / std::min(a, b);
       if (!(ratio > kJoinedRadiusRatio)) continue;
-      k.warn(
-          "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') are joined with radius ratio ',"
-          "F0.2,' (above 5)')",
-          i, d.itag[i], j, d.itag[j], ratio);
+      k.note({.segment = i,
+              .tag = d.itag[i],
+              .segment2 = j,
+              .tag2 = d.itag[j],
+              .value = ratio,
+              .limit = kJoinedRadiusRatio},
+             "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') are joined with radius ratio ',"
+             "F0.2,' (above 5)')",
+             i, d.itag[i], j, d.itag[j], ratio);
     }
   }
   k.finish();
@@ -223,17 +212,17 @@ void joinedRadiusRatio(State& st, const std::vector<Seg>& s) {
 // junction made of it) is long against the segment.
 void junctionPatchSize(State& st, const std::vector<Seg>& s) {
   const Data& d = st.data;
-  Kind k{st};
+  NoteKind k(st, "junction_patch_large");
   for (int i = 1; i <= d.nseg; ++i) {
     for (const int p : {d.connpat1[i], d.connpat2[i]}) {
       if (p == 0) continue;
       const double side = 2.0 * std::sqrt(d.patarea(d.patchSlot(p)));
       const double ratio = side / s[static_cast<std::size_t>(i)].len;
       if (!(ratio > kJunctionPatchRatio)) continue;
-      k.warn(
-          "('zav2d: warning: segment ',I0,' (tag ',I0,') ends on a patch ',F0.2,' times its length (above 0.25); "
-          "a wire junction wants patches several times shorter than its segment')",
-          i, d.itag[i], ratio);
+      k.note({.segment = i, .tag = d.itag[i], .patch = p, .value = ratio, .limit = kJunctionPatchRatio},
+             "('zav2d: warning: segment ',I0,' (tag ',I0,') ends on a patch ',F0.2,' times its length (above 0.25); "
+             "a wire junction wants patches several times shorter than its segment')",
+             i, d.itag[i], ratio);
     }
   }
   k.finish();
@@ -282,32 +271,57 @@ void closeAndCrossing(State& st, const std::vector<Seg>& s) {
            (lo[static_cast<std::size_t>(a)] == lo[static_cast<std::size_t>(b)] && a < b);
   });
 
-  Kind crossing{st}, close{st};
+  NoteKind overlapping(st, "wires_overlap"), crossing(st, "wires_cross"), close(st, "wires_close");
   for (std::size_t x = 0; x < order.size(); ++x) {
     const int a = order[x];
     for (std::size_t y = x + 1; y < order.size(); ++y) {
       const int b = order[y];
       if (lo[static_cast<std::size_t>(b)] > hi[static_cast<std::size_t>(a)]) break;
       const int i = std::min(a, b), j = std::max(a, b);
-      if (neighbours(d, s, i, j)) continue;
       const Seg& p = s[static_cast<std::size_t>(i)];
       const Seg& q = s[static_cast<std::size_t>(j)];
+      // Two wires on one line (a card given twice, a wire laid over
+      // another): the ends of the one meet the other, so the pair passes for
+      // a junction or one straight wire, and the solution is wrong.
+      if (collinear(p, q)) {
+        const double overlap = overlapLength(p, q);
+        if (overlap > kSameEnd * std::min(p.len, q.len)) {
+          overlapping.note({.severe = true,
+                            .segment = i,
+                            .tag = d.itag[i],
+                            .segment2 = j,
+                            .tag2 = d.itag[j],
+                            .value = overlap,
+                            .limit = kSameEnd * std::min(p.len, q.len)},
+                           "('zav2d: severe warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') overlap "
+                           "over',1P,E10.3,' m of one line; a wire is given twice or laid over another')",
+                           i, d.itag[i], j, d.itag[j], overlap);
+        }
+        continue;
+      }
+      if (neighbours(d, s, i, j)) continue;
       const double radii = p.rad + q.rad;
       const double dist = axisDistance(p, q);
       if (!(dist < kCloseRadii * radii)) continue;
       if (dist < radii) {
-        crossing.warn(
-            "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') cross or touch "
-            "without a junction')",
-            i, d.itag[i], j, d.itag[j]);
+        crossing.note({.segment = i, .tag = d.itag[i], .segment2 = j, .tag2 = d.itag[j], .value = dist, .limit = radii},
+                      "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') cross or touch "
+                      "without a junction')",
+                      i, d.itag[i], j, d.itag[j]);
       } else {
-        close.warn(
-            "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') are ',F0.2,' radii apart "
-            "without a junction')",
-            i, d.itag[i], j, d.itag[j], dist / std::max(p.rad, q.rad));
+        close.note({.segment = i,
+                    .tag = d.itag[i],
+                    .segment2 = j,
+                    .tag2 = d.itag[j],
+                    .value = dist / std::max(p.rad, q.rad),
+                    .limit = kCloseRadii},
+                   "('zav2d: warning: segments ',I0,' (tag ',I0,') and ',I0,' (tag ',I0,') are ',F0.2,' radii apart "
+                   "without a junction')",
+                   i, d.itag[i], j, d.itag[j], dist / std::max(p.rad, q.rad));
       }
     }
   }
+  overlapping.finish();
   crossing.finish();
   close.finish();
 }
@@ -329,25 +343,30 @@ void sweepRange(const State& st, double& fmin, double& fmax) {
 void lengthAgainstWavelength(State& st, const std::vector<Seg>& s, double fmin, double fmax) {
   const Data& d = st.data;
   const double shortest = kCvel / fmax, longest = kCvel / fmin;
-  Kind severe{st}, lng{st}, shrt{st};
+  NoteKind severe(st, "segment_very_long"), lng(st, "segment_long"), shrt(st, "segment_short");
   for (int i = 1; i <= d.nseg; ++i) {
     const double len = s[static_cast<std::size_t>(i)].len;
     if (len / shortest > kVeryLongSegment) {
-      severe.warn(
-          "('zav2d: severe warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
-          "' MHz (above 0.5); its current is not resolved')",
-          i, d.itag[i], len / shortest, fmax);
+      severe.note({.severe = true,
+                   .segment = i,
+                   .tag = d.itag[i],
+                   .value = len / shortest,
+                   .limit = kVeryLongSegment,
+                   .freq_mhz = fmax},
+                  "('zav2d: severe warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
+                  "' MHz (above 0.5); its current is not resolved')",
+                  i, d.itag[i], len / shortest, fmax);
     } else if (len / shortest > kLongSegment) {
-      lng.warn(
-          "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
-          "' MHz (above 0.1)')",
-          i, d.itag[i], len / shortest, fmax);
+      lng.note({.segment = i, .tag = d.itag[i], .value = len / shortest, .limit = kLongSegment, .freq_mhz = fmax},
+               "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
+               "' MHz (above 0.1)')",
+               i, d.itag[i], len / shortest, fmax);
     }
     if (len / longest < kShortSegment) {
-      shrt.warn(
-          "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
-          "' MHz (below 0.001); the solution loses accuracy')",
-          i, d.itag[i], len / longest, fmin);
+      shrt.note({.segment = i, .tag = d.itag[i], .value = len / longest, .limit = kShortSegment, .freq_mhz = fmin},
+                "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths long at',E11.4,"
+                "' MHz (below 0.001); the solution loses accuracy')",
+                i, d.itag[i], len / longest, fmin);
     }
   }
   severe.finish();
@@ -358,16 +377,16 @@ void lengthAgainstWavelength(State& st, const std::vector<Seg>& s, double fmin, 
 void extendedKernelAdvice(State& st, const std::vector<Seg>& s) {
   const Data& d = st.data;
   if (st.ctl.iexk == 1) return;
-  Kind k{st};
+  NoteKind k(st, "extended_kernel_advised");
   for (int i = 1; i <= d.nseg; ++i) {
     const Seg& g = s[static_cast<std::size_t>(i)];
     if (!(g.rad > 0.0)) continue;
     const double ratio = g.len / g.rad;
     if (ratio >= kThinWireRatio && ratio < kExtendedKernelRatio) {
-      k.warn(
-          "('zav2d: warning: segment ',I0,' (tag ',I0,'): length/radius ',F0.2,' is below 8; the extended "
-          "thin-wire kernel (EK card) is advised')",
-          i, d.itag[i], ratio);
+      k.note({.segment = i, .tag = d.itag[i], .value = ratio, .limit = kExtendedKernelRatio},
+             "('zav2d: warning: segment ',I0,' (tag ',I0,'): length/radius ',F0.2,' is below 8; the extended "
+             "thin-wire kernel (EK card) is advised')",
+             i, d.itag[i], ratio);
     }
   }
   k.finish();
@@ -390,14 +409,14 @@ void lowOverGround(State& st, const std::vector<Seg>& s, double fmin) {
     auto [it, added] = lowest.emplace(d.itag[i], i);
     if (!added && height(i) < height(it->second)) it->second = i;
   }
-  Kind k{st};
+  NoteKind k(st, "low_over_reflection_ground");
   for (const auto& [tag, i] : lowest) {
     const double h = height(i) / longest;
     if (!(h < kLowOverGround)) continue;
-    k.warn(
-        "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths above a reflection-coefficient "
-        "ground at',E11.4,' MHz (below 0.1); the Sommerfeld ground (GN 2) is advised')",
-        i, tag, h, fmin);
+    k.note({.segment = i, .tag = tag, .value = h, .limit = kLowOverGround, .freq_mhz = fmin},
+           "('zav2d: warning: segment ',I0,' (tag ',I0,') is',1P,E10.3,' wavelengths above a reflection-coefficient "
+           "ground at',E11.4,' MHz (below 0.1); the Sommerfeld ground (GN 2) is advised')",
+           i, tag, h, fmin);
   }
   k.finish();
 }

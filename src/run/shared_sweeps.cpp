@@ -15,6 +15,7 @@
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
 #include "report/plot_records.hpp"
+#include "run/card_hints.hpp"
 #include "run/driver.hpp"
 #include "run/startup.hpp"
 #include "run/sweep_share.hpp"
@@ -112,10 +113,14 @@ void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, co
     runDeck(st);
   } catch (const SweepAbandoned&) {
     // Another worker stopped earlier: what this one would list is never used.
-  } catch (const RunStop& stop) {
+  } catch (RunStop& stop) {
+    placeOnCard(st, stop);
     out.end.status = stop.status;
     out.end.stop_text = stop.stopText;
     out.end.message = stop.message;
+    out.end.card_line = stop.card_line;
+    out.end.card = stop.card;
+    out.end.hint = stop.hint;
     stoppedHere();
   } catch (const std::exception& x) {
     out.end.status = 1;
@@ -179,7 +184,7 @@ void runSharedDeck(State& st) {
     openPlotFile(st);
     st.io.plot->put(m.plot);
   }
-  if (m.status != 0) throw RunStop{m.status, m.stop_text, m.message};
+  if (m.status != 0) throw RunStop{m.status, m.stop_text, m.message, m.card_line, m.card, m.hint};
 }
 
 }  // namespace zav

@@ -174,6 +174,9 @@ MergedRun mergeChunks(const std::vector<const ChunkLog*>& logs, const std::vecto
       m.status = ends[static_cast<std::size_t>(w)].status;
       m.stop_text = ends[static_cast<std::size_t>(w)].stop_text;
       m.message = ends[static_cast<std::size_t>(w)].message;
+      m.card_line = ends[static_cast<std::size_t>(w)].card_line;
+      m.card = ends[static_cast<std::size_t>(w)].card;
+      m.hint = ends[static_cast<std::size_t>(w)].hint;
       break;
     }
   }

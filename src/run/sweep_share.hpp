@@ -111,6 +111,9 @@ struct WorkerEnd {
   int status = 0;         // as the run's status: 0 normal end, 1 error stop or fault
   std::string stop_text;  // "STOP <text>" for the error stream, when not empty
   std::string message;    // the stop's message as one line
+  int card_line = 0;      // the card stopped on: its line of the deck (0 none),
+  std::string card;       // as written,
+  std::string hint;       // and the hint for the error stream
   bool plotted = false;   // a PL card opened the plot data
 };
 
@@ -122,6 +125,9 @@ struct MergedRun {
   int status = 0;
   std::string stop_text;
   std::string message;
+  int card_line = 0;
+  std::string card;
+  std::string hint;
 };
 
 MergedRun mergeChunks(const std::vector<const ChunkLog*>& logs, const std::vector<WorkerEnd>& ends);

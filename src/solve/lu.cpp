@@ -553,8 +553,8 @@ void applyFactorSteps(State& st, int n, const cx* steps, int ld, int j0, int j1,
   }
 }
 
-void factorColumns(State& st, int n, cx* c, int ld, int j0, int j1, int* ip) {
-  const LuRun run = poolRun(st);
+void factorColumns(State& st, Diagnostics& notes, int n, cx* c, int ld, int j0, int j1, int* ip) {
+  const LuRun run{&st.pool(), notes, st.scratm.lpanel, st.scratm.lahead, haveAvx(st)};
   const View v{reinterpret_cast<double*>(c), ld, j0};
   for (Idx p0 = j0; p0 <= j1; p0 += kPanel) {
     const Idx p1 = std::min<Idx>(p0 + kPanel - 1, j1);

@@ -15,6 +15,7 @@
 
 namespace zav {
 
+class Diagnostics;
 struct State;
 
 // Factors the leading n x n block of a in place and fills ip[0 .. n-1].
@@ -46,8 +47,9 @@ void solveMany(State& st, int n, const std::complex<double>* a, const int* ip, s
 void applyFactorSteps(State& st, int n, const std::complex<double>* steps, int ld, int j0, int j1,
                       std::complex<double>* t, int cols, const int* ip);
 // factorColumns: factors columns j0..j1 (column j0 at c), every step before
-// j0 applied to them; fills ip[j0 - 1 .. j1 - 1] and notes small pivots.
-void factorColumns(State& st, int n, std::complex<double>* c, int ld, int j0, int j1, int* ip);
+// j0 applied to them; fills ip[j0 - 1 .. j1 - 1] and hands its small-pivot
+// notes to `notes`.
+void factorColumns(State& st, Diagnostics& notes, int n, std::complex<double>* c, int ld, int j0, int j1, int* ip);
 
 // count independent blocks of order n stacked down the rows of one array
 // (block k starts at row k * n + 1, its pivots at ip[k * n ..]), factored

@@ -14,10 +14,16 @@
 #include "solve/out_of_core.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <memory>
+#include <new>
 #include <utility>
 
+#include "parallel/memory.hpp"
 #include "solve/lu.hpp"
 #include "solve/matrix_files.hpp"
+#include "state/diagnostics.hpp"
 #include "state/numbers.hpp"
 #include "state/report.hpp"
 #include "state/state.hpp"
@@ -44,26 +50,81 @@ struct Halves {
 
 }  // namespace
 
-void lfactr(State& st, cx* a, int nrow, int ix1, int ix2, int* ix) {
+namespace {
+
+// The step of lfactr on block ix1 (finished unless ix1 = 1 and ix2 = 2, at
+// `first`) and block ix2 (at `second`), its notes handed to `notes`. Two
+// blocks from scratch are factored as the first, its steps applied to the
+// second, the second factored: every column receives the steps before it in
+// order, as the pair would.
+void factorPair(State& st, Diagnostics& notes, cx* first, cx* second, int nrow, int ix1, int ix2, int* ix) {
   const Matpar& mp = st.matpar;
   const int cs = mp.colssym;
-  const int last = ix2 == mp.nblksym ? cs + mp.colslsym : 2 * cs;  // last pair column
-  if (ix1 == 1 && ix2 == 2) {
-    // Both blocks from scratch: the pair is one run of columns from row 1.
-    factorColumns(st, nrow, a, nrow, 1, last, ix);
-    return;
-  }
-  // The global column of pair column 1, and block ix2 in the second half.
-  const int j1 = (ix1 - 1) * cs + 1;
-  cx* second = a + static_cast<long>(cs) * nrow;
-  applyFactorSteps(st, nrow, a, nrow, j1, j1 + cs - 1, second, last - cs, ix);
-  if (ix2 == ix1 + 1) factorColumns(st, nrow, second, nrow, j1 + cs, j1 + last - 1, ix);
+  const int cols = ix2 == mp.nblksym ? mp.colslsym : cs;  // columns of block ix2
+  const int j1 = (ix1 - 1) * cs + 1;                      // global column of the first block's first
+  if (ix1 == 1 && ix2 == 2) factorColumns(st, notes, nrow, first, nrow, 1, cs, ix);
+  applyFactorSteps(st, nrow, first, nrow, j1, j1 + cs - 1, second, cols, ix);
+  if (ix2 == ix1 + 1) factorColumns(st, notes, nrow, second, nrow, j1 + cs, j1 + cs + cols - 1, ix);
 }
 
+// A block of `entries` beside the matrix area, for reading the next block
+// while one is factored; null (the transfers then wait for the computing)
+// when the memory this process may still take would not hold it twice over
+// or it cannot be allocated.
+std::unique_ptr<cx[]> spareBlock(long entries) {
+  const long long bytes = static_cast<long long>(entries) * static_cast<long long>(sizeof(cx));
+  if (availableMemory() < 2 * bytes) return nullptr;
+  try {
+    return std::unique_ptr<cx[]>(new cx[static_cast<std::size_t>(entries)]);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// File transfers of the blocked LU: on a thread of their own while the
+// factorization computes (with a spare block), or after it on this thread.
+// A transfer that fails stops the run from its own thread (the listing
+// has no other writer then: the computing's notes are held until wait()),
+// and wait() passes the stop on.
+class Transfers {
+ public:
+  explicit Transfers(bool overlapped) : overlapped_(overlapped) {}
+  bool overlapped() const { return overlapped_; }
+  void start(std::function<void()> job) {
+    if (overlapped_) {
+      pending_ = std::async(std::launch::async, std::move(job));
+    } else {
+      job();
+    }
+  }
+  void wait() {
+    if (pending_.valid()) pending_.get();
+  }
+  ~Transfers() {
+    if (pending_.valid()) pending_.wait();  // never leave a transfer running on a block being freed
+  }
+
+ private:
+  bool overlapped_;
+  std::future<void> pending_;
+};
+
+}  // namespace
+
+void lfactr(State& st, cx* a, int nrow, int ix1, int ix2, int* ix) {
+  factorPair(st, st.diagnostics, a, a + static_cast<long>(st.matpar.colssym) * nrow, nrow, ix1, ix2, ix);
+}
+
+// Pass p holds block p at `a` and brings blocks p + 1 .. nblksym through the
+// second half of the area and, when a spare block could be had, through that
+// in turn: while block q is factored, the results of block q - 1 are written
+// from the other and block q + 1 is read into it.
 void facio(State& st, cx* a, int nrow, int nop, int* ix, int u1, int u2, int u3, int u4) {
   const Matpar& mp = st.matpar;
   const int nbm = mp.nblksym - 1;
-  const Halves h{static_cast<long>(mp.colssym) * nrow};
+  const long blk = static_cast<long>(mp.colssym) * nrow;
+  const std::unique_ptr<cx[]> spare = nbm >= 2 ? spareBlock(blk) : nullptr;
+  cx* const slot[2] = {a + blk, spare ? spare.get() : a + blk};
   double time = 0.0;
   rewindUnit(st, u1);
   rewindUnit(st, u2);
@@ -74,16 +135,37 @@ void facio(State& st, cx* a, int nrow, int nop, int* ix, int u1, int u2, int u3,
     for (int p = 1; p <= nbm; ++p) {
       rewindUnit(st, u3);
       rewindUnit(st, u4);
-      blckin(st, a, source, h.firstLo(), h.firstHi(), 1, 17);
+      blckin(st, a, source, 1, 2 * blk, 1, 17);
+      // Block q in buffer b: read it; write what the step on it finished.
+      auto fetch = [&st, source, blk](int, cx* b) { blckin(st, b, source, 1, 2 * blk, 1, 18); };
+      auto results = [&st, &mp, a, p, nbm, u2, target, blk](int q, const cx* b) {
+        if (q == p + 1) blckot(st, a, u2, 1, 2 * blk);      // block p is finished
+        const bool lastPair = p == nbm && q == mp.nblksym;  // so is the last block
+        blckot(st, b, lastPair ? u2 : target, 1, 2 * blk);
+      };
+      Transfers transfers(spare != nullptr);
+      fetch(p + 1, slot[0]);
       for (int q = p + 1; q <= mp.nblksym; ++q) {
-        blckin(st, a, source, h.secondLo(), h.secondHi(), 1, 18);
+        cx* cur = slot[(q - p - 1) % 2];
+        cx* other = slot[(q - p) % 2];
+        if (transfers.overlapped()) {
+          transfers.start([&, q, other] {
+            if (q > p + 1) results(q - 1, other);
+            if (q < mp.nblksym) fetch(q + 1, other);
+          });
+        }
+        DiagnosticList notes;
         const double t0 = cpuSeconds();
-        lfactr(st, a, nrow, p, q, ixk);
+        factorPair(st, notes, a, cur, nrow, p, q, ixk);
         time += cpuSeconds() - t0;
-        if (q == p + 1) blckot(st, a, u2, h.firstLo(), h.firstHi());  // block p is finished
-        const bool lastPair = p == nbm && q == mp.nblksym;            // so is the last block
-        blckot(st, a, lastPair ? u2 : target, h.secondLo(), h.secondHi());
+        transfers.wait();
+        notes.passTo(st.diagnostics);
+        if (!transfers.overlapped()) {
+          results(q, cur);
+          if (q < mp.nblksym) fetch(q + 1, cur);
+        }
       }
+      if (transfers.overlapped()) results(mp.nblksym, slot[(mp.nblksym - p - 1) % 2]);
       source = p % 2 == 1 ? u3 : u4;
       target = p % 2 == 1 ? u4 : u3;
     }

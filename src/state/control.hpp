@@ -25,7 +25,11 @@ struct Control {
   // 3 LD, 4 GN, 5 EX, 6 NT/TL, 7 XQ for currents, 8 NE/NH, 9 GD, 10 RP,
   // 11 XQ after field requests, 12 WG.
   int iflow = 1;
-  int nfrq = 1;         // number of frequencies
+  int nfrq = 1;  // number of frequencies
+  // Frequencies of the sweep the last execution ran, while no FR card has
+  // come since (0 otherwise): a further execution card runs at the last
+  // frequency of that sweep only.
+  int swept = 0;
   int ifrq = 0;         // stepping rule: 1 multiplicative, else additive
   double delfrq = 0.0;  // frequency step (MHz, or factor with ifrq = 1)
   double rkh = 1.0;     // wavelengths beyond which the approximate integration is used

@@ -8,6 +8,7 @@
 #include <array>
 #include <complex>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -78,8 +79,38 @@ struct NotesNotListedNote {
   long long count = 0;
 };
 
-using Diagnostic = std::variant<StepLimitNote, Rom2StepLimitNote, Rom2ReversedNote, SmallPivotNote, AsymmetryNote,
-                                Rom1StepLimitNote, GshankNoConvergenceNote, HankelAtZeroNote, NotesNotListedNote>;
+// A model the formulation handles badly or not at all (a segment long
+// against the wavelength, a wire ending on a patch without a junction, an
+// open patch surface, ...), found before the solution. It goes to the error
+// stream, never to the listing. Every field is plain data, so that a
+// library caller reads the note without knowing the check that made it.
+struct ModelNote {
+  std::string kind{};     // what was found: a stable name such as "segment_long" or "open_patch_surface"
+  bool severe = false;    // the result is most likely wrong, not only less accurate
+  std::string text{};     // the whole line the error stream shows ("zav2d: warning: ...")
+  int segment = 0;        // the segment named (1-based), 0 none
+  int tag = 0;            // its tag
+  int segment2 = 0;       // the second segment of a pair, 0 none
+  int tag2 = 0;           // its tag
+  int patch = 0;          // the patch named (1-based), 0 none
+  int card_line = 0;      // line of the deck of the card named, 0 none
+  double value = 0.0;     // the quantity measured (its unit in `text`)
+  double limit = 0.0;     // the threshold it passed
+  double freq_mhz = 0.0;  // the frequency the check used, 0 none
+  bool shown = true;      // on the error stream: false beyond the first ten of a kind, or under --quiet
+};
+
+// The count of model notes of one kind beyond the ten the error stream
+// shows (each of them is a ModelNote of its own all the same).
+struct NotesNotShownNote {
+  std::string kind;
+  int count = 0;
+  bool shown = true;  // false under --quiet
+};
+
+using Diagnostic =
+    std::variant<StepLimitNote, Rom2StepLimitNote, Rom2ReversedNote, SmallPivotNote, AsymmetryNote, Rom1StepLimitNote,
+                 GshankNoConvergenceNote, HankelAtZeroNote, NotesNotListedNote, ModelNote, NotesNotShownNote>;
 
 // Notes of one kind in a row that are kept; the rest of the row is counted.
 inline constexpr int kShownInARow = 10;
@@ -91,14 +122,26 @@ inline std::size_t noteKind(const Diagnostic& d) {
   return d.index();
 }
 
-// Whether the note goes to the console rather than the listing (a count of
-// notes not listed goes where its notes went).
-inline bool onConsole(const Diagnostic& d) {
+// Where a note is shown: the listing, the console (the notes of the
+// Sommerfeld integration), the error stream (the notes on the model). A
+// count of notes not listed goes where its notes went.
+enum class NoteStream { listing, console, errors };
+inline NoteStream streamOf(const Diagnostic& d) {
   const std::size_t k = noteKind(d);
-  return k == Diagnostic(std::in_place_type<Rom1StepLimitNote>).index() ||
-         k == Diagnostic(std::in_place_type<GshankNoConvergenceNote>).index() ||
-         k == Diagnostic(std::in_place_type<HankelAtZeroNote>).index();
+  if (k == Diagnostic(std::in_place_type<Rom1StepLimitNote>).index() ||
+      k == Diagnostic(std::in_place_type<GshankNoConvergenceNote>).index() ||
+      k == Diagnostic(std::in_place_type<HankelAtZeroNote>).index()) {
+    return NoteStream::console;
+  }
+  if (k == Diagnostic(std::in_place_type<ModelNote>).index() ||
+      k == Diagnostic(std::in_place_type<NotesNotShownNote>).index()) {
+    return NoteStream::errors;
+  }
+  return NoteStream::listing;
 }
+
+// Whether the note goes to the console rather than the listing.
+inline bool onConsole(const Diagnostic& d) { return streamOf(d) == NoteStream::console; }
 
 // The row of notes of one kind being received: which of them are kept.
 class NoteRow {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "state/arrays.hpp"
 
@@ -18,7 +19,8 @@ inline constexpr int kFieldChars = 20;   // longest numeric field
 inline constexpr int kCardLineBytes = 1 << 20;
 
 // Record of the card reader. Nothing here survives between two cards except
-// the last card image and the last results of readmn and readgm.
+// the last card image (and the two last as written) and the last results of
+// readmn and readgm.
 struct Reader {
   // The card image as read (first 80 columns, blank-padded), then upper-cased.
   std::array<char, kCardColumns> rec{};
@@ -31,6 +33,13 @@ struct Reader {
   // Text of the field being converted, and its length.
   std::array<char, kFieldChars> buffer{};
   int length = 0;
+
+  // The card last read as the deck holds it (its first 80 columns, not
+  // upper-cased, trailing blanks dropped; its line is `line`), and the card
+  // before it likewise. For the messages that name a card.
+  std::string written;
+  int previous_line = 0;
+  std::string previous_written;
 
   // Results of the last readmn (4 integers, 6 reals) and readgm (2, 7).
   Arr1<int, 4> mn_intval;

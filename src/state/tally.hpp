@@ -8,7 +8,7 @@ namespace zav {
 // Record of the counts the console end line tells, and of the structures
 // read.
 struct Tally {
-  int warnings = 0;                 // segmentation warnings found (given or, under --quiet, not shown)
+  int warnings = 0;                 // notes on the model found (given or, under --quiet, not shown)
   std::vector<double> frequencies;  // the distinct frequencies solved in the structure last solved (MHz)
   int frequencies_before = 0;       // the count of those solved in the structures before it
   int frequencies_of = 0;           // the structure whose frequencies `frequencies` holds

@@ -14,6 +14,7 @@
 #include "output/planned_outputs.hpp"
 #include "output/record_collector.hpp"
 #include "report/listing_report.hpp"
+#include "run/card_hints.hpp"
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
 #include "run/driver.hpp"
@@ -40,8 +41,10 @@ struct Ending {
   std::string stop_message;  // the listed message of an error stop, as one line (of a failed write: the
                              // file's name and the system's reason)
   std::string fault;         // what went wrong when the program itself failed
-  int card_number = 0;       // of a stop about a card: the card's number and text
+  int card_line = 0;         // of an error stop: the card stopped on (0 none), as written, and a hint
   std::string card;
+  std::string hint;
+  bool at_card = false;       // the stop is about that card
 };
 
 // Runs `body` (which returns the status of a normal end), closes the
@@ -54,14 +57,15 @@ Ending guarded(State& st, Body body) {
   try {
     try {
       e.status = body();
-    } catch (const RunStop& stop) {
+    } catch (RunStop& stop) {
+      placeOnCard(st, stop);
       e.status = stop.status;
       e.stop_text = stop.stopText;
       e.stop_message = stop.message;
-      if (stop.at_card) {
-        e.card_number = st.reader.line;
-        e.card = trimmed(std::string(st.reader.rec.data(), st.reader.rec.size()));
-      }
+      e.card_line = stop.card_line;
+      e.card = stop.card;
+      e.hint = stop.hint;
+      e.at_card = stop.at_card;
     }
     closeOutputs(st);
   } catch (const FileFailure& failure) {
@@ -100,6 +104,16 @@ void endLine(State& st, std::chrono::steady_clock::duration elapsed) {
   write(st.console(), "('zav2d: listing ',A,' written; ',I0,A,I0,A,', run time ',I0,' ms')", path, nfreq,
         nfreq == 1 ? " frequency, " : " frequencies, ", nwarn, nwarn == 1 ? " warning" : " warnings", ms);
   st.console().flush();
+}
+
+// An error stop on a card, as compilers report errors: each line starts
+// with the deck and the card's line; the message, the card as written, the
+// hint.
+void writeCardStop(Sink& errors, const std::string& deck, const Ending& e) {
+  write(errors, "('zav2d: ',A,':',I0,': ',A)", deck, e.card_line, e.stop_message);
+  write(errors, "('zav2d: ',A,':',I0,': the card: ',A)", deck, e.card_line,
+        e.card.empty() ? std::string("(a blank line)") : printable(e.card));
+  if (!e.hint.empty()) write(errors, "('zav2d: ',A,':',I0,': hint: ',A)", deck, e.card_line, e.hint);
 }
 
 }  // namespace
@@ -143,8 +157,10 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   r.status = e.status;
   r.stop_text = e.stop_text;
   r.stop_message = e.stop_message;
-  r.stop_card_number = e.card_number;
+  r.stop_line = e.card_line;
   r.stop_card = e.card;
+  r.stop_hint = e.hint;
+  r.stop_at_card = e.at_card;
   r.listing = listingText->text();
   r.plotted = plotText != nullptr;
   if (plotText != nullptr) r.plot = plotText->text();
@@ -202,7 +218,11 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
     st->io.errors->put("STOP " + e.stop_text);
     st->io.errors->endLine();
   }
-  if (!e.stop_message.empty()) write(*st->io.errors, "('zav2d: ',A)", e.stop_message);
+  if (e.card_line > 0) {
+    writeCardStop(*st->io.errors, trimmed(st->ctl.infile), e);
+  } else if (!e.stop_message.empty()) {
+    write(*st->io.errors, "('zav2d: ',A)", e.stop_message);
+  }
   st->io.errors->flush();
   if (!e.fault.empty()) std::fprintf(stderr, "zav2d: program fault: %s\n", e.fault.c_str());
 

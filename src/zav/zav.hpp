@@ -45,14 +45,11 @@ struct RunResult {
   std::map<std::string, std::string> ngf_files;
   std::string stop_text;     // for the error stream as "STOP <text>" (a card that cannot be read); often empty
   std::string stop_message;  // the message of an error stop as one line (blanks trimmed); empty after a normal end
-  // An error stop about a card (one that cannot be read, or a mnemonic out
-  // of place, as a control card before GE): its number in the deck (1 the
-  // first card; its line unless a line before it was longer than 1 MiB)
-  // and its 80 columns as read, upper-cased, trailing blanks dropped. 0 and
-  // empty for any other ending.
-  int stop_card_number = 0;
-  std::string stop_card;
-  RunRecords records;  // every result record, in the order the run made them
+  int stop_line = 0;         // the line of the deck of the card the run stopped on; 0 none (or a normal end)
+  std::string stop_card;     // that card as written (not upper-cased, trailing blanks dropped)
+  std::string stop_hint;     // what is likely wrong with it, when a common mistake fits; often empty
+  bool stop_at_card = false;  // the stop is about that card: it cannot be read, or its mnemonic has no place there
+  RunRecords records;        // every result record, in the order the run made them
 };
 
 // Runs the deck in memory: the listing and the plot data are kept in the

@@ -13,7 +13,7 @@ DIPOLE = "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\n"
 @pytest.mark.parametrize(
     "deck,line,card,message",
     [
-        (DIPOLE + "GE 0\nFR 0 1 0 0 29x9.8\nEN\n", 4, "FR 0 1 0 0 29X9.8", "CARD ERROR - INVALID NUMBER AT REAL POSITION 1"),
+        (DIPOLE + "GE 0\nFR 0 1 0 0 29x9.8\nEN\n", 4, "FR 0 1 0 0 29x9.8", "CARD ERROR - INVALID NUMBER AT REAL POSITION 1"),
         (DIPOLE + "FR 0 1 0 0 299.8\nEX 0 1 5 0 1\nEN\n", 3, "FR 0 1 0 0 299.8", "GEOMETRY DATA CARD ERROR"),  # no GE
         (DIPOLE + "GE 0\nQQ 1\nEN\n", 4, "QQ 1", "FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"),
         ("CM fine\nXX not a comment\nCE\n", 2, "XX not a comment", "INCORRECT LABEL FOR A COMMENT CARD"),
@@ -39,6 +39,7 @@ def test_a_stop_at_the_second_frequency_keeps_the_first():
     e = caught.value
     assert not isinstance(e, zavoran.CardError)
     assert "IS NOT POSITIVE" in e.message
+    assert (e.line, e.card) == (6, "XQ")  # the card read last: the one that started the sweep
     assert list(e.result.frequencies_mhz) == [100.0]
     alone = zavoran.run(DIPOLE + "GE 0\nFR 0 1 0 0 100\nEX 0 1 5 0 1\nXQ\nEN\n", threads=2)
     assert np.array_equal(e.result.input_impedance, alone.input_impedance)

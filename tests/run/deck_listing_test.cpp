@@ -130,7 +130,9 @@ TEST_F(DeckListing, EveryControlCardTwoStructures) {
   writeFile(path("every.deck"), kDeck);
   const auto r = run({"every.deck", "every.lst"}, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  // The two XQ cards after the sweep run at its last frequency only.
+  for (const std::string& l : crlfLines(r.err))
+    EXPECT_NE(l.find("MHz only, the last of the 2 frequencies"), std::string::npos) << l;
   const std::string text = readFile(path("every.lst"));
   // Every line ends with CR LF.
   ASSERT_GE(text.size(), 2u);

@@ -81,8 +81,8 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
     const char* link;  // a symbolic link made to the deck first, or null
     const char* hard;  // a hard link made to the deck first, or null
     int status;
-    std::string err;   // the error stream
-    std::string last;  // the last line of the listing out.lst, when there is one
+    std::vector<std::string> err;  // the lines of the error stream
+    std::string last;              // the last line of the listing out.lst, when there is one
   };
   const std::vector<Case> cases = {
       {"listing named as the deck",
@@ -92,7 +92,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        nullptr,
        1,
-       "zav2d: cannot open the listing d.deck: it is the input deck d.deck",
+       {"zav2d: cannot open the listing d.deck: it is the input deck d.deck"},
        ""},
       {"listing through a symbolic link",
        "d.deck",
@@ -101,7 +101,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        "l.lst",
        nullptr,
        1,
-       "zav2d: cannot open the listing l.lst: it is the input deck d.deck",
+       {"zav2d: cannot open the listing l.lst: it is the input deck d.deck"},
        ""},
       {"listing through a hard link",
        "d.deck",
@@ -110,7 +110,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        "h.lst",
        1,
-       "zav2d: cannot open the listing h.lst: it is the input deck d.deck",
+       {"zav2d: cannot open the listing h.lst: it is the input deck d.deck"},
        ""},
       {"deck named as the plot file",
        "PLTDAT.ZAV",
@@ -119,7 +119,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
        nullptr,
        nullptr,
        1,
-       "zav2d: cannot write the plot file PLTDAT.ZAV of the PL card: it is the input deck PLTDAT.ZAV",
+       {"zav2d: cannot write the plot file PLTDAT.ZAV of the PL card: it is the input deck PLTDAT.ZAV"},
        ""},
   };
   for (const Case& c : cases) {
@@ -130,7 +130,7 @@ TEST_F(Files, OutputThatIsTheDeckOrAnotherOutputIsRefused) {
     if (c.hard != nullptr) fs::create_hard_link(path(c.deckName), path(c.hard));
     const auto r = run(c.args, "");
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(crlfLines(r.err), std::vector<std::string>{c.err});
+    EXPECT_EQ(crlfLines(r.err), c.err);
     EXPECT_EQ(readFile(path(c.deckName)), c.deckText);  // the deck is untouched
     if (!c.last.empty()) {
       EXPECT_EQ(lastLine(readFile(path("out.lst"))), c.last);

@@ -160,23 +160,30 @@ const StatusCase kStatus[] = {
     {"card_error",
      "CE\nGE\nFR 0 1 0 0 1E999\n",
      1,
-     "STOP CARD ERROR\r\nzav2d: ***** CARD ERROR - INVALID NUMBER AT REAL POSITION 1 IN CARD: FR 0 1 0 0 1E999\r\n",
+     "STOP CARD ERROR\r\nzav2d: deck.dat:3: ***** CARD ERROR - INVALID NUMBER AT REAL POSITION 1\r\n"
+     "zav2d: deck.dat:3: the card: FR 0 1 0 0 1E999\r\n",
      {"", "", " ***** CARD ERROR - INVALID NUMBER AT REAL POSITION 1",
       " ***** TEXT -->  " + pad80("FR 0 1 0 0 1E999")}},
     {"error_stop",
      "CE\nGE\nZZ\n",
      1,
-     "zav2d: FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION\r\n",
+     "zav2d: deck.dat:3: FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION\r\nzav2d: deck.dat:3: the card: ZZ\r\n"
+     "zav2d: deck.dat:3: hint: 'ZZ' is not a control card; the control cards are CP EK EN EX FR GD GN KH LD NE NH NT "
+     "NX PL PQ PT RP TL WG XQ\r\n",
      {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
     {"one_blank_line",
      "\n",
      1,
-     "zav2d: INCORRECT LABEL FOR A COMMENT CARD\r\n",
+     "zav2d: deck.dat:1: INCORRECT LABEL FOR A COMMENT CARD\r\nzav2d: deck.dat:1: the card: (a blank line)\r\n"
+     "zav2d: deck.dat:1: hint: the card is a blank line, which reads as a comment card with every field 0; remove "
+     "it\r\n",
      {std::string(101, ' '), "", "", "", "          INCORRECT LABEL FOR A COMMENT CARD"}},
     {"binary_deck",
      std::string("CE\0\x80\xff\nGE\n\0\0 1\n", 14),
      1,
-     "zav2d: FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION\r\n",
+     "zav2d: deck.dat:3: FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION\r\nzav2d: deck.dat:3: the card: \\x00\\x00 1\r\n"
+     "zav2d: deck.dat:3: hint: '\\x00\\x00' is not a control card; the control cards are CP EK EN EX FR GD GN KH LD "
+     "NE NH NT NX PL PQ PT RP TL WG XQ\r\n",
      {"", "", "", "          FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"}},
 };
 
