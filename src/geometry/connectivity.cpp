@@ -8,6 +8,7 @@
 
 #include "geometry/patches.hpp"
 #include "listing/stop.hpp"
+#include "state/end_join.hpp"
 #include "state/state.hpp"
 
 namespace zav {
@@ -256,11 +257,10 @@ bool groundEnd(State& st, const ConnectionRecord& rec, EndGrid& grid, int j, int
   double& z = e == 1 ? d.posz[j] : d.diry[j];
   if (z <= -tol) belowGround(st, rec, j);
   if (!(z <= tol)) return false;  // an end not a number is not grounded
-  if (e == 2 && d.conn1[j] == j) {
+  if (e == 2 && endJoin(d, j, 1).onGround(j)) {
     stopAfter(st, rec, "(29H GEOMETRY DATA ERROR--SEGMENT,I5,16H LIES IN GROUND ,6HPLANE.)", j);
   }
-  (e == 1 ? d.conn1[j] : d.conn2[j]) = j;
-  (e == 1 ? d.connpat1[j] : d.connpat2[j]) = 0;
+  setEndJoin(d, j, e, segmentJoin(j));
   z = 0.0;
   grid.moved(j, e);
   return true;
@@ -271,9 +271,10 @@ void joinEnd(Data& d, const EndGrid& grid, int j, int e, double tol) {
   int c = d.nseg >= 2 ? partner(d, grid, j, endPoint(d, j, e), tol) : 0;
   // End 2 meeting end 1 of i is the forward sense: the sign flips.
   if (e == 2) c = -c;
-  (e == 1 ? d.conn1[j] : d.conn2[j]) = c;
-  // An NGF segment keeps its attachment to an NGF patch.
-  if (c != 0 || j >= d.isegnew) (e == 1 ? d.connpat1[j] : d.connpat2[j]) = 0;
+  // An NGF segment left without a partner keeps its attachment to an NGF
+  // patch.
+  const bool keepsNgfPatch = c == 0 && j < d.isegnew;
+  setEndJoin(d, j, e, keepsNgfPatch ? patchJoin(endJoin(d, j, e).patch) : segmentJoin(c));
 }
 
 // Every segment end: ground contact, then the partner search.
@@ -318,13 +319,8 @@ void attachWiresToPatches(State& st, const EndGrid& grid) {
       }
     }
     if (best == 0) continue;
-    if (touches(endPoint(d, best, 1), c, ptol[static_cast<std::size_t>(best)])) {
-      d.conn1[best] = 0;
-      d.connpat1[best] = p;
-    } else {
-      d.conn2[best] = 0;
-      d.connpat2[best] = p;
-    }
+    const int end = touches(endPoint(d, best, 1), c, ptol[static_cast<std::size_t>(best)]) ? 1 : 2;
+    setEndJoin(d, best, end, patchJoin(p));
     subph(st, p, 0);
   }
 }
@@ -342,13 +338,7 @@ void attachWiresToNgfPatches(State& st, const ConnectionRecord& rec) {
       const bool at1 = touches(endPoint(d, s, 1), c, tol);
       if (!at1 && !touches(endPoint(d, s, 2), c, tol)) continue;
       if (sj.nconpat >= 10) ngfLimit(st, rec, 10);
-      if (at1) {
-        d.conn1[s] = 0;
-        d.connpat1[s] = d.npat + 1;
-      } else {
-        d.conn2[s] = 0;
-        d.connpat2[s] = d.npat + 1;
-      }
+      setEndJoin(d, s, at1 ? 1 : 2, patchJoin(d.npat + 1));
       sj.nconpat += 1;
       sj.conpat[sj.nconpat] = m;
       subph(st, m, 1);
@@ -398,7 +388,7 @@ bool walkRing(State& st, const ConnectionRecord& rec, int j, int end, Ring& ring
   const Data& d = st.data;
   Segj& sj = st.segj;
   int e = end == 1 ? -1 : 1;
-  int c = end == 1 ? d.conn1[j] : d.conn2[j];
+  int c = endJoin(d, j, end).code;
   ring.n = 1;
   sj.bfseg[1] = e * j;
   ring.sum = endPoint(d, j, end);
@@ -421,8 +411,8 @@ bool walkRing(State& st, const ConnectionRecord& rec, int j, int end, Ring& ring
     ring.sum.z = ring.sum.z + q.z;
     if (c > d.nsegngf) ring.newSeg = true;
     const int cur = c;
-    c = e > 0 ? d.conn2[cur] : d.conn1[cur];
-    if (c == 0) connectionError(st, rec, cur);  // the ring is broken at this segment
+    c = endJoin(d, cur, e > 0 ? 2 : 1).code;
+    if (c == 0) connectionError(st, rec, cur);  // the ring is broken at this segment (free or on a patch)
   }
 }
 
@@ -464,8 +454,7 @@ void multipleJunctions(State& st, ConnectionRecord& rec) {
   Ring ring;
   for (int j = 1; j <= d.nseg; ++j) {
     for (int end = 1; end <= 2; ++end) {
-      const int c = end == 1 ? d.conn1[j] : d.conn2[j];
-      if (c == 0 || c == j) continue;  // free, on a patch (code 0 here), or on the ground
+      if (endJoin(d, j, end).neighbour(j) == 0) continue;  // free, on a patch or on the ground
       if (!walkRing(st, rec, j, end, ring)) continue;
       joinRing(st, rec, ring);
       if (ring.n >= 3) {
@@ -482,7 +471,7 @@ void multipleJunctions(State& st, ConnectionRecord& rec) {
 void ngfSegmentsOnNewPatches(State& st, const ConnectionRecord& rec) {
   const Data& d = st.data;
   for (int k = 1; k <= d.nsegngf; ++k) {
-    const bool onNew = d.connpat1[k] > d.npatngf || d.connpat2[k] > d.npatngf;
+    const bool onNew = endJoin(d, k, 1).patch > d.npatngf || endJoin(d, k, 2).patch > d.npatngf;
     if (!onNew || d.ngfpos[k] != 0) continue;
     addNgfConnection(st, rec, k);
   }

@@ -13,6 +13,7 @@
 #include "listing/stop.hpp"
 #include "ngf/ngf_file.hpp"
 #include "report/plot_records.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -42,9 +43,6 @@ void publishLine(State& st, const GeometryLine& line) {
 void callPatch(State& st, int nx, int ny, const Pt& c1, const Pt& c2, const Pt& c3, const Pt& c4) {
   patch(st, nx, ny, c1.x, c1.y, c1.z, c2.x, c2.y, c2.z, c3.x, c3.y, c3.z, c4.x, c4.y, c4.z);
 }
-
-// The connection code as listed: 10000 + p for an end on patch p.
-int listedCode(int conn, int connpat) { return connpat != 0 ? 10000 + connpat : conn; }
 
 // The last segment number a card of ns segments will take, as listed.
 int lastSegment(const Data& d, int ns) {
@@ -281,8 +279,9 @@ void segmentRows(State& st, SegmentationRecord& r) {
   for (int i = 1; i <= d.nseg; ++i) {
     const auto [alpha, beta] = toCentreForm(st, i);
     const double len = d.seglen[i];
+    const EndJoin end1 = endJoin(d, i, 1), end2 = endJoin(d, i, 2);
     r.segments.push_back({i, d.itag[i], d.posx[i], d.posy[i], d.posz[i], len, alpha, beta, d.segrad[i],
-                          listedCode(d.conn1[i], d.connpat1[i]), listedCode(d.conn2[i], d.connpat2[i])});
+                          listedCode(end1), listedCode(end2), end1, end2});
     // A length that is not a number (from a degenerate generator card) is
     // refused like a zero length.
     if (!(len > 1.0e-20) || d.segrad[i] <= 0.0) {

@@ -5,6 +5,7 @@
 
 #include "kernels/kernel_constants.hpp"
 #include "listing/stop.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -67,12 +68,6 @@ Part imagePart(const Data& d, int i, int e, double& psum) {
   return {i, -q.aj / q.sd, -q.aj / (2.0 * q.cdh), q.aj / (2.0 * q.sdh)};
 }
 
-bool endOnPatch(const Data& d, int i, int e) {
-  const int c = e == 1 ? d.conn1[i] : d.conn2[i];
-  const int p = e == 1 ? d.connpat1[i] : d.connpat2[i];
-  return p != 0 || c > 10000;
-}
-
 // Walks the junction at end e of segment i. visitMember(m, mend) is called
 // for every other member m in ring order, mend being m's end at the
 // junction; visitImage() once when the end lies on the ground or a patch
@@ -80,10 +75,10 @@ bool endOnPatch(const Data& d, int i, int e) {
 // and images on both sides; false means a broken ring or too many parts.
 template <class Member, class Image>
 bool walkJunction(const Data& d, int i, int e, bool images, int& total, Member visitMember, Image visitImage) {
-  int c = e == 1 ? d.conn1[i] : d.conn2[i];
-  if (endOnPatch(d, i, e)) c = i;
-  if (c == 0) return true;  // free end
-  if (c == i || c == -i) {  // ground contact, or a patch replaced by i
+  const EndJoin start = endJoin(d, i, e);
+  int c = start.onPatch() ? i : start.code;  // a patch contact acts as a ground contact
+  if (c == 0) return true;                   // free end
+  if (c == i || c == -i) {                   // ground contact, or a patch replaced by i
     if (!images) return true;
     if (++total > kMaxSideParts) return false;
     visitImage();
@@ -96,9 +91,10 @@ bool walkJunction(const Data& d, int i, int e, bool images, int& total, Member v
     mend = c > 0 ? 3 - mend : mend;
     if (++total > kMaxSideParts) return false;
     visitMember(m, mend);
-    // A patch contact inside a ring leaves a code of 0 here: broken ring.
-    c = mend == 2 ? d.conn2[m] : d.conn1[m];
-    if (c == 0 || c > 10000) return false;
+    // A free end or a patch contact inside a ring: broken ring.
+    const EndJoin next = endJoin(d, m, mend);
+    if (next.free() || next.onPatch()) return false;
+    c = next.code;
     if (c == i || c == -i) return true;  // ring closed
   }
 }
@@ -186,6 +182,19 @@ void tbf(State& st, Segj& sj, int i, int endcap) {
 }
 
 void tbf(State& st, int i, int endcap) { tbf(st, st.segj, i, endcap); }
+
+void tbfEnd1Free(State& st, Segj& sj, int i) {
+  checkSegment(st.data, i, "tbf");
+  const EndJoin keep = endJoin(st.data, i, 1);
+  setEndJoin(st.data, i, 1, EndJoin{});
+  try {
+    tbf(st, sj, i, 0);
+  } catch (...) {
+    setEndJoin(st.data, i, 1, keep);
+    throw;
+  }
+  setEndJoin(st.data, i, 1, keep);
+}
 
 bool sbfParts(const Data& d, int i, int is, double& a, double& b, double& c) {
   checkSegment(d, i, "sbf");
@@ -309,19 +318,7 @@ void cabc(State& st, std::span<std::complex<double>> cvec) {
     for (int s = 1; s <= vs.nact; ++s) {
       const int i = vs.actseg[s];
       if (i < 1 || i > d.nseg) throw std::logic_error("cabc: source segment outside 1..nseg");
-      const int keepConn = d.conn1[i];
-      const int keepPat = d.connpat1[i];
-      d.conn1[i] = 0;
-      d.connpat1[i] = 0;
-      try {
-        tbf(st, sj, i, 0);
-      } catch (...) {
-        d.conn1[i] = keepConn;
-        d.connpat1[i] = keepPat;
-        throw;
-      }
-      d.conn1[i] = keepConn;
-      d.connpat1[i] = keepPat;
+      tbfEnd1Free(st, sj, i);
       const double len = d.seglen[i];
       const double rad = d.segrad[i];
       const double bc = sj.bfb[sj.nbf];

@@ -28,6 +28,10 @@ struct Data;
 // ends. A broken ring or more than 360 parts stops the run.
 void tbf(State& st, Segj& sj, int i, int endcap);
 void tbf(State& st, int i, int endcap);  // into st.segj
+// The basis function of a slope-discontinuity source on segment i: tbf with
+// end 1 taken as free and the end cap off. The connection of end 1 is the
+// same afterwards, also when the walk stops the run.
+void tbfEnd1Free(State& st, Segj& sj, int i);
 
 // Coefficients (a, b, c) of the part of basis function i lying on segment
 // is (i itself, or a segment the walks from i's ends reach). For is = i the

@@ -6,6 +6,7 @@
 #include "ground/image_pass.hpp"
 #include "kernels/integration.hpp"
 #include "kernels/kernel_constants.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -250,23 +251,19 @@ void efld(const State& st, KernelWork& w, double xi, double yi, double zi, doubl
 }
 
 int extEndCode(const Data& data, const Angl& angl, const Dataj& dj, int j, int end) {
-  const int c = end == 1 ? data.conn1[j] : data.conn2[j];
-  const int cpat = end == 1 ? data.connpat1[j] : data.connpat2[j];
-  if (cpat != 0 || c > 10000) return 2;  // joined to a patch
-  if (c == 0) return 1;                  // free end
-  if (c == j) {                          // on the ground plane
+  const EndJoin join = endJoin(data, j, end);
+  if (join.onPatch()) return 2;  // joined to a patch
+  if (join.free()) return 1;     // free end
+  if (join.onGround(j)) {        // on the ground plane
     return dj.srcdx * dj.srcdx + dj.srcdy * dj.srcdy <= 1.0e-8 ? 0 : 2;
   }
-  const int m = c > 0 ? c : -c;
+  const int c = join.code;
+  const int m = join.neighbour(j);
   if (m > data.nseg) return 2;
-  // The neighbour must name j back from the end that meets j's end.
-  bool names = false;
-  if (end == 1) {
-    names = c > 0 ? data.conn2[m] == j : data.conn1[m] == -j;
-  } else {
-    names = c > 0 ? data.conn1[m] == j : data.conn2[m] == -j;
-  }
-  if (!names) return 2;
+  // The neighbour must name j back from the end that meets j's end: the
+  // other-numbered end in the forward sense, the same-numbered one reversed.
+  const int mend = c > 0 ? 3 - end : end;
+  if (endJoin(data, m, mend).code != (c > 0 ? j : -j)) return 2;
   const double dot = dj.srcdx * data.dirx[m] + dj.srcdy * data.diry[m] + dj.srcdz * angl.dirz[m];
   if (std::fabs(dot) >= 0.999999 && std::fabs(data.segrad[m] / dj.srcrad - 1.0) <= 1.0e-6) {
     return 0;  // collinear neighbour of the same radius

@@ -220,13 +220,7 @@ void currentSource(State& st, double x0, double y0, double z0, double alpha, dou
 void qdsrc(State& st, int is, cx v, std::vector<cx>& e) {
   Data& d = st.data;
   Segj& sj = st.segj;
-  // The source's basis function with end 1 free and the end cap off.
-  const int keep1 = d.conn1[is], keepPat1 = d.connpat1[is];
-  d.conn1[is] = 0;
-  d.connpat1[is] = 0;
-  tbf(st, sj, is, 0);
-  d.conn1[is] = keep1;
-  d.connpat1[is] = keepPat1;
+  tbfEnd1Free(st, sj, is);
 
   // The source current: the same value cabc adds back to the coefficients.
   const double len = d.seglen[is], rad = d.segrad[is];

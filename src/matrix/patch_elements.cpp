@@ -11,6 +11,7 @@
 #include "kernels/wire_field.hpp"
 #include "kernels/wire_magnetic.hpp"
 #include "matrix/element_store.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -26,9 +27,9 @@ struct JoinedPatch {
 };
 
 JoinedPatch joinedPatch(const Data& d, int i) {
-  if (d.connpat2[i] != 0) return {d.connpat2[i], 1.0};
-  if (d.connpat1[i] != 0) return {d.connpat1[i], -1.0};
-  return {};
+  const PatchEnd pe = patchEnd(d, i);
+  if (pe.patch == 0) return {};
+  return {pe.patch, pe.end == 2 ? 1.0 : -1.0};
 }
 
 // Current at the joined end of segment i of the part of its own basis

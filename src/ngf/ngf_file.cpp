@@ -26,6 +26,7 @@
 #include "ngf/ngf_units.hpp"
 #include "solve/matrix_files.hpp"
 #include "solve/storage.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -361,7 +362,8 @@ void readSegments(NgfIn& in, NgfImage& g) {
     g.conn2 = ints(p, n);
   }
   auto codeOk = [&](int code) {
-    return (code >= -n && code <= n) || (code > 10000 && static_cast<long long>(code) - 10000 <= g.c.m);
+    const EndJoin j = joinFromStoredCode(code, n);
+    return j.onPatch() ? j.patch <= g.c.m : j.code >= -n && j.code <= n;
   };
   for (int i = 0; i < n; ++i) {
     if (!codeOk(g.conn1[static_cast<std::size_t>(i)]) || !codeOk(g.conn2[static_cast<std::size_t>(i)])) {
@@ -543,12 +545,8 @@ void commit(State& st, const NgfImage& g) {
     d.diry[i] = czw + h * dz;
     d.segrad[i] = w * g.seg[4][k];
     an.dirz[i] = dz;
-    // Codes above 10000 name a patch; this record keeps them apart.
-    const int c1 = g.conn1[k], c2 = g.conn2[k];
-    d.conn1[i] = c1 > 10000 ? 0 : c1;
-    d.connpat1[i] = c1 > 10000 ? c1 - 10000 : 0;
-    d.conn2[i] = c2 > 10000 ? 0 : c2;
-    d.connpat2[i] = c2 > 10000 ? c2 - 10000 : 0;
+    setEndJoin(d, i, 1, joinFromStoredCode(g.conn1[k], c.n));
+    setEndJoin(d, i, 2, joinFromStoredCode(g.conn2[k], c.n));
     d.itag[i] = g.itag[k];
     d.ngfpos[i] = 0;
     if (g.loads > 0) st.zload.seg_load_z[i] = g.zload[k];
@@ -708,8 +706,9 @@ void gfout(State& st) {
     realRecord({&d.seglen, &d.segrad, &d.dirx}, 1, n);
     realRecord({&d.diry, &an.dirz}, 1, n);
     PayloadOut r5;
-    for (int i = 1; i <= n; ++i) r5.i32(d.connpat1[i] != 0 ? 10000 + d.connpat1[i] : d.conn1[i]);
-    for (int i = 1; i <= n; ++i) r5.i32(d.connpat2[i] != 0 ? 10000 + d.connpat2[i] : d.conn2[i]);
+    for (const int e : {1, 2}) {
+      for (int i = 1; i <= n; ++i) r5.i32(storedCode(endJoin(d, i, e), n));
+    }
     out.record(r5);
     PayloadOut r6;
     for (int i = 1; i <= n; ++i) r6.i32(d.itag[i]);

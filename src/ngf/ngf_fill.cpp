@@ -15,6 +15,7 @@
 #include "matrix/patch_elements.hpp"
 #include "ngf/ngf_units.hpp"
 #include "solve/matrix_files.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -158,7 +159,7 @@ void writeBlock(State& st, int unit, cx* a, int ld, int rows, int cols) {
 
 // The NGF patch a segment end is joined to, or 0.
 int ngfPatchOf(const Data& d, int t) {
-  const int p = d.connpat2[t] != 0 ? d.connpat2[t] : d.connpat1[t];
+  const int p = patchEnd(d, t).patch;
   return p <= d.npatngf ? p : 0;
 }
 

@@ -1,6 +1,12 @@
 #include "output/json_output.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <variant>
 #include <vector>
@@ -157,29 +163,36 @@ ordered_json farGroundOf(const PatternRecord& r) {
 // The gain a normalized gain table is relative to, by its RP mode (1 to 5).
 const char* const kNormalizedGain[] = {"", "major", "minor", "vertical", "horizontal", "total"};
 
-ordered_json patternOf(const PatternRecord& r) {
-  ordered_json points = ordered_json::array();
-  for (const PatternPoint& p : r.points) {
-    points.push_back({{"theta_deg", p.theta},
-                      {"phi_deg", p.phi},
-                      {"gain1_db", p.gain1},
-                      {"gain2_db", p.gain2},
-                      {"total_db", p.gain_total},
-                      {"axial_ratio", p.axial_ratio},
-                      {"tilt_deg", p.tilt},
-                      {"sense", withoutTrailingBlanks(p.sense)},
-                      {"e_theta", polarValue(p.eth_magnitude, p.eth_phase)},
-                      {"e_phi", polarValue(p.eph_magnitude, p.eph_phase)}});
-  }
-  ordered_json ground = ordered_json::array();
-  for (const GroundFieldPoint& p : r.ground_points) {
-    ground.push_back({{"rho_m", p.rho},
-                      {"phi_deg", p.phi},
-                      {"z_m", p.z},
-                      {"e_theta_v_per_m", phasorValue(p.eth)},
-                      {"e_phi_v_per_m", phasorValue(p.eph)},
-                      {"e_radial_v_per_m", phasorValue(p.erd)}});
-  }
+ordered_json patternPointOf(const PatternPoint& p) {
+  return {{"theta_deg", p.theta},
+          {"phi_deg", p.phi},
+          {"gain1_db", p.gain1},
+          {"gain2_db", p.gain2},
+          {"total_db", p.gain_total},
+          {"axial_ratio", p.axial_ratio},
+          {"tilt_deg", p.tilt},
+          {"sense", withoutTrailingBlanks(p.sense)},
+          {"e_theta", polarValue(p.eth_magnitude, p.eth_phase)},
+          {"e_phi", polarValue(p.eph_magnitude, p.eph_phase)}};
+}
+
+ordered_json groundPointOf(const GroundFieldPoint& p) {
+  return {{"rho_m", p.rho},
+          {"phi_deg", p.phi},
+          {"z_m", p.z},
+          {"e_theta_v_per_m", phasorValue(p.eth)},
+          {"e_phi_v_per_m", phasorValue(p.eph)},
+          {"e_radial_v_per_m", phasorValue(p.erd)}};
+}
+
+ordered_json normalizedGainOf(const NormalizedGain& n) {
+  return {{"theta_deg", n.theta}, {"phi_deg", n.phi}, {"gain_db", n.gain}};
+}
+
+// A pattern without its tables of directions: "points", "ground_points"
+// and the "gains" of "normalized" hold null, for a writer that adds them
+// one direction at a time.
+ordered_json patternHeadOf(const PatternRecord& r) {
   ordered_json out = {{"excitation", r.excitation},
                       {"mode", r.mode},
                       {"far_ground", farGroundOf(r)},
@@ -189,19 +202,15 @@ ordered_json patternOf(const PatternRecord& r) {
                       // distance, in volts; at a range, the field there.
                       {"field_unit", r.ranged ? "V/m" : "V"},
                       {"range_m", r.ranged ? ordered_json(r.range) : ordered_json(nullptr)},
-                      {"points", points},
-                      {"ground_points", ground},
+                      {"points", nullptr},
+                      {"ground_points", nullptr},
                       {"average", nullptr},
                       {"normalized", nullptr},
                       {"complete", r.complete}};
   if (r.ranged) out["range_factor"] = polarValue(r.range_factor, r.range_phase);
   if (r.averaged) out["average"] = {{"gain", r.average_gain}, {"solid_angle_pi_sr", r.solid_angle}};
   if (r.norm_mode != 0) {
-    ordered_json gains = ordered_json::array();
-    for (const NormalizedGain& n : r.normalized) {
-      gains.push_back({{"theta_deg", n.theta}, {"phi_deg", n.phi}, {"gain_db", n.gain}});
-    }
-    out["normalized"] = {{"gain", kNormalizedGain[r.norm_mode]}, {"factor_db", r.norm_factor}, {"gains", gains}};
+    out["normalized"] = {{"gain", kNormalizedGain[r.norm_mode]}, {"factor_db", r.norm_factor}, {"gains", nullptr}};
   }
   return out;
 }
@@ -321,32 +330,28 @@ ordered_json notesOf(const std::vector<Diagnostic>& notes) {
   return out;
 }
 
-ordered_json nearFieldOf(const NearFieldRecord& r) {
+ordered_json nearPointOf(const NearFieldPoint& p, bool magnetic) {
   // The components' keys carry their unit: E in volts per metre, H in
   // amperes per metre.
   const char* const keys[2][3] = {{"ex_v_per_m", "ey_v_per_m", "ez_v_per_m"},
                                   {"hx_a_per_m", "hy_a_per_m", "hz_a_per_m"}};
-  const auto& key = keys[r.magnetic ? 1 : 0];
-  ordered_json points = ordered_json::array();
-  for (const NearFieldPoint& p : r.points) {
-    ordered_json point = {{"x_m", p.x},
-                          {"y_m", p.y},
-                          {"z_m", p.z},
-                          {key[0], phasorValue(p.fx)},
-                          {key[1], phasorValue(p.fy)},
-                          {key[2], phasorValue(p.fz)}};
-    // The kernels' notes of the point, listed before its line; rare.
-    if (!p.kernel_notes.empty()) point["notes"] = notesOf(p.kernel_notes);
-    points.push_back(std::move(point));
-  }
-  ordered_json out = {{"excitation", r.excitation},
-                      {"field", r.magnetic ? "magnetic" : "electric"},
-                      {"spherical", r.spherical},
-                      {"points", points},
-                      {"complete", r.complete}};
-  // The notes of the point an error stopped at.
-  if (!r.stop_notes.empty()) out["stop_notes"] = notesOf(r.stop_notes);
-  return out;
+  const auto& key = keys[magnetic ? 1 : 0];
+  ordered_json point = {{"x_m", p.x},
+                        {"y_m", p.y},
+                        {"z_m", p.z},
+                        {key[0], phasorValue(p.fx)},
+                        {key[1], phasorValue(p.fy)},
+                        {key[2], phasorValue(p.fz)}};
+  // The kernels' notes of the point, listed before its line; rare.
+  if (!p.kernel_notes.empty()) point["notes"] = notesOf(p.kernel_notes);
+  return point;
+}
+
+// A near-field request up to its points; the points, then "complete" and
+// the "stop_notes" of the point an error stopped at, follow as its parts
+// arrive.
+ordered_json nearFieldHeadOf(const NearFieldRecord& r) {
+  return {{"excitation", r.excitation}, {"field", r.magnetic ? "magnetic" : "electric"}, {"spherical", r.spherical}};
 }
 
 ordered_json couplingOf(const CouplingRecord& r) {
@@ -529,23 +534,23 @@ ordered_json connectionOf(const ConnectionRecord& r) {
   return out;
 }
 
-// What a segment end of segment seg is joined to, from its listed code:
-// 0 free, the segment itself the ground, 10000 + p patch p, else another
-// segment, whose end 1 or 2 the sign tells (for end 1 of seg: -i end 1 of
-// i, +i end 2; for end 2: +i end 1, -i end 2).
-ordered_json endConnection(int seg, int end, int code) {
-  ordered_json out = {{"code", code}};
-  if (code == 0) {
-    out["to"] = "free";
-  } else if (code == seg) {
-    out["to"] = "ground";
-  } else if (code > 10000) {
+// What end `end` of segment seg is joined to, with its listed code: free,
+// the ground, a patch, or another segment, whose end 1 or 2 the sign of the
+// link tells (for end 1 of seg: -i end 1 of i, +i end 2; for end 2: +i
+// end 1, -i end 2).
+ordered_json endConnection(int seg, int end, int listed, const EndJoin& join) {
+  ordered_json out = {{"code", listed}};
+  if (join.onPatch()) {
     out["to"] = "patch";
-    out["patch"] = code - 10000;
+    out["patch"] = join.patch;
+  } else if (join.free()) {
+    out["to"] = "free";
+  } else if (join.onGround(seg)) {
+    out["to"] = "ground";
   } else {
     out["to"] = "segment";
-    out["segment"] = code < 0 ? -code : code;
-    out["end"] = (code < 0) == (end == 1) ? 1 : 2;
+    out["segment"] = join.neighbour(seg);
+    out["end"] = (join.code < 0) == (end == 1) ? 1 : 2;
   }
   return out;
 }
@@ -555,8 +560,9 @@ ordered_json endConnection(int seg, int end, int code) {
 ordered_json segmentTableOf(const SegmentationRecord& r) {
   ordered_json segs = ordered_json::array();
   for (const SegmentRow& s : r.segments) {
-    segs.push_back(
-        {{"segment", s.seg}, {"end1", endConnection(s.seg, 1, s.before)}, {"end2", endConnection(s.seg, 2, s.after)}});
+    segs.push_back({{"segment", s.seg},
+                    {"end1", endConnection(s.seg, 1, s.before, s.end1)},
+                    {"end2", endConnection(s.seg, 2, s.after, s.end2)}});
   }
   ordered_json patches = ordered_json::array();
   for (const PatchRow& p : r.patches) {
@@ -620,101 +626,352 @@ ordered_json sectionsOf(const RunRecords& records) {
   return s.json();
 }
 
-// The entries of one frequency group, one array per record family.
-struct Group {
-  double freq_mhz;
-  ordered_json entry;
+// The families of a frequency entry, in the document's order.
+enum Family : std::size_t {
+  kExcitations,
+  kNetworkData,
+  kConnectionPoints,
+  kInputParameters,
+  kCurrents,
+  kPowerBudgets,
+  kReceivingPatterns,
+  kPatterns,
+  kNearFields,
+  kCouplings,
+  kEnvironments,
+  kLoadings,
+  kPortAdmittances,
+  kFamilies
 };
+static_assert(kFamilies == JsonDocument::kFamilyCount);
 
-// Adds the records of one family to the group of their frequency (a new
-// group for a frequency not seen before).
-template <class R, class F>
-void addFamily(std::vector<Group>& groups, const char* key, const std::vector<R>& records, F toJson) {
-  for (const R& r : records) {
-    Group* g = nullptr;
-    for (Group& h : groups) {
-      if (h.freq_mhz == r.freq_mhz) g = &h;
-    }
-    if (g == nullptr) {
-      groups.push_back({r.freq_mhz, {{"freq_mhz", r.freq_mhz}}});
-      g = &groups.back();
-    }
-    g->entry[key].push_back(toJson(r));
-  }
+const char* const kFamilyKeys[kFamilies] = {
+    "excitations",   "network_data",       "connection_points", "input_parameters", "currents",
+    "power_budgets", "receiving_patterns", "patterns",          "near_fields",      "couplings",
+    "environments",  "loadings",           "port_admittances"};
+
+// The members of a JSON object as text, without its braces.
+std::string members(const ordered_json& object) {
+  const std::string text = object.dump();
+  return text.size() > 2 ? text.substr(1, text.size() - 2) : std::string();
 }
-
-const char* const kFamilies[] = {"excitations",     "network_data",  "connection_points",  "input_parameters",
-                                 "currents",        "power_budgets", "receiving_patterns", "patterns",
-                                 "near_fields",     "couplings",     "environments",       "loadings",
-                                 "port_admittances"};
 
 }  // namespace
 
-std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
-  std::vector<Group> groups;
-  // The currents come first so that the groups follow the order in which
-  // the run solved the frequencies (every solution lists its currents).
-  addFamily(groups, "currents", records.currents, currentsOf);
-  addFamily(groups, "excitations", records.excitations, excitationOf);
-  addFamily(groups, "network_data", records.network_data, networkDataOf);
-  addFamily(groups, "connection_points", records.connection_points, connectionPointsOf);
-  addFamily(groups, "input_parameters", records.input_parameters, inputParametersOf);
-  addFamily(groups, "power_budgets", records.power_budgets, powerBudgetOf);
-  addFamily(groups, "receiving_patterns", records.receiving_patterns, receivingPatternOf);
-  addFamily(groups, "patterns", records.patterns, patternOf);
-  addFamily(groups, "near_fields", records.near_fields, nearFieldOf);
-  addFamily(groups, "couplings", records.couplings, couplingOf);
-  addFamily(groups, "environments", records.environments, environmentOf);
-  addFamily(groups, "loadings", records.loadings, loadingOf);
-  addFamily(groups, "port_admittances", records.port_admittances, portAdmittanceOf);
+// A file that holds the text of the records until the document is put
+// together: unnamed, in the document's folder where the system allows it
+// (else in the temporary folder), so it vanishes with the process.
+class JsonDocument::Spool {
+ public:
+  Spool(const std::string& folder, std::string name) : name_(std::move(name)) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    f_ = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
+    if (f_ == nullptr && fd >= 0) ::close(fd);
+    if (f_ == nullptr) f_ = std::tmpfile();
+    if (f_ == nullptr) fail();
+  }
+  ~Spool() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
 
-  ordered_json freqs = ordered_json::array();
-  for (Group& g : groups) {
-    ordered_json e = {{"freq_mhz", g.freq_mhz}};
-    for (const char* key : kFamilies) e[key] = g.entry.contains(key) ? g.entry[key] : ordered_json::array();
-    freqs.push_back(std::move(e));
+  long size() const { return size_; }
+  // Appends `text`; where it lies is [before, size()).
+  void put(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) fail();
+    size_ += static_cast<long>(text.size());
+  }
+  // Copies [from, to) to `out`.
+  void copy(long from, long to, Sink& out) {
+    if (std::fflush(f_) != 0 || std::fseek(f_, from, SEEK_SET) != 0) fail();
+    std::string buffer(std::size_t{1} << 20, '\0');
+    while (from < to) {
+      const std::size_t n = std::min(buffer.size(), static_cast<std::size_t>(to - from));
+      if (std::fread(buffer.data(), 1, n, f_) != n) fail();
+      out.put(std::string_view(buffer.data(), n));
+      from += static_cast<long>(n);
+    }
+    if (std::fseek(f_, 0, SEEK_END) != 0) fail();
   }
 
-  ordered_json structures = ordered_json::array();
-  for (const StructureRecord& r : records.structures) structures.push_back(structureOf(r));
-  ordered_json summaries = ordered_json::array();
-  for (const ImpedanceSummaryRecord& r : records.impedance_summaries) summaries.push_back(impedanceSummaryOf(r));
+ private:
+  // A failure is the document's: it cannot be written.
+  [[noreturn]] void fail() { throw FileFailure{nullptr, name_, systemReason(errno != 0 ? errno : EIO)}; }
+  std::string name_;
+  std::FILE* f_ = nullptr;
+  long size_ = 0;
+};
 
-  ordered_json doc = {{"program", "zav2d"},
-                      {"version", ZAV_VERSION},
-                      {"deck", run.deck},
-                      {"listing", run.listing},
-                      {"complete", run.complete},
-                      {"units",
-                       {{"_mhz", "megahertz"},
-                        {"_m", "metres"},
-                        {"_m2", "square metres"},
-                        {"_wl", "wavelengths at the frequency of the entry"},
-                        {"_deg", "degrees"},
-                        {"_v", "volts"},
-                        {"_a", "amperes"},
-                        {"_a_per_m", "amperes per metre"},
-                        {"_c_per_m", "coulombs per metre"},
-                        {"_ohm", "ohms"},
-                        {"_s", "siemens (mhos)"},
-                        {"_w", "watts"},
-                        {"_pct", "percent"},
-                        {"_db", "decibels (gains: relative to an isotropic radiator)"},
-                        {"_v_per_m", "volts per metre"},
-                        {"_s_per_m", "siemens per metre"},
-                        {"_pi_sr", "multiples of pi steradians"},
-                        {"_h", "henrys"},
-                        {"_f", "farads"},
-                        {"_ohm_per_m", "ohms per metre"},
-                        {"_h_per_m", "henrys per metre"},
-                        {"_f_per_m", "farads per metre"},
-                        {"_rad", "radians"}}},
-                      {"structures", structures},
-                      {"frequencies", freqs},
-                      {"impedance_summaries", summaries},
-                      {"sections", sectionsOf(records)},
-                      {"diagnostics", notesOf(records.diagnostics)}};
-  return doc.dump(1) + "\n";
+void JsonDocument::Pieces::add(long from, long to) {
+  if (!ranges.empty() && ranges.back().second == from) {
+    ranges.back().second = to;  // the next text of the same array: one range
+  } else {
+    ranges.emplace_back(from, to);
+  }
+}
+
+JsonDocument::JsonDocument(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+  spool_ = std::make_unique<Spool>(folder.empty() ? "." : folder.string(), name);
+}
+JsonDocument::~JsonDocument() = default;
+
+void JsonDocument::append(Pieces& to, const std::string& text, bool continues) {
+  if (failed_) return;  // the run stops with the failure; nothing more is kept
+  try {
+    const long from = spool_->size();
+    if (!continues && !to.empty()) spool_->put(",\n");
+    spool_->put(text);
+    to.add(from, spool_->size());
+  } catch (const FileFailure&) {
+    failed_ = true;
+    throw;
+  }
+}
+
+std::size_t JsonDocument::groupOf(double freq_mhz) {
+  // Most records belong to the frequency of the one before.
+  for (std::size_t i = groups_.size(); i-- > 0;) {
+    if (groups_[i].freq_mhz == freq_mhz) return i;
+  }
+  groups_.emplace_back();
+  groups_.back().freq_mhz = freq_mhz;
+  return groups_.size() - 1;
+}
+
+void JsonDocument::closeNearField() {
+  if (openNear_ == kNone) return;
+  std::string tail = "],\"complete\":" + std::string(nearComplete_ ? "true" : "false");
+  if (!nearStopNotes_.empty()) tail += ",\"stop_notes\":" + notesOf(nearStopNotes_).dump();
+  append(groups_[openNear_].families[kNearFields], tail + "}", true);
+  openNear_ = kNone;
+  nearStopNotes_.clear();
+}
+
+// The text of one record put into the spool a batch at a time (at most
+// about a megabyte is held), so that a record of millions of directions
+// or points is never held whole as text.
+class JsonDocument::TextBatch {
+ public:
+  TextBatch(JsonDocument& doc, Pieces& to, bool continues = false) : doc_(doc), to_(to), continues_(continues) {}
+  TextBatch(const TextBatch&) = delete;
+  TextBatch& operator=(const TextBatch&) = delete;
+  void put(const std::string& text) {
+    text_ += text;
+    if (text_.size() >= kBatch) flush();
+  }
+  // A JSON array of the items, one element a line.
+  template <class T, class F>
+  void array(const std::vector<T>& items, F element) {
+    put("[");
+    for (std::size_t k = 0; k < items.size(); ++k) put((k > 0 ? ",\n" : "") + element(items[k]).dump());
+    put("]");
+  }
+  // Puts what is held into the spool (the end of the record's text, or a batch).
+  void flush() {
+    if (text_.empty()) return;
+    doc_.append(to_, text_, continues_);
+    continues_ = true;
+    text_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBatch = std::size_t{1} << 20;
+  JsonDocument& doc_;
+  Pieces& to_;
+  bool continues_;
+  std::string text_;
+};
+
+template <class R, class F>
+void JsonDocument::addRecord(std::size_t k, const R& r, F toText) {
+  closeNearField();
+  append(family(r.freq_mhz, k), toText(r), false);
+}
+
+void JsonDocument::structure(const StructureRecord& r) {
+  closeNearField();
+  append(structures_, structureOf(r).dump(), false);
+  sections_.structures.push_back(StructureRecord{r.number, {}, {}});  // its number alone
+}
+void JsonDocument::excitation(const ExcitationRecord& r) {
+  addRecord(kExcitations, r, [](const auto& x) { return excitationOf(x).dump(); });
+}
+void JsonDocument::networkData(const NetworkDataRecord& r) {
+  addRecord(kNetworkData, r, [](const auto& x) { return networkDataOf(x).dump(); });
+}
+void JsonDocument::connectionPoints(const ConnectionPointsRecord& r) {
+  addRecord(kConnectionPoints, r, [](const auto& x) { return connectionPointsOf(x).dump(); });
+}
+void JsonDocument::inputParameters(const InputParametersRecord& r) {
+  addRecord(kInputParameters, r, [](const auto& x) { return inputParametersOf(x).dump(); });
+}
+void JsonDocument::currents(const CurrentsRecord& r) {
+  addRecord(kCurrents, r, [](const auto& x) { return currentsOf(x).dump(); });
+}
+void JsonDocument::powerBudget(const PowerBudgetRecord& r) {
+  addRecord(kPowerBudgets, r, [](const auto& x) { return powerBudgetOf(x).dump(); });
+}
+void JsonDocument::receivingPattern(const ReceivingPatternRecord& r) {
+  addRecord(kReceivingPatterns, r, [](const auto& x) { return receivingPatternOf(x).dump(); });
+}
+// A pattern, its tables written a direction at a time.
+void JsonDocument::pattern(const PatternRecord& r) {
+  closeNearField();
+  Pieces& to = family(r.freq_mhz, kPatterns);
+  TextBatch out(*this, to);
+  out.put("{");
+  bool first = true;
+  const ordered_json head = patternHeadOf(r);
+  for (const auto& [key, value] : head.items()) {
+    out.put((first ? "" : ",") + ordered_json(key).dump() + ":");
+    first = false;
+    if (key == "points") {
+      out.array(r.points, patternPointOf);
+    } else if (key == "ground_points") {
+      out.array(r.ground_points, groundPointOf);
+    } else if (key == "normalized" && !value.is_null()) {
+      out.put("{" + members({{"gain", value["gain"]}, {"factor_db", value["factor_db"]}}) + ",\"gains\":");
+      out.array(r.normalized, normalizedGainOf);
+      out.put("}");
+    } else {
+      out.put(value.dump());
+    }
+  }
+  out.put("}");
+  out.flush();
+}
+void JsonDocument::coupling(const CouplingRecord& r) {
+  addRecord(kCouplings, r, [](const auto& x) { return couplingOf(x).dump(); });
+}
+void JsonDocument::portAdmittance(const PortAdmittanceRecord& r) {
+  addRecord(kPortAdmittances, r, [](const auto& x) { return portAdmittanceOf(x).dump(); });
+}
+void JsonDocument::environment(const EnvironmentRecord& r) {
+  addRecord(kEnvironments, r, [](const auto& x) { return environmentOf(x).dump(); });
+}
+void JsonDocument::loading(const LoadingRecord& r) {
+  addRecord(kLoadings, r, [](const auto& x) { return loadingOf(x).dump(); });
+}
+
+void JsonDocument::nearField(const NearFieldRecord& r) {
+  // The parts of one request make one record: its points, then how it ended.
+  if (!r.continues || openNear_ == kNone) {
+    closeNearField();
+    openNear_ = groupOf(r.freq_mhz);
+    append(groups_[openNear_].families[kNearFields], "{" + members(nearFieldHeadOf(r)) + ",\"points\":[", false);
+    nearPoints_ = 0;
+  }
+  TextBatch out(*this, groups_[openNear_].families[kNearFields], true);
+  for (const NearFieldPoint& p : r.points) {
+    out.put((nearPoints_++ > 0 ? ",\n" : "") + nearPointOf(p, r.magnetic).dump());
+  }
+  out.flush();
+  nearComplete_ = r.complete;
+  nearStopNotes_ = r.stop_notes;
+}
+
+void JsonDocument::impedanceSummary(const ImpedanceSummaryRecord& r) {
+  closeNearField();
+  append(summaries_, impedanceSummaryOf(r).dump(), false);
+}
+
+void JsonDocument::diagnostic(const Diagnostic& d) { append(diagnostics_, diagnosticOf(d).dump(), false); }
+
+void JsonDocument::storagePlan(const StoragePlanRecord& r) { sections_.storage_plans.push_back(r); }
+void JsonDocument::ngfFile(const NgfFileRecord& r) { sections_.ngf_files.push_back(r); }
+void JsonDocument::ngfSaved(const NgfSavedRecord& r) { sections_.ngf_saved.push_back(r); }
+void JsonDocument::ngfPlan(const NgfPlanRecord& r) { sections_.ngf_plans.push_back(r); }
+void JsonDocument::segmentation(const SegmentationRecord& r) { sections_.segmentations.push_back(r); }
+void JsonDocument::connection(const ConnectionRecord& r) { sections_.connections.push_back(r); }
+void JsonDocument::helix(const HelixRecord& r) { sections_.helices.push_back(r); }
+
+void JsonDocument::copyArray(const Pieces& p, Sink& out) {
+  out.put("[");
+  for (const auto& [from, to] : p.ranges) spool_->copy(from, to, out);
+  out.put("]");
+}
+
+void JsonDocument::write(Sink& out, const RunDescription& run) {
+  closeNearField();
+  const ordered_json head = {{"program", "zav2d"},
+                             {"version", ZAV_VERSION},
+                             {"deck", run.deck},
+                             {"listing", run.listing},
+                             {"complete", run.complete}};
+  const ordered_json units = {{"_mhz", "megahertz"},
+                              {"_m", "metres"},
+                              {"_m2", "square metres"},
+                              {"_wl", "wavelengths at the frequency of the entry"},
+                              {"_deg", "degrees"},
+                              {"_v", "volts"},
+                              {"_a", "amperes"},
+                              {"_a_per_m", "amperes per metre"},
+                              {"_c_per_m", "coulombs per metre"},
+                              {"_ohm", "ohms"},
+                              {"_s", "siemens (mhos)"},
+                              {"_w", "watts"},
+                              {"_pct", "percent"},
+                              {"_db", "decibels (gains: relative to an isotropic radiator)"},
+                              {"_v_per_m", "volts per metre"},
+                              {"_s_per_m", "siemens per metre"},
+                              {"_pi_sr", "multiples of pi steradians"},
+                              {"_h", "henrys"},
+                              {"_f", "farads"},
+                              {"_ohm_per_m", "ohms per metre"},
+                              {"_h_per_m", "henrys per metre"},
+                              {"_f_per_m", "farads per metre"},
+                              {"_rad", "radians"}};
+  out.put("{" + members(head) + ",\n\"units\":" + units.dump() + ",\n\"structures\":");
+  copyArray(structures_, out);
+  out.put(",\n\"frequencies\":[");
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    const Group& g = groups_[i];
+    out.put(std::string(i > 0 ? ",\n" : "\n") + "{\"freq_mhz\":" + ordered_json(g.freq_mhz).dump());
+    for (std::size_t k = 0; k < kFamilies; ++k) {
+      out.put(std::string(",\n\"") + kFamilyKeys[k] + "\":");
+      copyArray(g.families[k], out);
+    }
+    out.put("}");
+  }
+  out.put("],\n\"impedance_summaries\":");
+  copyArray(summaries_, out);
+  out.put(",\n\"sections\":" + sectionsOf(sections_).dump() + ",\n\"diagnostics\":");
+  copyArray(diagnostics_, out);
+  out.put("}\n");
+}
+
+std::string jsonDocument(const RunRecords& records, const RunDescription& run) {
+  JsonDocument doc("document.json");  // its spool in the working folder
+  // The currents first, so that the frequencies follow the order in which
+  // the run solved them (every solution has its currents).
+  for (const auto& r : records.currents) doc.currents(r);
+  for (const auto& r : records.structures) doc.structure(r);
+  for (const auto& r : records.excitations) doc.excitation(r);
+  for (const auto& r : records.network_data) doc.networkData(r);
+  for (const auto& r : records.connection_points) doc.connectionPoints(r);
+  for (const auto& r : records.input_parameters) doc.inputParameters(r);
+  for (const auto& r : records.power_budgets) doc.powerBudget(r);
+  for (const auto& r : records.receiving_patterns) doc.receivingPattern(r);
+  for (const auto& r : records.patterns) doc.pattern(r);
+  for (const auto& r : records.near_fields) doc.nearField(r);
+  for (const auto& r : records.couplings) doc.coupling(r);
+  for (const auto& r : records.environments) doc.environment(r);
+  for (const auto& r : records.loadings) doc.loading(r);
+  for (const auto& r : records.port_admittances) doc.portAdmittance(r);
+  for (const auto& r : records.impedance_summaries) doc.impedanceSummary(r);
+  for (const auto& r : records.storage_plans) doc.storagePlan(r);
+  for (const auto& r : records.ngf_files) doc.ngfFile(r);
+  for (const auto& r : records.ngf_saved) doc.ngfSaved(r);
+  for (const auto& r : records.ngf_plans) doc.ngfPlan(r);
+  for (const auto& r : records.segmentations) doc.segmentation(r);
+  for (const auto& r : records.connections) doc.connection(r);
+  for (const auto& r : records.helices) doc.helix(r);
+  for (const auto& d : records.diagnostics) doc.diagnostic(d);
+  StringSink text;
+  doc.write(text, run);
+  return text.text();
 }
 
 }  // namespace zav

@@ -8,7 +8,6 @@
 #include "listing/sink.hpp"
 #include "output/csv_tables.hpp"
 #include "output/planned_outputs.hpp"
-#include "output/record_collector.hpp"
 #include "output/svg_plots.hpp"
 #include "output/touchstone.hpp"
 
@@ -35,6 +34,15 @@ void writeWhole(OpenFiles& files, const std::filesystem::path& path, const char*
   }
 }
 
+// Puts the JSON document together in its file.
+void writeJson(OpenFiles& files, const std::string& path, JsonDocument& doc, const RunDescription& run) {
+  std::string reason;
+  auto f = files.createOutput(path, "JSON file", reason, FileCommit::renamed);
+  if (!f) throw OutputFailure{"cannot write " + path + ": " + reason};
+  doc.write(*f, run);
+  f->close();
+}
+
 // Creates the folder `dir` (and its parents) when it is missing.
 void makeFolder(const std::filesystem::path& dir) {
   std::error_code ec;
@@ -42,6 +50,29 @@ void makeFolder(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) throw OutputFailure{"cannot make the folder " + dir.string() + ": " + ec.message()};
 }
+
+// Patterns of more directions than this are not kept for the pictures
+// (no cut or one-direction gain has so many): a full-sphere table of
+// millions of directions is never held twice.
+constexpr std::size_t kMaxDrawnDirections = 100000;
+
+// Keeps what the pictures draw: the structures, their sources and loads,
+// and the patterns that may be cuts.
+class PictureRecords : public Report {
+ public:
+  explicit PictureRecords(RunRecords& records) : records_(records) {}
+  void structure(const StructureRecord& r) override { records_.structures.push_back(r); }
+  void inputParameters(const InputParametersRecord& r) override { records_.input_parameters.push_back(r); }
+  void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
+  void pattern(const PatternRecord& r) override {
+    // A pattern too large to draw keeps its place (pattern_N.svg numbers
+    // the patterns of the run) without its directions.
+    records_.patterns.push_back(r.points.size() <= kMaxDrawnDirections ? r : PatternRecord{});
+  }
+
+ private:
+  RunRecords& records_;
+};
 
 // Keeps the input parameters and port admittances of every sweep.
 class SweepCollector : public Report {
@@ -115,7 +146,12 @@ bool wantsOutputs(const RunOptions& o) {
 
 void SideFiles::attach(Reports& reports, OpenFiles& files) {
   files_ = &files;
-  if (!o_.json_file.empty() || !o_.plot_dir.empty()) reports.add(std::make_unique<RecordCollector>(records_));
+  if (!o_.json_file.empty()) {
+    auto json = std::make_unique<JsonDocument>(o_.json_file);
+    json_ = json.get();
+    reports.add(std::move(json));
+  }
+  if (!o_.plot_dir.empty()) reports.add(std::make_unique<PictureRecords>(records_));
   if (!o_.touchstone_file.empty() || !o_.plot_dir.empty()) reports.add(std::make_unique<SweepCollector>(sweeps_));
   if (!o_.csv_dir.empty()) {
     auto csv = std::make_unique<CsvTables>(files, o_.csv_dir);
@@ -128,13 +164,12 @@ std::string SideFiles::finish(const RunDescription& run, const std::string& inco
                               std::vector<std::string>& notes) {
   OpenFiles& files = *files_;
   try {
-    if (!o_.json_file.empty()) writeWhole(files, o_.json_file, "JSON file", jsonDocument(records_, run));
-    if (csv_ != nullptr) {
-      try {
-        csv_->finish(incomplete);
-      } catch (const FileFailure& failure) {
-        throw OutputFailure{"cannot write " + failure.name + ": " + failure.reason};
-      }
+    try {
+      // A document whose spool failed stopped the run with that failure.
+      if (json_ != nullptr && !json_->failed()) writeJson(files, o_.json_file, *json_, run);
+      if (csv_ != nullptr) csv_->finish(incomplete);
+    } catch (const FileFailure& failure) {
+      throw OutputFailure{"cannot write " + failure.name + ": " + failure.reason};
     }
     if (!o_.plot_dir.empty()) {
       makeFolder(o_.plot_dir);

@@ -28,9 +28,10 @@ struct SweepSolutions {
   std::vector<PortAdmittanceRecord> ports;
 };
 
-// The side files of one run. The CSV tables are written as the records
-// arrive; the JSON document, the pictures and the Touchstone file at the end,
-// from the records kept. Every file is made under no name (or a hidden one)
+// The side files of one run. The JSON document and the CSV tables are
+// written as the records arrive (the JSON's records into a spool file, put
+// together at the end); the pictures and the Touchstone file at the end,
+// from the few records they need. Every file is made under no name (or a hidden one)
 // and takes its name when complete; none may be the deck or another output
 // of the run (`files` knows them, and the outputs were booked before the
 // run: bookOutputs, output/planned_outputs.hpp).
@@ -54,8 +55,9 @@ class SideFiles {
  private:
   RunOptions o_;
   OpenFiles* files_ = nullptr;
-  RunRecords records_;                  // for the JSON document and the pictures
+  RunRecords records_;                  // what the pictures need
   std::vector<SweepSolutions> sweeps_;  // every sweep of the run, in order
+  JsonDocument* json_ = nullptr;        // owned by the reports
   CsvTables* csv_ = nullptr;            // owned by the reports
 };
 

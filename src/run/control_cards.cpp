@@ -6,6 +6,7 @@
 #include "geometry/tags.hpp"
 #include "input/cards.hpp"
 #include "listing/stop.hpp"
+#include "parallel/memory.hpp"
 #include "report/plot_records.hpp"
 #include "run/physical_bounds.hpp"
 #include "state/state.hpp"
@@ -314,6 +315,25 @@ void cardGD(State& st, const ControlCard& c) {
   st.ctl.iflow = 9;
 }
 
+// A pattern's table is held whole (its record, and a copy a report may
+// keep): a table that cannot fit in the memory the process may take is
+// refused with its card, with the memory it needs, rather than failing
+// with the allocation after the work before it.
+void refusePatternBeyondMemory(State& st, double directions) {
+  const long long available = availableMemory();
+  const Fpat& p = st.fpat;
+  const std::size_t held = sizeof(PatternPoint) + (st.gnd.farmode == 1 ? sizeof(GroundFieldPoint) : 0) +
+                           (p.norm_mode != 0 ? sizeof(NormalizedGain) : 0);
+  const double perDirection = 2.0 * static_cast<double>(held);
+  const double need = directions * perDirection;
+  if (available > 0 && need > static_cast<double>(available)) {
+    stopWith(st.listing(),
+             "(///,10X,'ERROR - THE RP CARD ASKS FOR',1P,E12.5,' DIRECTIONS - THEIR TABLE NEEDS',E12.5,"
+             "' BYTES, MORE THAN THE',E12.5,' BYTES THE PROCESS MAY TAKE')",
+             directions, need, static_cast<double>(available));
+  }
+}
+
 void cardRP(State& st, const ControlCard& c) {
   Fpat& p = st.fpat;
   refuseHugeRequest(st, c, runs(c.i2) * runs(c.i3));
@@ -338,6 +358,7 @@ void cardRP(State& st, const ControlCard& c) {
   p.pat_range = c.f5;
   p.gain_norm = c.f6;
   st.ctl.iflow = 10;
+  refusePatternBeyondMemory(st, runs(c.i2) * runs(c.i3));
 }
 
 void cardKH(State& st, const ControlCard& c) {

@@ -9,6 +9,7 @@
 
 #include "ground/ground.hpp"
 #include "run/model_notes.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
 
@@ -119,8 +120,10 @@ double axisDistance(const Seg& p, const Seg& q) {
 
 // True when segment i is joined to segment j at one of its ends.
 bool joined(const Data& d, int i, int j) {
-  return std::abs(d.conn1[i]) == j || std::abs(d.conn2[i]) == j || std::abs(d.conn1[j]) == i ||
-         std::abs(d.conn2[j]) == i;
+  for (const int e : {1, 2}) {
+    if (endJoin(d, i, e).neighbour(i) == j || endJoin(d, j, e).neighbour(j) == i) return true;
+  }
+  return false;
 }
 
 // True when p and q lie on one straight line (parts of one straight wire,
@@ -151,9 +154,10 @@ double overlapLength(const Seg& p, const Seg& q) {
 // ends at one point, or parts of one straight line.
 bool neighbours(const Data& d, const std::vector<Seg>& s, int i, int j) {
   if (joined(d, i, j)) return true;
-  for (const int k : {d.conn1[i], d.conn2[i], d.conn1[j], d.conn2[j]}) {
-    const int m = std::abs(k);
-    if (m >= 1 && m <= d.nseg && m != i && m != j && joined(d, m, i) && joined(d, m, j)) return true;
+  for (const int e : {1, 2}) {
+    for (const int m : {endJoin(d, i, e).neighbour(i), endJoin(d, j, e).neighbour(j)}) {
+      if (m >= 1 && m <= d.nseg && m != i && m != j && joined(d, m, i) && joined(d, m, j)) return true;
+    }
   }
   const Seg& p = s[static_cast<std::size_t>(i)];
   const Seg& q = s[static_cast<std::size_t>(j)];
@@ -187,9 +191,9 @@ void joinedRadiusRatio(State& st, const std::vector<Seg>& s) {
   const Data& d = st.data;
   NoteKind k(st, "joined_radius_ratio");
   for (int i = 1; i <= d.nseg; ++i) {
-    for (const int code : {d.conn1[i], d.conn2[i]}) {
-      const int j = std::abs(code);
-      if (j <= i || j > d.nseg) continue;  // each pair once; the ground plane and free ends have none
+    for (const int e : {1, 2}) {
+      const int j = endJoin(d, i, e).neighbour(i);
+      if (j <= i || j > d.nseg) continue;  // each pair once; free, ground and patch ends have none
       const double a = s[static_cast<std::size_t>(i)].rad, b = s[static_cast<std::size_t>(j)].rad;
       if (!(a > 0.0) || !(b > 0.0)) continue;
       const double ratio = std::max(a, b) / std::min(a, b);
@@ -214,7 +218,8 @@ void junctionPatchSize(State& st, const std::vector<Seg>& s) {
   const Data& d = st.data;
   NoteKind k(st, "junction_patch_large");
   for (int i = 1; i <= d.nseg; ++i) {
-    for (const int p : {d.connpat1[i], d.connpat2[i]}) {
+    for (const int e : {1, 2}) {
+      const int p = endJoin(d, i, e).patch;
       if (p == 0) continue;
       const double side = 2.0 * std::sqrt(d.patarea(d.patchSlot(p)));
       const double ratio = side / s[static_cast<std::size_t>(i)].len;

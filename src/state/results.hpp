@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "state/diagnostics.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 
 namespace zav {
@@ -506,6 +507,7 @@ struct SegmentRow {
   double alpha = 0.0, beta = 0.0;  // elevation and azimuth of the direction, degrees
   double radius = 0.0;
   int before = 0, after = 0;  // the listed I- and I+ codes
+  EndJoin end1, end2;         // what end 1 and end 2 are joined to
 };
 
 // One line of the patch table: centre, unit normal, area and the two unit

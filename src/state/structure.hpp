@@ -29,8 +29,9 @@ struct Data {
   // Connection codes of segment ends (segment slots only): 0 free, +i meets
   // segment i in the forward sense, -i in the reversed sense, the segment's
   // own number on a ground plane. An end attached to a patch has code 0 here
-  // and the patch number in connpat1/connpat2, so that segment numbers above
-  // 10000 stay unambiguous; listings and saved files show 10000 + p.
+  // and the patch number in connpat1/connpat2, so that no segment number can
+  // be read as a patch. Read and set them through endJoin and setEndJoin
+  // (state/end_join.hpp), which also make the listed and stored codes.
   Arr1<int, kMaxSlots> conn1, conn2;
   Arr1<int, kMaxSlots> connpat1, connpat2;  // patch attached at end 1 / end 2, 0 none
   Arr1<int, kMaxSlots> itag;                // tag of the segment, 0 untagged

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "kernels/wire_field.hpp"
 #include "listing/stop.hpp"
+#include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "support/structure_fixture.hpp"
 
 namespace zav {
 namespace {
 
+using testing::addPatch;
 using testing::addSegment;
 using testing::listingOf;
 using testing::makeState;
@@ -411,6 +414,60 @@ TEST(Cabc, SlopeDiscontinuitySourceRestoresCodes) {
   EXPECT_NE(st->crnt.ca_im[2], 0.0);
   EXPECT_NE(st->crnt.ca_im[3], 0.0);
   EXPECT_EQ(st->crnt.ca_re[2], 0.0);  // the source current is imaginary
+}
+
+// A straight chain of 29999 equal segments whose last end lies on patch 1
+// (slot 30000): every segment number up to the slot capacity is read as a
+// segment. The basis function and the trio collection of each segment equal
+// those of the same place on a chain of five (the ends, next to them, inner)
+// with the numbers shifted, and the extended kernel's end rule sees the
+// collinear neighbours. (Read as patch codes, the numbers above 10000 made
+// trio stop with a connection error at segment 10001.)
+TEST(Basis, SegmentNumbersUpToTheSlotCapacity) {
+  auto chain = [](int n) {
+    auto st = makeState();
+    // The basis functions read lengths, radii and codes alone: the segments
+    // may lie on one another.
+    for (int i = 1; i <= n; ++i) {
+      addSegment(*st, 0, 0, 0, 0, 0, 0.05, 0.001);
+      if (i > 1) testing::join(*st, i - 1, i);
+    }
+    addPatch(*st, 0, 0, 0.05, 1, 0, 0, 0, 1, 0, 1, 0.0001);
+    setEndJoin(st->data, n, 2, patchJoin(1));
+    return st;
+  };
+  auto big = chain(29999);
+  auto small = chain(5);
+  ASSERT_EQ(big->data.patchSlot(1), 30000);
+  auto expectSameParts = [](const Segj& b, const Segj& s, int shift, const std::string& what) {
+    ASSERT_EQ(b.nbf, s.nbf) << what;
+    for (int p = 1; p <= s.nbf; ++p) {
+      EXPECT_EQ(b.bfseg[p], s.bfseg[p] + shift) << what << " part " << p;
+      EXPECT_EQ(b.bfa[p], s.bfa[p]) << what << " part " << p;
+      EXPECT_EQ(b.bfb[p], s.bfb[p]) << what << " part " << p;
+      EXPECT_EQ(b.bfc[p], s.bfc[p]) << what << " part " << p;
+    }
+  };
+  const int rows[][2] = {{1, 1},     {2, 2},     {9999, 3},  {10000, 3}, {10001, 3},
+                         {10002, 3}, {29997, 3}, {29998, 4}, {29999, 5}};
+  for (const auto& row : rows) {
+    const int j = row[0], r = row[1];
+    const std::string what = "segment " + std::to_string(j);
+    tbf(*big, j, 1);
+    tbf(*small, r, 1);
+    expectSameParts(big->segj, small->segj, j - r, what + " tbf");
+    trio(*big, j);
+    trio(*small, r);
+    expectSameParts(big->segj, small->segj, j - r, what + " trio");
+    KernelWork wb, ws;
+    wb.dataj.extk = ws.dataj.extk = 1;
+    loadWireSource(*big, wb, j);
+    loadWireSource(*small, ws, r);
+    for (int e = 1; e <= 2; ++e) {
+      EXPECT_EQ(extEndCode(big->data, big->angl, wb.dataj, j, e), extEndCode(small->data, small->angl, ws.dataj, r, e))
+          << what << " end " << e;
+    }
+  }
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ TEST_F(SideFiles, ARunThatStopsWritesWhatWasSolvedMarkedIncomplete) {
   const auto r = run({"--json", "f.json", "--csv", "t", "--touchstone", "f.s1p", deck, "out.lst"}, "");
   EXPECT_EQ(r.status, 1);
   const std::string json = readFile(path("f.json"));
-  EXPECT_NE(json.find("\"complete\": false"), std::string::npos);
-  EXPECT_NE(json.find("\"freq_mhz\": 299.8"), std::string::npos);
+  EXPECT_NE(json.find("\"complete\":false"), std::string::npos);
+  EXPECT_NE(json.find("\"freq_mhz\":299.8"), std::string::npos);
   const auto z = lfLines(readFile(path("t/impedance.csv")));
   ASSERT_EQ(z.size(), 3u);  // header, the first frequency, the mark
   EXPECT_EQ(z[1].rfind("299.8,", 0), 0u);
@@ -202,6 +202,29 @@ TEST_F(SideFiles, CsvTablesOnlyWhenAskedForEachPatternNumbered) {
   for (std::size_t k = 1; k < p.size(); ++k) numbers.push_back(p[k].back());
   EXPECT_EQ(numbers, (std::vector<std::string>{"1", "1", "1", "2", "2"}));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // (their shadow memory needs terabytes)
+// The JSON document and the CSV tables are written as the records arrive:
+// a pattern of 251001 directions (about 1 GB as a document built whole)
+// runs under a limit of 700 MB of address space.
+TEST_F(SideFiles, ALargePatternIsWrittenWithoutHoldingItsDocument) {
+  writeFile(path("big.deck"),
+            "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nRP 0 501 501 0 0 0 0.36 0.72\nEN\n");
+  const std::string cmd = "cd '" + dir_.string() + "' && (ulimit -v 700000 && exec '" + ZAV2D_EXE +
+                          "' --json big.json --csv t big.deck out.lst) </dev/null >console.out 2>console.err";
+  const int w = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(w));
+  EXPECT_EQ(WEXITSTATUS(w), 0) << readFile(path("console.err"));
+  const std::string json = readFile(path("big.json"));
+  std::size_t directions = 0;
+  for (std::size_t at = json.find("\"total_db\""); at != std::string::npos; at = json.find("\"total_db\"", at + 1)) {
+    ++directions;
+  }
+  EXPECT_EQ(directions, 501u * 501u);
+  EXPECT_EQ(json.substr(json.size() - 2), "}\n");
+  EXPECT_EQ(lfLines(readFile(path("t/patterns.csv"))).size(), 1u + 501u * 501u);
+}
+#endif
 
 }  // namespace
 }  // namespace zav

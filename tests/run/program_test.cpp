@@ -294,6 +294,19 @@ TEST_F(Program, RunsToTheEndUnderALimitOfAddressSpace) {
   EXPECT_EQ(r.err, "");
   EXPECT_NE(readFile(path("out.lst")).find("INPUT PARAMETERS"), std::string::npos);
 }
+
+// A pattern of 1e8 directions cannot fit under 2 GB: refused at its card
+// with the memory it needs, at once.
+TEST_F(Program, APatternBeyondTheMemoryIsRefusedAtItsCard) {
+  writeFile(path("deck.dat"), "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nRP 0 10000 10000\nEN\n");
+  const auto r = run({"deck.dat", "out.lst"}, "", "ulimit -v 2000000 && timeout 60");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ERROR - THE RP CARD ASKS FOR 1.00000E+08 DIRECTIONS - THEIR TABLE NEEDS 2.40000E+10 BYTES,"
+                       " MORE THAN THE"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(readFile(path("out.lst")).find("RADIATION PATTERNS"), std::string::npos);
+}
 #endif
 
 }  // namespace
