@@ -44,7 +44,7 @@ struct Ending {
   int card_line = 0;         // of an error stop: the card stopped on (0 none), as written, and a hint
   std::string card;
   std::string hint;
-  bool at_card = false;       // the stop is about that card
+  bool at_card = false;  // the stop is about that card
 };
 
 // Runs `body` (which returns the status of a normal end), closes the
