@@ -103,6 +103,16 @@ const Option kOptions[] = {
        cl.run.plot_dir = v;
        return v.empty() ? "needs a folder name" : "";
      }},
+    {"--html", 0, "FILE",
+     "write the HTML report to FILE: one page, needing nothing\nelse, with the structure and its currents in 3D, the\npatterns, the sweep's charts and the tables",
+     [](CommandLine& cl, std::string_view v) -> std::string {
+       if (!zav::htmlReportAvailable()) {
+         return "is not available: this build has no HTML report (web/node_modules was missing when it was "
+                "configured; scripts/deps fetches it)";
+       }
+       cl.run.html_file = v;
+       return v.empty() ? "needs a file name" : "";
+     }},
     {"--touchstone", 0, "FILE",
      "write the S parameters of the voltage sources (the ports)\nover the sweep to FILE, Touchstone 1.1 (.s1p for one\nsource, .sNp for N)",
      [](CommandLine& cl, std::string_view v) -> std::string {
@@ -120,9 +130,16 @@ const Option kOptions[] = {
        cl.run.z0 = z0;
        return "";
      }},
-    {"--quiet", 'q', nullptr, "no segmentation warnings on the error stream",
+    {"--quiet", 'q', nullptr,
+     "no warnings and no progress on the error stream (the\nwarnings are still counted and in the --json document)",
      [](CommandLine& cl, std::string_view) -> std::string {
        cl.run.quiet = true;
+       return "";
+     }},
+    {"--progress", 0, nullptr,
+     "progress as plain lines on the error stream, one per\nfrequency step (for logs; on a terminal one line is\nrewritten in place without it)",
+     [](CommandLine& cl, std::string_view) -> std::string {
+       cl.progress_lines = true;
        return "";
      }},
     {"--help", 'h', nullptr, "list the usage and the options",

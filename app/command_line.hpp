@@ -15,6 +15,7 @@ struct CommandLine {
   bool version = false;
   bool threads_given = false;      // --threads was on the command line
   bool dynamic_balance = false;    // --balance dynamic (the MPI build)
+  bool progress_lines = false;     // --progress: plain progress lines, terminal or not
   std::vector<std::string> names;  // deck, listing
 };
 

@@ -11,6 +11,8 @@
 // fault, a side file that cannot be written, or when console input ends at
 // the input-file prompt (no deck was run); 2 for an unknown or malformed
 // option, or more than two file names.
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "command_line.hpp"
 #include "parallel/memory.hpp"
+#include "progress_line.hpp"
 
 #ifdef ZAV_MPI
 #include <mpi.h>
@@ -42,6 +45,11 @@ int runCommandLine(CommandLine& cl) {
   if (cl.version) {
     std::printf("zav2d (ZAVORAN) %s, built with %s\n", ZAV_VERSION, ZAV_COMPILER);
     return 0;
+  }
+  // Progress on the error stream: plain lines when asked for, else one line
+  // rewritten in place on a terminal; none under --quiet.
+  if (!cl.run.quiet && (cl.progress_lines || isatty(fileno(stderr)) != 0)) {
+    cl.run.progress = progressOnErrors(cl.progress_lines);
   }
   // A file-size limit (ulimit -f) then makes a write to a matrix file fail
   // with a message of ours instead of killing the process.

@@ -486,6 +486,7 @@ void conect(State& st, int iflg) {
   ConnectionRecord rec;
   rec.structure = sectionBeingRead(st.tally);
   rec.ground = iflg;
+  d.gnd_plane = iflg;
   if (iflg != 0) groundAndSymmetry(st, rec);
   EndGrid grid(d, medianTolerance(d));
   connectSegmentEnds(st, rec, grid);

@@ -23,7 +23,7 @@ StructureRecord structureRecord(const State& st) {
     const double t2x = d.tan2x[s], t2y = d.tan2y[s], t2z = d.tan2z[s];
     const double sg = st.angl.dirz[s];
     r.patches.push_back({k, d.posx[s], d.posy[s], d.posz[s], sg * (t1y * t2z - t1z * t2y), sg * (t1z * t2x - t1x * t2z),
-                         sg * (t1x * t2y - t1y * t2x), d.segrad[s]});
+                         sg * (t1x * t2y - t1y * t2x), d.segrad[s], t1x, t1y, t1z, t2x, t2y, t2z});
   }
   return r;
 }

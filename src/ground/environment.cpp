@@ -1,5 +1,6 @@
 #include "ground/environment.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -14,6 +15,28 @@ namespace zav {
 namespace {
 
 inline constexpr double kScreenFactor = 2367.067;  // radial-screen factor times the number of radials
+
+// The height of the lowest wire end above the ground, in wavelengths (1 for
+// a structure without segments: nothing is near the ground).
+double lowestWireEnd(const State& st) {
+  const Data& d = st.data;
+  double low = 1.0;
+  for (int i = 1; i <= d.nseg; ++i) low = std::min(low, d.posz[i] - 0.5 * d.seglen[i] * std::fabs(st.angl.dirz[i]));
+  return low;
+}
+
+// The near table of the tables st.ggrid: built when the ground needs it and a
+// wire end comes below its reach (kept when it is already built for this
+// ground), otherwise dropped, so that grid 1 serves every distance.
+void nearTable(State& st) {
+  NearGrid& ng = st.neargrid;
+  const Ggrid& gg = st.ggrid;
+  if (!needsNearGrid(gg.gridepsc) || !(lowestWireEnd(st) < nearGridReach(gg))) {
+    ng.nr = 0;
+    return;
+  }
+  if (ng.nr == 0 || ng.epsc != gg.gridepsc) kgridNear(st.somm, gg, ng, st.diagnostics);
+}
 
 // The Sommerfeld ground of step 2: the interpolation tables for this
 // frequency (once only after a negative conductivity, whose dielectric
@@ -47,6 +70,12 @@ void sommerfeldGround(State& st, EnvironmentRecord& r, bool solvedHere) {
         st.listing(),
         "(/,29H ERROR IN GROUND PARAMETERS -,/,41H COMPLEX DIELECTRIC CONSTANT FROM FILE IS,1P,2E12.5,/,32X,9HREQUESTED,2E12.5)",
         st.ggrid.gridepsc, epsc);
+  }
+  try {
+    nearTable(st);
+  } catch (...) {
+    st.reports.publish(&Report::environment, r);
+    throw;
   }
   r.sommerfeld_tables = true;
 }

@@ -3,8 +3,9 @@
 //
 // A run's ground is described by the records `gnd` (the model and its
 // parameters at the frequency, set by the GN card and the environment step),
-// `ggrid` (the Sommerfeld interpolation tables) and `gwav` (the ground-wave
-// parameters). `Ground` is one const view of the three: the computing code
+// `ggrid` (the Sommerfeld interpolation tables), `neargrid` (the table near
+// the image over a highly conducting ground) and `gwav` (the ground-wave
+// parameters). `Ground` is one const view of them: the computing code
 // asks it which model is in force and uses its operations (the image pass,
 // the reflection quantities, the Sommerfeld correction) instead of reading
 // the model numbers itself.
@@ -28,7 +29,8 @@ class Ground {
   // environment lists it.
   enum class Model { free_space, perfect, reflection, sommerfeld };
 
-  Ground(const Gnd& gnd, const Ggrid& grid, const Gwav& gwav) : gnd_(gnd), grid_(grid), gwav_(gwav) {}
+  Ground(const Gnd& gnd, const Ggrid& grid, const NearGrid& near, const Gwav& gwav)
+      : gnd_(gnd), grid_(grid), near_(near), gwav_(gwav) {}
 
   Model model() const {
     if (gnd_.gndkind != 2) return Model::free_space;
@@ -58,6 +60,7 @@ class Ground {
  private:
   const Gnd& gnd_;
   const Ggrid& grid_;
+  const NearGrid& near_;
   const Gwav& gwav_;
 };
 

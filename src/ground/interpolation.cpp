@@ -19,6 +19,9 @@ constexpr int kMaxRom2Steps = 65536;
 // counted to the observation wire's surface above which the correction is
 // used unblended (0.95 as a single-precision number).
 constexpr double kAxisBlendLimit = 0.949999988079071;
+// The floor factor of the integration along a segment that reaches the near
+// table (kSommerfeldDminFactor elsewhere).
+constexpr double kNearDminFactor = 1.0e-4;
 
 // Index of x in a grid of first point x0 and step dx, from 1, truncated;
 // bounded so that a point far outside every grid (or not a number) still
@@ -44,22 +47,46 @@ void anchor(int i, int n, int& is, int& ieg) {
   }
 }
 
-int gridOf(const Ggrid& gg, double x, double y) {
+// The table of a point: the near table (0) below its last radius when it is
+// built, else grid 1, 2 or 3.
+int gridOf(const Ggrid& gg, const NearGrid& ng, double x, double y) {
+  if (ng.nr > 0 && x < ng.rend) return 0;
   if (x > gg.gr_r0[1]) return y > gg.gr_th0[2] ? 3 : 2;
   return 1;
 }
 
+// A table as the interpolation walks it: its values (radial index fastest),
+// the first point and step of its radial variable and of its angle, its
+// point counts, and the dielectric constant it was built for.
+struct TableView {
+  const cx* tab;
+  double x0, dx, y0, dy;
+  int nr, nth;
+  cx epsc;
+};
+
+TableView viewOf(const Ggrid& gg, const NearGrid& ng, int g) {
+  if (g == 0) return {ng.tab.data(), 0.0, ng.ds, gg.gr_th0[0], gg.gr_dth[0], ng.nr, NearGrid::kAngles, ng.epsc};
+  const int k = g - 1;
+  return {gg.table(g), gg.gr_r0[k], gg.gr_dr[k], gg.gr_th0[k], gg.gr_dth[k], gg.gr_nr[k], gg.gr_nth[k], gg.gridepsc};
+}
+
 }  // namespace
 
-void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, cx f[4]) {
+void intrp(const Ggrid& gg, const NearGrid& ng, IntrpCache& ca, double x, double y, cx f[4]) {
   // The grid is chosen first and the cache reused only for that grid and
   // those tables: a point on the shared edge of two grids (R = 0.2, or
   // theta = 20 deg beyond it) gets the same value whatever was interpolated
   // before it, so that the matrix does not depend on how the fill is shared
   // out among threads; and coefficients of an earlier ground are never
   // reused after the tables are rebuilt.
-  const int g = gridOf(gg, x, y);
-  bool reuse = g == ca.g && ca.epsc == gg.gridepsc && x >= ca.xs && y >= ca.ys;
+  const int g = gridOf(gg, ng, x, y);
+  const TableView tv = viewOf(gg, ng, g);
+  // The near table's radial variable is s = ln(1 + R / a), and it holds the
+  // values times 1 + R / layer; the grids' variable is R.
+  const double r = x;
+  if (g == 0) x = std::log1p(x / ng.a);
+  bool reuse = g == ca.g && ca.epsc == tv.epsc && x >= ca.xs && y >= ca.ys;
   int ix = 0, iy = 0;
   if (reuse) {
     ix = gridIndex(x, ca.xs, ca.dx);
@@ -67,27 +94,24 @@ void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, cx f[4]) {
     reuse = ix >= ca.ixeg && iy >= ca.iyeg && std::abs(ix - ca.ixs) < 2 && std::abs(iy - ca.iys) < 2;
   }
   if (!reuse) {
-    if (g != ca.g) {
-      const int k = g - 1;
-      ca.g = g;
-      ca.dx = gg.gr_dr[k];
-      ca.dy = gg.gr_dth[k];
-      ca.xs = gg.gr_r0[k];
-      ca.ys = gg.gr_th0[k];
-      ca.nxm2 = gg.gr_nr[k] - 2;
-      ca.nym2 = gg.gr_nth[k] - 2;
-      ca.nxms = ((gg.gr_nr[k] - 1) / 3) * 3 + 1;
-      ca.nyms = ((gg.gr_nth[k] - 1) / 3) * 3 + 1;
-      ca.nd = gg.gr_nr[k];
-      ca.ndp = gg.gr_nr[k] * gg.gr_nth[k];
-    }
+    ca.g = g;
+    ca.dx = tv.dx;
+    ca.dy = tv.dy;
+    ca.xs = tv.x0;
+    ca.ys = tv.y0;
+    ca.nxm2 = tv.nr - 2;
+    ca.nym2 = tv.nth - 2;
+    ca.nxms = ((tv.nr - 1) / 3) * 3 + 1;
+    ca.nyms = ((tv.nth - 1) / 3) * 3 + 1;
+    ca.nd = tv.nr;
+    ca.ndp = tv.nr * tv.nth;
     ix = gridIndex(x, ca.xs, ca.dx);
     iy = gridIndex(y, ca.ys, ca.dy);
     anchor(ix, ca.nd, ca.ixs, ca.ixeg);
     anchor(iy, ca.ndp / ca.nd, ca.iys, ca.iyeg);
     // Cubic coefficients in u of the four angle rows around the anchor,
     // through the radial points ixs - 1 .. ixs + 2 (at u = -1, 0, 1, 2).
-    const cx* tab = gg.table(g);
+    const cx* tab = tv.tab;
     for (int k = 0; k < 4; ++k) {
       for (int i = 0; i < 4; ++i) {
         const int row = (ca.iys - 2 + i) * ca.nd + k * ca.ndp;  // angle index iys - 1 + i, from 0
@@ -103,7 +127,7 @@ void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, cx f[4]) {
     }
     ca.xz = (ca.ixs - 1) * ca.dx + ca.xs;
     ca.yz = (ca.iys - 1) * ca.dy + ca.ys;
-    ca.epsc = gg.gridepsc;
+    ca.epsc = tv.epsc;
   }
   const double u = (x - ca.xz) / ca.dx;
   const double v = (y - ca.yz) / ca.dy;
@@ -115,9 +139,14 @@ void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, cx f[4]) {
     const cx p3 = 6.0 * q[2] - 2.0 * q[0] - 3.0 * q[1] - q[3];
     f[k] = q[1] + ((p1 * v + p2) * v + p3) * (v * kSixth);
   }
+  if (g == 0) {
+    const double wt = 1.0 + r / ng.layer;
+    for (int k = 0; k < 4; ++k) f[k] = f[k] / wt;
+  }
 }
 
-void sflds(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, double t, FieldVec9& e) {
+void sflds(const Gnd& gnd, const Ggrid& gg, const NearGrid& ng, const Gwav& gwav, KernelWork& w, double t,
+           FieldVec9& e) {
   const Dataj& dj = w.dataj;
   const Incom& ic = w.incom;
   const double zt = t * dj.srcdz + dj.srcz;
@@ -146,7 +175,7 @@ void sflds(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, dou
   if (ic.gndeval == 1) {
     const double thet = rho < 1.0e-12 ? kHalfPi : std::atan(zp / rho);
     cx f[4];
-    intrp(gg, w.intrp, r, thet, f);
+    intrp(gg, ng, w.intrp, r, thet, f);
     const cx& erv = f[0];
     const cx& ezv = f[1];
     const cx& erh = f[2];
@@ -201,8 +230,8 @@ void sflds(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, dou
   }
 }
 
-void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag, double a, double b,
-          FieldVec9& sum, double dmin) {
+void rom2(const Gnd& gnd, const Ggrid& gg, const NearGrid& ng, const Gwav& gwav, KernelWork& w, Diagnostics& diag,
+          double a, double b, FieldVec9& sum, double dmin) {
   // The error's message is a note like the others, so that a parallel fill
   // lists it in the serial order; then the run stops.
   if (b - a < 0.0) {
@@ -210,7 +239,7 @@ void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diag
     throw RunStop{1, {}, "ERROR - B LESS THAN A IN ROM2"};
   }
   const RombergRule rule{1, kMaxRom2Steps, 1.52587890625e-9, true};
-  auto f = [&](double t, FieldVec9& g) { sflds(gnd, gg, gwav, w, t, g); };
+  auto f = [&](double t, FieldVec9& g) { sflds(gnd, gg, ng, gwav, w, t, g); };
   // The error is measured on the magnitude of the constant-term field.
   auto passes = [dmin](const FieldVec9& lo, const FieldVec9& hi) {
     const double m1 = std::sqrt(std::norm(lo[1]) + std::norm(lo[2]) + std::norm(lo[3]));
@@ -224,8 +253,8 @@ void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diag
   romberg<9>(f, passes, limit, rule, a, b, sum);
 }
 
-void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag,
-                          double xi, double yi, double zi, double ai) {
+void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const NearGrid& ng, const Gwav& gwav, KernelWork& w,
+                          Diagnostics& diag, double xi, double yi, double zi, double ai) {
   Dataj& dj = w.dataj;
   Incom& ic = w.incom;
   ic.srchor = std::sqrt(dj.srcdx * dj.srcdx + dj.srcdy * dj.srcdy);
@@ -267,7 +296,7 @@ void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, Ker
   const double r2 = xij * xij + yij * yij + zij * zij;
   if (r2 > kSommerfeldLumpR2) {
     ic.gndeval = 2;
-    sflds(gnd, gg, gwav, w, 0.0, e);
+    sflds(gnd, gg, ng, gwav, w, 0.0, e);
   } else {
     ic.gndeval = 1;
     double fm = 0.0;
@@ -275,8 +304,14 @@ void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, Ker
       fm = fm + dj.fa[c].real() * dj.fa[c].real();
       fm = fm + dj.fa[c].imag() * dj.fa[c].imag();
     }
-    const double dmin = kSommerfeldDminFactor * std::sqrt(fm);
-    rom2(gnd, gg, gwav, w, diag, -dj.srclen / 2.0, dj.srclen / 2.0, e, dmin);
+    // A segment whose image comes within the near table's reach of the point
+    // is integrated against a floor 100 times lower: over a highly
+    // conducting ground its correction there (the ground's surface loss) is
+    // about 1e-5 of the field, and the usual floor would leave it at the
+    // integration's noise.
+    const bool near = ng.nr > 0 && std::sqrt(r2) - 0.5 * dj.srclen - ai < ng.rend;
+    const double dmin = (near ? kNearDminFactor : kSommerfeldDminFactor) * std::sqrt(fm);
+    rom2(gnd, gg, ng, gwav, w, diag, -dj.srclen / 2.0, dj.srclen / 2.0, e, dmin);
     // Inside the observation wire the correction is blended towards its
     // component along the image source axis.
     const double sill = dj.srcdx * xij + dj.srcdy * yij - dj.srcdz * zij;

@@ -35,20 +35,23 @@ inline constexpr double kSommerfeldDminFactor = 0.009999999776482582;
 using FieldVec9 = std::array<std::complex<double>, 10>;  // entries 1..9: x y z of the constant, sine, cosine terms
 
 // Bicubic interpolation of the four table components at distance x = R and
-// elevation y = theta (radians) into f[0..3] (ERV, EZV, ERH, EPH).
-void intrp(const Ggrid& gg, IntrpCache& ca, double x, double y, std::complex<double> f[4]);
+// elevation y = theta (radians) into f[0..3] (ERV, EZV, ERH, EPH): in the
+// near table ng when it is built (ng.nr > 0) and R < ng.rend, else in the
+// grids of gg.
+void intrp(const Ggrid& gg, const NearGrid& ng, IntrpCache& ca, double x, double y, std::complex<double> f[4]);
 
 // Correction field at the incom point of the source current at axial
 // position t (gndeval 1), or of the whole segment lumped (gndeval 2; gwav
 // gives the ground's surface impedance gw_u, gw_u2), into e.
-void sflds(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, double t, FieldVec9& e);
+void sflds(const Gnd& gnd, const Ggrid& gg, const NearGrid& ng, const Gwav& gwav, KernelWork& w, double t,
+           FieldVec9& e);
 
 // sum = integral of sflds over t from a to b; dmin is the floor of the
 // relative error test on the constant-term field; a step that cannot be
 // refined further is noted (Rom2StepLimitNote). b < a is noted
 // (Rom2ReversedNote) and stops the run.
-void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag, double a, double b,
-          FieldVec9& sum, double dmin);
+void rom2(const Gnd& gnd, const Ggrid& gg, const NearGrid& ng, const Gwav& gwav, KernelWork& w, Diagnostics& diag,
+          double a, double b, FieldVec9& sum, double dmin);
 
 // Adds to w.dataj.fa, fb, fc the Sommerfeld correction of the source segment
 // at (xi, yi, zi), ai the observation radius: sets w.incom (the point moved
@@ -56,7 +59,7 @@ void rom2(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diag
 // the segment beyond a squared distance of 0.95 from the image centre and
 // otherwise integrates along it, blending towards the source axis inside the
 // wire.
-void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const Gwav& gwav, KernelWork& w, Diagnostics& diag,
-                          double xi, double yi, double zi, double ai);
+void sommerfeldCorrection(const Gnd& gnd, const Ggrid& gg, const NearGrid& ng, const Gwav& gwav, KernelWork& w,
+                          Diagnostics& diag, double xi, double yi, double zi, double ai);
 
 }  // namespace zav

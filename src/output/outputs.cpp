@@ -7,6 +7,7 @@
 #include "listing/files.hpp"
 #include "listing/sink.hpp"
 #include "output/csv_tables.hpp"
+#include "output/html_report.hpp"
 #include "output/planned_outputs.hpp"
 #include "output/svg_plots.hpp"
 #include "output/touchstone.hpp"
@@ -43,6 +44,16 @@ void writeJson(OpenFiles& files, const std::string& path, JsonDocument& doc, con
   f->close();
 }
 
+// Puts the HTML report together in its file, around the JSON document.
+void writeHtml(OpenFiles& files, const std::string& path, JsonDocument& doc, const RunDescription& run, double z0) {
+  if (!htmlReportAvailable()) throw OutputFailure{"cannot write " + path + ": this build has no HTML report"};
+  std::string reason;
+  auto f = files.createOutput(path, "HTML report", reason, FileCommit::renamed);
+  if (!f) throw OutputFailure{"cannot write " + path + ": " + reason};
+  writeHtmlReport(*f, doc, run, z0);
+  f->close();
+}
+
 // Creates the folder `dir` (and its parents) when it is missing.
 void makeFolder(const std::filesystem::path& dir) {
   std::error_code ec;
@@ -56,14 +67,15 @@ void makeFolder(const std::filesystem::path& dir) {
 // millions of directions is never held twice.
 constexpr std::size_t kMaxDrawnDirections = 100000;
 
-// Keeps what the pictures draw: the structures, their sources and loads,
-// and the patterns that may be cuts.
+// Keeps what the pictures draw: the structures, their sources, loads and
+// ground, and the patterns that may be cuts.
 class PictureRecords : public Report {
  public:
   explicit PictureRecords(RunRecords& records) : records_(records) {}
   void structure(const StructureRecord& r) override { records_.structures.push_back(r); }
   void inputParameters(const InputParametersRecord& r) override { records_.input_parameters.push_back(r); }
   void loading(const LoadingRecord& r) override { records_.loadings.push_back(r); }
+  void environment(const EnvironmentRecord& r) override { records_.environments.push_back(r); }  // the ground
   void pattern(const PatternRecord& r) override {
     // A pattern too large to draw keeps its place (pattern_N.svg numbers
     // the patterns of the run) without its directions.
@@ -141,13 +153,15 @@ void writeTouchstone(OpenFiles& files, const RunOptions& o, const std::vector<Sw
 }  // namespace
 
 bool wantsOutputs(const RunOptions& o) {
-  return !o.json_file.empty() || !o.touchstone_file.empty() || !o.csv_dir.empty() || !o.plot_dir.empty();
+  return !o.json_file.empty() || !o.touchstone_file.empty() || !o.csv_dir.empty() || !o.plot_dir.empty() ||
+         !o.html_file.empty();
 }
 
 void SideFiles::attach(Reports& reports, OpenFiles& files) {
   files_ = &files;
-  if (!o_.json_file.empty()) {
-    auto json = std::make_unique<JsonDocument>(o_.json_file);
+  // One document for the JSON file and the HTML report, which holds it.
+  if (!o_.json_file.empty() || !o_.html_file.empty()) {
+    auto json = std::make_unique<JsonDocument>(!o_.json_file.empty() ? o_.json_file : o_.html_file);
     json_ = json.get();
     reports.add(std::move(json));
   }
@@ -166,7 +180,10 @@ std::string SideFiles::finish(const RunDescription& run, const std::string& inco
   try {
     try {
       // A document whose spool failed stopped the run with that failure.
-      if (json_ != nullptr && !json_->failed()) writeJson(files, o_.json_file, *json_, run);
+      if (json_ != nullptr && !json_->failed()) {
+        if (!o_.json_file.empty()) writeJson(files, o_.json_file, *json_, run);
+        if (!o_.html_file.empty()) writeHtml(files, o_.html_file, *json_, run, o_.z0);
+      }
       if (csv_ != nullptr) csv_->finish(incomplete);
     } catch (const FileFailure& failure) {
       throw OutputFailure{"cannot write " + failure.name + ": " + failure.reason};
@@ -175,7 +192,7 @@ std::string SideFiles::finish(const RunDescription& run, const std::string& inco
       makeFolder(o_.plot_dir);
       std::vector<std::vector<InputParametersRecord>> sweeps;
       for (const SweepSolutions& s : sweeps_) sweeps.push_back(s.inputs);
-      for (const SvgPicture& p : svgPictures(records_, sweeps, o_.z0)) {
+      for (const SvgPicture& p : svgPictures(records_, sweeps, o_.z0, notes)) {
         writeWhole(files, std::filesystem::path(o_.plot_dir) / p.name, "picture", p.text);
       }
     }

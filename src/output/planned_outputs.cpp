@@ -180,6 +180,9 @@ std::string bookOutputs(OpenFiles& files, const RunOptions& o, std::string_view 
   if (!o.json_file.empty()) {
     if (std::string r = bookFile(files, o.json_file, "JSON file"); !r.empty()) return r;
   }
+  if (!o.html_file.empty()) {
+    if (std::string r = bookFile(files, o.html_file, "HTML report"); !r.empty()) return r;
+  }
   if (!o.touchstone_file.empty()) {
     if (std::string r = checkTouchstone(o, plan); !r.empty()) return r;
     if (std::string r = bookFile(files, o.touchstone_file, "Touchstone file"); !r.empty()) return r;

@@ -9,6 +9,7 @@
 
 #include "ground/ground.hpp"
 #include "run/model_notes.hpp"
+#include "run/patch_checks.hpp"
 #include "state/end_join.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
@@ -434,6 +435,7 @@ void checkGeometry(State& st) {
   joinedRadiusRatio(st, s);
   junctionPatchSize(st, s);
   closeAndCrossing(st, s);
+  checkPatchGeometry(st);
 }
 
 void checkSweep(State& st) {
@@ -444,6 +446,7 @@ void checkSweep(State& st) {
   lengthAgainstWavelength(st, s, fmin, fmax);
   extendedKernelAdvice(st, s);
   lowOverGround(st, s, fmin);
+  checkPatchSize(st, fmax);
 }
 
 }  // namespace zav

@@ -136,14 +136,28 @@ double factorMatrix(State& st) {
   return cpuSeconds() - t0;
 }
 
+void tellProgress(State& st, Progress::Step step) {
+  if (!st.options.progress) return;
+  Progress p;
+  p.step = step;
+  p.frequency = st.seq.mhz;
+  p.frequencies = st.ctl.nfrq;
+  p.freq_mhz = st.save.freq_mhz;
+  p.unknowns = st.netcx.neq + st.netcx.neq2;
+  if (!st.options.progress(p)) throw RunStop{1, {}, std::string(kCancelledMessage)};
+}
+
 std::optional<MatrixTimingRecord> fillAndFactor(State& st) {
   // An NGF file in use: its factors stand; only new unknowns need a fill.
   if (st.matpar.icasx != 0 && st.netcx.neq2 == 0) return std::nullopt;
   MatrixTimingRecord t;
   t.freq_mhz = st.save.freq_mhz;
+  tellProgress(st, Progress::Step::fill);
   t.fill_s = fillMatrix(st);
   if (st.options.system != nullptr) showMatrix(st, *st.options.system);
+  tellProgress(st, Progress::Step::factor);
   t.factor_s = factorMatrix(st);
+  tellProgress(st, Progress::Step::factored);
   return t;
 }
 

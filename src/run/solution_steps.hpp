@@ -11,6 +11,7 @@
 
 #include "ngf/ngf_solve.hpp"
 #include "state/numbers.hpp"
+#include "state/progress.hpp"
 #include "state/results.hpp"
 
 namespace zav {
@@ -46,6 +47,11 @@ double factorMatrix(State& st);
 // Nothing to do (nullopt) when an NGF file in use has no new unknowns: its
 // factors stand.
 std::optional<MatrixTimingRecord> fillAndFactor(State& st);
+
+// Tells the run's progress function (RunOptions::progress) the step at the
+// present frequency; when it answers false the run stops (a RunStop with
+// kCancelledMessage, nothing listed).
+void tellProgress(State& st, Progress::Step step);
 
 // The solver of the structure's currents over the factored matrix area (the
 // system, then the current coefficients), as the excitations use it.

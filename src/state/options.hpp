@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "state/progress.hpp"
+
 namespace zav {
 
 // The classic capacity of the matrix area, in complex entries: 7500 x 7500.
@@ -47,15 +49,20 @@ struct RunOptions {
   // Shown the matrix and the excitations of every frequency solved here
   // (state/system_observer.hpp); null: nobody. Not owned.
   SystemObserver* system = nullptr;
-  // No segmentation warnings on the error stream (they are still counted).
+  // No warnings on the error stream (they are still counted and recorded)
+  // and no progress line.
   bool quiet = false;
+  // Told the progress of the run (null: nobody); returning false stops the
+  // run cleanly with the records made so far.
+  ProgressFunction progress;
   // Side files written from the result records at a normal end; empty for
   // none: the JSON document, the Touchstone file, the folder of CSV tables.
   std::string json_file;
   std::string touchstone_file;
   std::string csv_dir;
-  std::string plot_dir;  // the folder of SVG pictures
-  double z0 = 50.0;      // reference impedance of the Touchstone file and the SWR picture (ohms)
+  std::string plot_dir;   // the folder of SVG pictures
+  std::string html_file;  // the HTML report
+  double z0 = 50.0;       // reference impedance of the Touchstone file and the SWR picture (ohms)
 };
 
 }  // namespace zav

@@ -168,6 +168,11 @@ struct StructurePatch {
   double x = 0.0, y = 0.0, z = 0.0;
   double nx = 0.0, ny = 0.0, nz = 0.0;
   double area = 0.0;
+  // The unit tangents t1 and t2 of the patch's plane: the solver takes a
+  // patch as the square of its area along them (it divides it so at a
+  // wire junction), which is how the pictures draw it.
+  double t1x = 0.0, t1y = 0.0, t1z = 0.0;
+  double t2x = 0.0, t2y = 0.0, t2z = 0.0;
 };
 
 // An execution card (XQ, NE, NH, RP, WG) as it starts its work; the records

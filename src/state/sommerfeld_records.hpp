@@ -98,10 +98,45 @@ struct Ggrid {
   const std::complex<double>* table(int g) const {
     return g == 1 ? gtab1.data() : g == 2 ? gtab2.data() : gtab3.data();
   }
-  std::complex<double>& at(int g, int ir, int ith, int c) {
-    const int nr = gr_nr[g - 1];
-    return table(g)[(ir - 1) + nr * ((ith - 1) + gr_nth[g - 1] * (c - 1))];
+  std::complex<double>& at(int g, int ir, int ith, int c) { return table(g)[index(g, ir, ith, c)]; }
+  const std::complex<double>& at(int g, int ir, int ith, int c) const { return table(g)[index(g, ir, ith, c)]; }
+  int index(int g, int ir, int ith, int c) const {
+    return (ir - 1) + gr_nr[g - 1] * ((ith - 1) + gr_nth[g - 1] * (c - 1));
   }
+};
+
+// The table of the Sommerfeld correction near the image of the source, for
+// a ground whose correction changes over a distance far shorter than grid
+// 1's radial step: built beside ggrid (never stored in an NGF file) and used
+// in place of grid 1 for R below its fourth radial point (0.06 wavelength),
+// where grid 1's first sub-block would interpolate through its R = 0
+// column.
+//
+// Over such a ground the correction (in table units, the fields times
+// -j 4.77147 R exp(j k0 R)) falls from its quasi-static limit at R = 0 to
+// values thousands of times smaller within a few layer = 1/|kg| (the skin
+// depth of the ground over 2 pi: 1.4e-3 wavelength for sea water at 7 MHz,
+// 3e-7 for a metal), and then goes as 1/R. The table holds it times
+// 1 + R / layer, which is smooth across that fall. Its radial variable is
+// s = ln(1 + R / a), a the larger of the layer and the length that keeps the
+// first evaluated point at 1e-4 wavelength, where the integrals still
+// converge: uniform steps in s are short near the image and long towards
+// 0.06. The angles are grid 1's, so that at R = 0.06 both tables give the
+// same values.
+struct NearGrid {
+  static constexpr int kMaxRadial = 32;  // radial points at most
+  static constexpr int kAngles = 10;     // grid 1's angles 0, 10, ..., 90 deg
+  int nr = 0;                            // radial points (first R = 0, last R = rend); 0: no table
+  double layer = 0.0;                    // 1 / |kg|: the table holds the correction times 1 + R / layer
+  double a = 0.0;                        // length of the radial variable s = ln(1 + R / a)
+  double ds = 0.0;                       // step of s
+  double rend = 0.0;                     // last radius (grid 1's fourth); the table serves R < rend
+  std::complex<double> epsc{0.0, 0.0};   // dielectric constant it was built for
+  // (radial point, angle point, component), the radial index fastest, as in
+  // ggrid.
+  std::array<std::complex<double>, kMaxRadial * kAngles * 4> tab{};
+
+  std::complex<double>& at(int ir, int ith, int c) { return tab[(ir - 1) + nr * ((ith - 1) + kAngles * (c - 1))]; }
 };
 
 // Record `incom`: observation point and source orientation of the ground
@@ -116,7 +151,7 @@ struct Incom {
 // Cache of intrp: the grid and sub-block of the last interpolation and the
 // bicubic coefficients there, kept between calls (one per thread of a fill).
 struct IntrpCache {
-  int g = -10;                // grid of the cached coefficients; -10: none
+  int g = -10;                // grid of the cached coefficients (0 the near table); -10: none
   double dx = 1.0, dy = 1.0;  // its steps
   double xs = 0.0, ys = 0.0;  // its first radius and angle
   int ixs = -10, iys = -10;   // sub-block anchor

@@ -49,6 +49,7 @@ struct State {
   Gwav gwav;
   Sommerfeld somm;  // Sommerfeld integrals (evlcom, cntour and their working storage)
   Ggrid ggrid;
+  NearGrid neargrid;  // the Sommerfeld correction near the image, over a highly conducting ground
   Sequence seq;
   Summary summary;
 

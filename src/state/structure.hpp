@@ -50,6 +50,7 @@ struct Data {
   int npat = 0;            // total number of patches
   int npatcell = 0;        // patches in one symmetric cell
   int symflag = 0;         // symmetry flag (0 none, -1 rotation, 1/2 planes, +-3, 6)
+  int gnd_plane = 0;       // the ground flag of the GE card that ended the section (0: none)
 
   // Slot of patch k (1-based).
   int patchSlot(int k) const { return nslots + 1 - k; }

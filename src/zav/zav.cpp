@@ -5,11 +5,13 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "listing/sink.hpp"
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "output/html_report.hpp"
 #include "output/outputs.hpp"
 #include "output/planned_outputs.hpp"
 #include "output/record_collector.hpp"
@@ -88,6 +90,25 @@ Ending guarded(State& st, Body body) {
   return e;
 }
 
+// The caller's progress function, called one call at a time (the workers
+// of a shared sweep call it from their threads); once it has answered false
+// every later call answers false without it, so that every worker stops.
+struct SerialProgress {
+  std::mutex m;
+  bool stopped = false;
+};
+
+RunOptions withSerialProgress(RunOptions o, SerialProgress& s) {
+  if (!o.progress) return o;
+  o.progress = [&s, f = o.progress](const Progress& p) {
+    const std::lock_guard<std::mutex> hold(s.m);
+    if (s.stopped) return false;
+    s.stopped = !f(p);
+    return !s.stopped;
+  };
+  return o;
+}
+
 std::unique_ptr<State> newState(const RunOptions& options) {
   auto st = std::make_unique<State>();  // far too large for the stack
   st->options = options;
@@ -130,7 +151,8 @@ std::optional<Deck> loadDeck(const std::string& path) {
 Deck deckFromString(std::string text) { return Deck{std::move(text)}; }
 
 RunResult run(const Deck& deck, const RunOptions& options) {
-  auto st = newState(options);
+  SerialProgress progress;
+  auto st = newState(withSerialProgress(options, progress));
   auto listing = std::make_unique<StringSink>();
   StringSink* listingText = listing.get();
   StringSink* plotText = nullptr;
@@ -161,6 +183,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   r.stop_card = e.card;
   r.stop_hint = e.hint;
   r.stop_at_card = e.at_card;
+  r.cancelled = progress.stopped;
   r.listing = listingText->text();
   r.plotted = plotText != nullptr;
   if (plotText != nullptr) r.plot = plotText->text();
@@ -189,7 +212,8 @@ std::vector<std::string> listingLines(const State& st) {
 }
 
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
-  auto st = newState(options);
+  SerialProgress progress;
+  auto st = newState(withSerialProgress(options, progress));
   auto ownConsole = std::make_unique<StreamSink>(stdout);
   StreamSink* console = ownConsole.get();
   st->io.console = std::move(ownConsole);
@@ -253,6 +277,10 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
     return 1;
   }
   return 0;
+}
+
+std::optional<std::string> htmlReport(const RunRecords& records, const std::string& deck, double z0) {
+  return htmlReport(records, RunDescription{deck, "", true}, z0);
 }
 
 }  // namespace zav

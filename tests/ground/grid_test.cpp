@@ -103,6 +103,7 @@ class Interpolation : public ::testing::Test {
   void SetUp() override { kgrid(sm, gg, console, 299.8, 13.0, -3.0); }
   Sommerfeld sm;
   Ggrid gg;
+  NearGrid ng;  // not built: grid 1 serves every distance
   DiagnosticList console;
 };
 
@@ -122,7 +123,7 @@ TEST_F(Interpolation, ReproducesTheTableAtTheNodes) {
         if (g > 1 && ir == 1) continue;
         if (g == 3 && ith == 1) continue;
         cx f[4];
-        intrp(gg, ca, r, th, f);
+        intrp(gg, ng, ca, r, th, f);
         double scale = 0.0;
         for (int c = 1; c <= 4; ++c) scale = std::max(scale, std::abs(gg.at(g, ir, ith, c)));
         for (int c = 1; c <= 4; ++c) {
@@ -144,7 +145,7 @@ TEST_F(Interpolation, FollowsEvluaBetweenTheNodes) {
     for (const double deg : {2.5, 7.0, 17.5, 33.0, 55.0, 85.0}) {
       const double th = deg * 0.017453292519943295;
       cx f[4];
-      intrp(gg, ca, r, th, f);
+      intrp(gg, ng, ca, r, th, f);
       const auto want = tableValue(sm, console, r, th);
       for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(f[c] - want[c]) / largest(want));
     }
@@ -168,25 +169,91 @@ TEST_F(Interpolation, GridEdgesAndCacheIndependence) {
                        Case{0.5, std::nextafter(edgeTh, 1.0), 3}}) {
     IntrpCache fresh;
     cx want[4];
-    intrp(gg, fresh, c.r, c.th, want);
+    intrp(gg, ng, fresh, c.r, c.th, want);
     EXPECT_EQ(fresh.g, c.grid) << c.r << " " << c.th;
     for (const auto& [pr, pth] :
          {std::pair{0.19, 0.3}, std::pair{0.21, 0.3}, std::pair{0.5, 0.33}, std::pair{0.5, 0.36}}) {
       IntrpCache ca;
       cx f[4];
-      intrp(gg, ca, pr, pth, f);
-      intrp(gg, ca, c.r, c.th, f);
+      intrp(gg, ng, ca, pr, pth, f);
+      intrp(gg, ng, ca, c.r, c.th, f);
       for (int k = 0; k < 4; ++k) EXPECT_EQ(f[k], want[k]) << "after " << pr << " " << pth;
     }
   }
   IntrpCache ca;
   cx f[4], g[4];
-  intrp(gg, ca, 0.1, 0.5, f);
+  intrp(gg, ng, ca, 0.1, 0.5, f);
   kgrid(sm, gg, console, 299.8, 4.0, -1.0);
   IntrpCache fresh;
-  intrp(gg, ca, 0.1, 0.5, f);
-  intrp(gg, fresh, 0.1, 0.5, g);
+  intrp(gg, ng, ca, 0.1, 0.5, f);
+  intrp(gg, ng, fresh, 0.1, 0.5, g);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(f[k], g[k]);
+}
+
+// Over sea water and over a metal the correction falls from its R = 0
+// value to a thousandth of it within a few 1/|kg| (1.4e-3 and 3e-7
+// wavelength at 7.1 MHz), far inside grid 1's first radial step: grid 1's
+// cubics through its R = 0 column are wrong by orders of magnitude up to
+// R = 0.06 (seen: 7e3 times the value over the metal, 1.2 times over sea
+// water), while the near table follows evlua within 2e-3 of the largest
+// component (seen: 8e-4 over sea water, 5e-5 over the metal). At its last
+// radius it meets grid 1.
+TEST(NearGrid, FollowsTheIntegralsWhereGrid1MissesThem) {
+  for (const double sig : {5.0, 1e8}) {
+    SCOPED_TRACE(::testing::Message() << sig << " S/m");
+    Sommerfeld sm;
+    Ggrid gg;
+    NearGrid ng;
+    DiagnosticList console;
+    kgrid(sm, gg, console, 7.1, sig == 5.0 ? 80.0 : 13.0, sig);
+    ASSERT_TRUE(needsNearGrid(gg.gridepsc));
+    kgridNear(sm, gg, ng, console);
+    EXPECT_GT(ng.nr, 7);
+    EXPECT_LE(ng.nr, NearGrid::kMaxRadial);
+    EXPECT_EQ(ng.rend, nearGridReach(gg));
+    const NearGrid none;
+    IntrpCache ca, cb;
+    double nearWorst = 0.0, gridWorst = 0.0;
+    for (const double r : {0.002, 0.005, 0.013, 0.03, 0.05}) {
+      for (const double deg : {3.0, 45.0, 85.0}) {
+        const double th = deg * 0.017453292519943295;
+        const auto want = tableValue(sm, console, r, th);
+        cx f[4], g[4];
+        intrp(gg, ng, ca, r, th, f);
+        intrp(gg, none, cb, r, th, g);
+        for (int c = 0; c < 4; ++c) {
+          nearWorst = std::max(nearWorst, std::abs(f[c] - want[c]) / largest(want));
+          gridWorst = std::max(gridWorst, std::abs(g[c] - want[c]) / largest(want));
+        }
+      }
+    }
+    EXPECT_LT(nearWorst, 2e-3);
+    EXPECT_GT(gridWorst, 1.0);
+    // Just inside the reach the near table gives grid 1's value at it.
+    for (const double deg : {0.0, 35.0, 90.0}) {
+      const double th = deg * 0.017453292519943295;
+      cx f[4], g[4];
+      intrp(gg, ng, ca, std::nextafter(ng.rend, 0.0), th, f);
+      intrp(gg, ng, cb, ng.rend, th, g);
+      for (int c = 0; c < 4; ++c) EXPECT_LT(std::abs(f[c] - g[c]), 1e-6 * std::abs(g[c]) + 1e-12) << deg << " " << c;
+    }
+    EXPECT_TRUE(console.entries.empty());
+  }
+}
+
+// The near table is for grounds whose 1/|kg| is below 0.03 wavelength
+// (|eps| above 28.1); the grounds of ordinary soil keep grid 1 throughout:
+// average ground at 7.1 and 30 MHz, and the ground of the sweep deck.
+TEST(NearGrid, OnlyForHighlyConductingGrounds) {
+  struct Case {
+    double fmhz, epr, sig;
+    bool near;
+  };
+  for (const Case c : {Case{7.1, 13.0, 0.005, false}, Case{29.98, 13.0, 0.005, false}, Case{28.0, 10.0, 0.01, false},
+                       Case{7.1, 4.0, 0.001, false}, Case{7.1, 13.0, 0.05, true}, Case{7.1, 80.0, 5.0, true},
+                       Case{29.98, 1.0, 1e8, true}, Case{299.8, 28.0, 0.0, false}, Case{299.8, 28.2, 0.0, true}}) {
+    EXPECT_EQ(needsNearGrid(kgridEpsilon(c.fmhz, c.epr, c.sig)), c.near) << c.fmhz << " " << c.epr << " " << c.sig;
+  }
 }
 
 }  // namespace

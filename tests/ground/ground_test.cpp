@@ -23,12 +23,13 @@ TEST(Ground, ModelOfTheGroundRecord) {
       {2, 2, M::sommerfeld, 2}, {2, -3, M::reflection, 2}, {2, 7, M::reflection, 2},
   };
   const Ggrid grid{};
+  const NearGrid near{};
   const Gwav gwav{};
   for (const Case& c : cases) {
     Gnd g;
     g.gndkind = c.gndkind;
     g.gndmethod = c.gndmethod;
-    const Ground ground(g, grid, gwav);
+    const Ground ground(g, grid, near, gwav);
     EXPECT_EQ(ground.model(), c.model) << c.gndkind << " " << c.gndmethod;
     EXPECT_EQ(ground.passes(), c.passes) << c.gndkind << " " << c.gndmethod;
     EXPECT_EQ(ground.present(), c.model != M::free_space);

@@ -52,17 +52,18 @@ class GroundCorrection : public ::testing::Test {
   FieldVec9 integrated() {
     w.incom.gndeval = 1;
     FieldVec9 e{};
-    rom2(gnd, gg, gwav, w, notes, -w.dataj.srclen / 2.0, w.dataj.srclen / 2.0, e, 0.0);
+    rom2(gnd, gg, ng, gwav, w, notes, -w.dataj.srclen / 2.0, w.dataj.srclen / 2.0, e, 0.0);
     return e;
   }
   FieldVec9 lumped() {
     w.incom.gndeval = 2;
     FieldVec9 e{};
-    sflds(gnd, gg, gwav, w, 0.0, e);
+    sflds(gnd, gg, ng, gwav, w, 0.0, e);
     return e;
   }
   Sommerfeld sm;
   Ggrid gg;
+  NearGrid ng;  // not built: grid 1 serves every distance
   Gnd gnd;
   Gwav gwav;
   KernelWork w;
@@ -120,10 +121,10 @@ TEST_F(GroundCorrection, Rom2Intervals) {
   w.incom.gndeval = 1;
   FieldVec9 e;
   e.fill(cx(7.0, 7.0));
-  rom2(gnd, gg, gwav, w, notes, 0.01, 0.01, e, 0.0);
+  rom2(gnd, gg, ng, gwav, w, notes, 0.01, 0.01, e, 0.0);
   for (int i = 1; i <= 9; ++i) EXPECT_EQ(e[i], cx(0.0, 0.0));
   try {
-    rom2(gnd, gg, gwav, w, notes, 0.01, -0.01, e, 0.0);
+    rom2(gnd, gg, ng, gwav, w, notes, 0.01, -0.01, e, 0.0);
     FAIL() << "a reversed interval must stop";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.message, "ERROR - B LESS THAN A IN ROM2");

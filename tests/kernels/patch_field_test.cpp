@@ -19,6 +19,7 @@ namespace {
 
 // The patch kernels read no Sommerfeld tables.
 const Ggrid kNoGrid{};
+const NearGrid kNoNear{};
 const Gwav kNoGwav{};
 
 using testing::dist;
@@ -80,11 +81,11 @@ TEST(PatchKernels, FreeSpaceFieldsAreThoseOfAPointCurrentElement) {
     loadPatch(w, area, c, kT1, kT2);
     Gnd free;
     w.dataj.ppass = 1;
-    unere(Ground(free, kNoGrid, kNoGwav), w, p[0], p[1], p[2]);
+    unere(Ground(free, kNoGrid, kNoNear, kNoGwav), w, p[0], p[1], p[2]);
     const V e1 = dipoleE(area, kT1, off), e2 = dipoleE(area, kT2, off);
     EXPECT_LT(dist(fa(w.dataj), e1), 1e-9 * norm(e1));
     EXPECT_LT(dist(fb(w.dataj), e2), 1e-9 * norm(e2));
-    hintg(Ground(free, kNoGrid, kNoGwav), w, p[0], p[1], p[2]);
+    hintg(Ground(free, kNoGrid, kNoNear, kNoGwav), w, p[0], p[1], p[2]);
     const V h1 = dipoleH(area, kT1, off), h2 = dipoleH(area, kT2, off);
     EXPECT_LT(dist(fa(w.dataj), h1), 1e-8 * norm(h1));
     EXPECT_LT(dist(fb(w.dataj), h2), 1e-8 * norm(h2));
@@ -108,10 +109,10 @@ TEST(PatchKernels, PerfectGroundImageIsTheMirroredElement) {
   KernelWork w;
   loadPatch(w, area, c, kT1, kT2);
   w.dataj.ppass = 2;
-  unere(Ground(pec, kNoGrid, kNoGwav), w, p[0], p[1], p[2]);
+  unere(Ground(pec, kNoGrid, kNoNear, kNoGwav), w, p[0], p[1], p[2]);
   const V ei = dipoleE(area, t1i, offi);
   EXPECT_LT(dist(fa(w.dataj), ei), 1e-9 * norm(ei));
-  hintg(Ground(pec, kNoGrid, kNoGwav), w, p[0], p[1], p[2]);
+  hintg(Ground(pec, kNoGrid, kNoNear, kNoGwav), w, p[0], p[1], p[2]);
   const V hd = dipoleH(area, kT1, off), hi = dipoleH(area, t1i, offi);
   const V h{hd[0] + hi[0], hd[1] + hi[1], hd[2] + hi[2]};
   EXPECT_LT(dist(fa(w.dataj), h), 1e-8 * norm(h));
@@ -132,12 +133,12 @@ TEST(PatchKernels, FiniteGroundTendsToThePerfectGround) {
     loadPatch(a, 0.002, c, kT1, kT2);
     loadPatch(b, 0.002, c, kT1, kT2);
     a.dataj.ppass = b.dataj.ppass = 2;
-    unere(Ground(pec, kNoGrid, kNoGwav), a, p[0], p[1], p[2]);
-    unere(Ground(fin, kNoGrid, kNoGwav), b, p[0], p[1], p[2]);
+    unere(Ground(pec, kNoGrid, kNoNear, kNoGwav), a, p[0], p[1], p[2]);
+    unere(Ground(fin, kNoGrid, kNoNear, kNoGwav), b, p[0], p[1], p[2]);
     EXPECT_LT(dist(fa(a.dataj), fa(b.dataj)), 1e-6 * norm(fa(a.dataj)));
     EXPECT_LT(dist(fb(a.dataj), fb(b.dataj)), 1e-6 * norm(fb(a.dataj)));
-    hintg(Ground(pec, kNoGrid, kNoGwav), a, p[0], p[1], p[2]);
-    hintg(Ground(fin, kNoGrid, kNoGwav), b, p[0], p[1], p[2]);
+    hintg(Ground(pec, kNoGrid, kNoNear, kNoGwav), a, p[0], p[1], p[2]);
+    hintg(Ground(fin, kNoGrid, kNoNear, kNoGwav), b, p[0], p[1], p[2]);
     EXPECT_LT(dist(fa(a.dataj), fa(b.dataj)), 1e-6 * norm(fa(a.dataj)));
     EXPECT_LT(dist(fb(a.dataj), fb(b.dataj)), 1e-6 * norm(fb(a.dataj)));
   }
@@ -149,14 +150,14 @@ TEST(PatchKernels, PointOnTheCentreGivesNoField) {
   w.dataj.fa = {cx(1.0), cx(1.0), cx(1.0)};
   Gnd free;
   w.dataj.ppass = 1;
-  unere(Ground(free, kNoGrid, kNoGwav), w, 0.0, 0.0, 0.0);
+  unere(Ground(free, kNoGrid, kNoNear, kNoGwav), w, 0.0, 0.0, 0.0);
   EXPECT_EQ(norm(fa(w.dataj)) + norm(fb(w.dataj)), 0.0);
   // Over ground the point on the patch's own centre still sees the image.
   Gnd pec;
   pec.gndkind = 2;
   pec.gndmethod = 1;
   loadPatch(w, 0.01, {0.0, 0.0, 0.1}, kT1, kT2);
-  hintg(Ground(pec, kNoGrid, kNoGwav), w, 0.0, 0.0, 0.1);
+  hintg(Ground(pec, kNoGrid, kNoNear, kNoGwav), w, 0.0, 0.0, 0.1);
   const V hi = dipoleH(0.01, {-kT1[0], -kT1[1], kT1[2]}, {0.0, 0.0, 0.2});
   EXPECT_LT(dist(fa(w.dataj), hi), 1e-8 * norm(hi));
 }

@@ -17,10 +17,11 @@ namespace {
 
 // No Sommerfeld ground in these cases: empty tables and ground-wave record.
 const Ggrid kNoGrid{};
+const NearGrid kNoNear{};
 const Gwav kNoGwav{};
 
 // The ground of parameters g without Sommerfeld tables.
-Ground plain(const Gnd& g) { return Ground(g, kNoGrid, kNoGwav); }
+Ground plain(const Gnd& g) { return Ground(g, kNoGrid, kNoNear, kNoGwav); }
 
 using namespace testing;  // C, V, R3 and the vector and source helpers
 

@@ -39,7 +39,17 @@ struct Listing {
 class DeckFixture : public ZavProcess {
  protected:
   Listing runDeck(const std::string& relativePath) {
-    const auto r = run({std::string(ZAV_SOURCE_DIR) + "/" + relativePath, "out.lst"}, "");
+    return runDeckAt(std::string(ZAV_SOURCE_DIR) + "/" + relativePath);
+  }
+  // A deck the test writes itself, run from the temporary directory.
+  Listing runWrittenDeck(const std::string& deck) {
+    writeFile(path("written.deck"), deck);
+    return runDeckAt(path("written.deck").string());
+  }
+
+ private:
+  Listing runDeckAt(const std::string& deckPath) {
+    const auto r = run({deckPath, "out.lst"}, "");
     Listing l;
     l.status = r.status;
     l.lines = crlfLines(readFile(path("out.lst")));
