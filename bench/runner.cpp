@@ -456,38 +456,54 @@ bool allOk(const std::vector<Result>& results) {
 }  // namespace
 
 // One end-to-end run of zav2d on a benchmark deck.
-struct DeckRun {
+// One whole run of a bench deck: the deck, the options beyond --threads,
+// and the program (this build's zav2d, or the one of --before).
+struct DeckCase {
   std::string deck;
   int threads = 0;
-  int status = -1;
-  double wall_s = 0.0;
-  long peak_kib = 0;  // the child's maximum resident set
+  std::string option, value;  // one more option and its value ("" for none)
 };
 
-// Runs zav2d --threads N on bench/decks/NAME.deck, the listing into a
-// temporary folder; wall-clock time and the child's peak memory (wait4).
-DeckRun runDeck(const std::string& name, int threads, const std::string& folder) {
+struct DeckRun {
+  DeckCase c;
+  bool before = false;  // run by the --before program
+  int status = -1;
+  double wall_s = 0.0;
+  double cpu_s = 0.0;  // the child's processor time, user and system
+  long peak_kib = 0;   // the child's maximum resident set
+};
+
+// Runs zav2d --threads N [OPTION VALUE] on bench/decks/NAME.deck, the listing
+// into a temporary folder; wall-clock time, the child's processor time and
+// peak memory (wait4).
+DeckRun runDeck(const DeckCase& c, const char* exe, const std::string& folder) {
   DeckRun r;
-  r.deck = name;
-  r.threads = threads;
-  const std::string deck = std::string(ZAV_BENCH_DECKS) + "/" + name + ".deck";
-  const std::string listing = folder + "/" + name + "-" + std::to_string(threads) + ".lst";
-  const std::string t = std::to_string(threads);
+  r.c = c;
+  const std::string deck = std::string(ZAV_BENCH_DECKS) + "/" + c.deck + ".deck";
+  const std::string listing = folder + "/" + c.deck + "-" + std::to_string(c.threads) + ".lst";
+  const std::string t = std::to_string(c.threads);
   std::fflush(stdout);
   const auto t0 = Clock::now();
   const pid_t pid = fork();
   if (pid < 0) return r;
   if (pid == 0) {
-    // The program's console and warnings are not the benchmark's.
+    // The program's console and warnings are not the benchmark's. Its
+    // OpenBLAS sees the environment of a user's run (bench/run sets one
+    // thread for the runner's own zgetrf).
+    unsetenv("OPENBLAS_NUM_THREADS");
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
-    execl(ZAV2D_EXE, ZAV2D_EXE, "--threads", t.c_str(), deck.c_str(), listing.c_str(), static_cast<char*>(nullptr));
+    std::vector<const char*> args = {exe, "--threads", t.c_str()};
+    if (!c.option.empty()) args.insert(args.end(), {c.option.c_str(), c.value.c_str()});
+    args.insert(args.end(), {deck.c_str(), listing.c_str(), nullptr});
+    execv(exe, const_cast<char* const*>(args.data()));
     _exit(127);
   }
   int wstatus = 0;
   rusage ru{};
   if (wait4(pid, &wstatus, 0, &ru) != pid) return r;
   r.wall_s = seconds(t0, Clock::now());
+  r.cpu_s = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec * 1e-6;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   r.peak_kib = ru.ru_maxrss;
   return r;
@@ -519,20 +535,21 @@ nlohmann::json resultJson(const char* structure, const Result& r) {
   return j;
 }
 
-// A deck run `repeat` times: the median wall time, the largest peak, the
-// first failing status.
-DeckRun measureDeck(const std::string& name, int threads, const std::string& folder, int repeat) {
-  std::vector<double> walls;
+// A deck run `repeat` times: the median wall and processor times, the
+// largest peak, the first failing status.
+DeckRun measureDeck(const DeckCase& c, const char* exe, const std::string& folder, int repeat) {
+  std::vector<double> walls, cpus;
   DeckRun r;
   for (int k = 0; k < repeat; ++k) {
-    const DeckRun x = runDeck(name, threads, folder);
+    const DeckRun x = runDeck(c, exe, folder);
     if (k == 0 || (r.status == 0 && x.status != 0)) r.status = x.status;
-    r.deck = x.deck;
-    r.threads = x.threads;
+    r.c = x.c;
     r.peak_kib = std::max(r.peak_kib, x.peak_kib);
     walls.push_back(x.wall_s);
+    cpus.push_back(x.cpu_s);
   }
   r.wall_s = median(walls);
+  r.cpu_s = median(cpus);
   return r;
 }
 
@@ -544,7 +561,7 @@ struct Plan {
     int threads;
   };
   std::vector<Case> cases;
-  std::vector<std::pair<std::string, int>> decks;  // deck name, threads
+  std::vector<DeckCase> decks;
   int repeat = 1;
   bool fillOnly = false;  // --fill: the matrices are filled, not factored
 };
@@ -559,8 +576,15 @@ Plan figuresPlan(int p) {
     for (int n : {1000, 2000, 4000}) plan.cases.push_back({Kind::grid, n, t});
   plan.cases.push_back({Kind::grid, 7500, p});
   for (int t : counts)
-    for (const char* d : {"solve1000", "pattern1000", "nearfield1000"}) plan.decks.emplace_back(d, t);
-  plan.decks.emplace_back("grid7500", p);
+    for (const char* d : {"solve1000", "pattern1000", "nearfield1000"}) plan.decks.push_back({d, t, "", ""});
+  plan.decks.push_back({"grid7500", p, "", ""});
+  // The matrix on files against the matrix in memory: the 3960-unknown grid
+  // with a third of its matrix as capacity, and the same in memory.
+  plan.decks.push_back({"grid4000", p, "", ""});
+  plan.decks.push_back({"grid4000", p, "--core", std::to_string(3960 * 3960 / 3)});
+  // A matrix beyond the classic capacity (9940 unknowns, 1.6 GB) with the
+  // default capacity, which follows the machine's memory.
+  plan.decks.push_back({"grid10000", p, "", ""});
   return plan;
 }
 
@@ -637,22 +661,22 @@ nlohmann::json printRequests(const std::vector<DeckRun>& runs) {
   nlohmann::json out = nlohmann::json::array();
   auto find = [&](const std::string& name, int t) -> const DeckRun* {
     for (const DeckRun& r : runs)
-      if (r.deck == name && r.threads == t && r.status == 0) return &r;
+      if (r.c.deck == name && r.c.threads == t && r.status == 0 && !r.before) return &r;
     return nullptr;
   };
   bool header = false;
   for (const DeckRun& base : runs) {
-    if (base.deck != "solve1000" || base.status != 0) continue;
+    if (base.c.deck != "solve1000" || base.status != 0 || base.before) continue;
     for (const char* name : {"pattern1000", "nearfield1000"}) {
-      const DeckRun* with = find(name, base.threads);
+      const DeckRun* with = find(name, base.c.threads);
       if (with == nullptr) continue;
       if (!header) {
         std::printf("  the requests alone (the run less solve1000):\n%-14s %4s %9s\n", "deck", "thr", "request s");
         header = true;
       }
       const double t = with->wall_s - base.wall_s;
-      std::printf("%-14s %4d %9.3f\n", name, base.threads, t);
-      out.push_back({{"deck", name}, {"threads", base.threads}, {"request_s", t}});
+      std::printf("%-14s %4d %9.3f\n", name, base.c.threads, t);
+      out.push_back({{"deck", name}, {"threads", base.c.threads}, {"request_s", t}});
     }
   }
   if (header) std::printf("\n");
@@ -664,11 +688,16 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   std::vector<int> threadCounts;
   std::string jsonFile;
+  std::string before;  // --before ZAV2D: the whole runs also with that program
   int repeat = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a(argv[i]);
     if (a == "--json" && i + 1 < argc) {
       jsonFile = argv[++i];
+      continue;
+    }
+    if (a == "--before" && i + 1 < argc) {
+      before = argv[++i];
       continue;
     }
     if (a == "--figures") {
@@ -713,7 +742,7 @@ int main(int argc, char** argv) {
           stderr,
           "usage: zav_bench [--grid | --dipoles | --decks] [--fill] [--threads N ...] [--repeat R] [--json FILE] "
           "[SEGMENTS ...]\n"
-          "       zav_bench --figures [--json FILE]\n"
+          "       zav_bench --figures [--json FILE] [--before ZAV2D]\n"
           "  SEGMENTS: multiples of %d up to 7500; default 250 500 1000 2000\n",
           kSegsPerDipole);
       return 2;
@@ -739,7 +768,7 @@ int main(int argc, char** argv) {
     if (decks) {
       for (const char* name :
            {"solve1000", "pattern1000", "nearfield1000", "junctions", "grid2000", "grid4000", "grid7500"})
-        for (int t : threadCounts) plan.decks.emplace_back(name, t);
+        for (int t : threadCounts) plan.decks.push_back({name, t, "", ""});
     }
   }
 
@@ -793,19 +822,31 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zav_bench: cannot create a temporary folder\n");
       return 1;
     }
-    std::printf("Whole runs of zav2d (wall-clock seconds, peak resident MiB):\n%-14s %4s %9s %10s %6s\n", "deck", "thr",
-                "wall s", "peak MiB", "status");
+    std::printf(
+        "Whole runs of zav2d (wall-clock and processor seconds, peak resident MiB)%s:\n%-14s %4s %-16s %-6s %9s %9s "
+        "%10s %6s\n",
+        before.empty() ? "" : ", this build's and the one of --before", "deck", "thr", "option", "build", "wall s",
+        "cpu s", "peak MiB", "status");
     std::vector<DeckRun> runs;
-    for (const auto& [name, t] : plan.decks) {
-      const DeckRun r = measureDeck(name, t, folder, plan.repeat);
-      std::printf("%-14s %4d %9.3f %10.1f %6d\n", name.c_str(), t, r.wall_s, r.peak_kib / 1024.0, r.status);
-      doc["decks"].push_back({{"deck", r.deck},
-                              {"threads", r.threads},
-                              {"status", r.status},
-                              {"wall_s", r.wall_s},
-                              {"peak_mib", r.peak_kib / 1024.0}});
-      ok = ok && r.status == 0;
-      runs.push_back(r);
+    for (const DeckCase& c : plan.decks) {
+      for (const bool old : {false, true}) {
+        if (old && before.empty()) continue;
+        DeckRun r = measureDeck(c, old ? before.c_str() : ZAV2D_EXE, folder, plan.repeat);
+        r.before = old;
+        const std::string option = c.option.empty() ? "" : c.option + " " + c.value;
+        std::printf("%-14s %4d %-16s %-6s %9.3f %9.3f %10.1f %6d\n", c.deck.c_str(), c.threads, option.c_str(),
+                    old ? "before" : "this", r.wall_s, r.cpu_s, r.peak_kib / 1024.0, r.status);
+        doc["decks"].push_back({{"deck", c.deck},
+                                {"threads", c.threads},
+                                {"option", option},
+                                {"build", old ? "before" : "this"},
+                                {"status", r.status},
+                                {"wall_s", r.wall_s},
+                                {"cpu_s", r.cpu_s},
+                                {"peak_mib", r.peak_kib / 1024.0}});
+        ok = ok && r.status == 0;
+        runs.push_back(r);
+      }
     }
     std::printf("\n");
     doc["requests"] = printRequests(runs);

@@ -88,45 +88,38 @@ std::istream& deck(State& st) {
   if (!st.io.deck) throw std::logic_error("card read without an open deck");
   return *st.io.deck;
 }
+
+// Parses the next card into the reader's value arrays and copies them into
+// the card's fields, named in order by `ints` and `reals`; `endMnemonic` at
+// the end of the deck. One piece for both kinds of card: they differ only in
+// their field counts and names.
+template <class Card, int NI, int NR, std::size_t NIF, std::size_t NRF>
+Card readCard(State& st, Arr1<int, NI>& intval, Arr1<double, NR>& reaval, const char* endMnemonic,
+              int Card::*const (&ints)[NIF], double Card::*const (&reals)[NRF]) {
+  static_assert(NIF == NI && NRF == NR, "one named field per parsed value");
+  Card c;
+  int ieof = 0;
+  parsit(st, deck(st), NI, NR, c.mnemonic, std::span<int>(intval.data1(), NI), std::span<double>(reaval.data1(), NR),
+         ieof);
+  if (ieof < 0) c.mnemonic = endMnemonic;
+  for (int k = 0; k < NI; ++k) c.*ints[k] = intval[k + 1];
+  for (int k = 0; k < NR; ++k) c.*reals[k] = reaval[k + 1];
+  return c;
+}
 }  // namespace
 
 ControlCard readmn(State& st) {
-  Reader& rd = st.reader;
-  ControlCard c;
-  int ieof = 0;
-  parsit(st, deck(st), 4, 6, c.mnemonic, std::span<int>(rd.mn_intval.data1(), 4),
-         std::span<double>(rd.mn_reaval.data1(), 6), ieof);
-  if (ieof < 0) c.mnemonic = "EN";
-  c.i1 = rd.mn_intval[1];
-  c.i2 = rd.mn_intval[2];
-  c.i3 = rd.mn_intval[3];
-  c.i4 = rd.mn_intval[4];
-  c.f1 = rd.mn_reaval[1];
-  c.f2 = rd.mn_reaval[2];
-  c.f3 = rd.mn_reaval[3];
-  c.f4 = rd.mn_reaval[4];
-  c.f5 = rd.mn_reaval[5];
-  c.f6 = rd.mn_reaval[6];
-  return c;
+  using C = ControlCard;
+  static constexpr int C::*kInts[] = {&C::i1, &C::i2, &C::i3, &C::i4};
+  static constexpr double C::*kReals[] = {&C::f1, &C::f2, &C::f3, &C::f4, &C::f5, &C::f6};
+  return readCard<C>(st, st.reader.mn_intval, st.reader.mn_reaval, "EN", kInts, kReals);
 }
 
 GeometryCard readgm(State& st) {
-  Reader& rd = st.reader;
-  GeometryCard c;
-  int ieof = 0;
-  parsit(st, deck(st), 2, 7, c.mnemonic, std::span<int>(rd.gm_intval.data1(), 2),
-         std::span<double>(rd.gm_reaval.data1(), 7), ieof);
-  if (ieof < 0) c.mnemonic = "GE";
-  c.i1 = rd.gm_intval[1];
-  c.i2 = rd.gm_intval[2];
-  c.f1 = rd.gm_reaval[1];
-  c.f2 = rd.gm_reaval[2];
-  c.f3 = rd.gm_reaval[3];
-  c.f4 = rd.gm_reaval[4];
-  c.f5 = rd.gm_reaval[5];
-  c.f6 = rd.gm_reaval[6];
-  c.f7 = rd.gm_reaval[7];
-  return c;
+  using C = GeometryCard;
+  static constexpr int C::*kInts[] = {&C::i1, &C::i2};
+  static constexpr double C::*kReals[] = {&C::f1, &C::f2, &C::f3, &C::f4, &C::f5, &C::f6, &C::f7};
+  return readCard<C>(st, st.reader.gm_intval, st.reader.gm_reaval, "GE", kInts, kReals);
 }
 
 }  // namespace zav

@@ -213,12 +213,12 @@ void rdpat(State& st) {
 
   // Gain factors.
   double gcon = 0.0, gcop = 0.0;
-  const bool planeWave = (k.exc_type >= 1 && k.exc_type <= 3) || k.exc_type > 5;
-  if (planeWave) {
+  const Excitation exc(k);
+  if (exc.planeWave()) {
     gcon = kFourPi / (k.src_moment * k.src_moment + 1.0);
     gcop = gcon;
   } else {
-    if (k.exc_type == 4) {
+    if (exc.currentSource()) {
       // Input power of the elementary current source: the power radiated by
       // a short dipole of moment src_moment (A m), eta pi / 3 times the
       // square of the moment in wavelengths.

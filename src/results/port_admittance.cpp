@@ -67,7 +67,7 @@ void portAdmittances(State& st, StructureSolve& solver) {
   const int n = st.vsorc.naf + st.vsorc.ncsd;
   if (st.options.touchstone_file.empty() || n < 2) return;
   const int kind = st.ctl.exc_type;
-  if (kind != 0 && kind != 5) return;
+  if (!Excitation(st.ctl).voltageSources()) return;
 
   PortAdmittanceRecord r;
   r.freq_mhz = st.save.freq_mhz;

@@ -162,7 +162,7 @@ void cardEX(State& st, const ControlCard& c) {
   }
   // Plane wave (1 linear, 2 right, 3 left elliptic) or current source (4).
   if (c.i1 != 4) refuseHugeRequest(st, c, runs(c.i2) * runs(c.i3));
-  if (k.exc_type == 0 || k.exc_type == 5) st.netcx.netfact = 0;
+  if (Excitation(k).voltageSources()) st.netcx.netfact = 0;
   k.exc_type = c.i1;
   k.nthi = c.i2;
   k.nphi = c.i3;

@@ -72,8 +72,6 @@ enum class At {
 // The five empty lines written before the driver reads the next card.
 void returnGap(State& st) { write(st.listing(), "(/////)"); }
 
-bool planeWave(const State& st) { return st.ctl.exc_type >= 1 && st.ctl.exc_type <= 3; }
-
 // Step 1, first part: the geometry copies in metres (once per structure)
 // and the storage plan.
 void frequencySetup(State& st) {
@@ -211,7 +209,7 @@ void solveDirectionsAhead(State& st, PartitionedSolve& solver) {
 std::span<const cx> solvedDirection(State& st, PartitionedSolve& solver) {
   const Control& k = st.ctl;
   Sequence& q = st.seq;
-  if (!planeWave(st) || static_cast<long>(k.nthi) * k.nphi <= 1) return {};
+  if (!Excitation(st.ctl).planeWave() || static_cast<long>(k.nthi) * k.nphi <= 1) return {};
   const std::size_t len = static_cast<std::size_t>(st.netcx.neq + st.netcx.neq2) + 1;
   if (q.dir_count == 0 || q.dir_len != len || q.inc < q.dir_first || q.inc >= q.dir_first + q.dir_count) {
     solveDirectionsAhead(st, solver);
@@ -230,7 +228,7 @@ void excitation(State& st) {
   // A voltage-source excitation without a single source (no EX card, or
   // only EX cards of other types before it was reset) drives nothing: the
   // currents are zero and the power budget divides zero by zero.
-  if ((k.exc_type == 0 || k.exc_type == 5) && st.vsorc.naf == 0 && st.vsorc.ncsd == 0) {
+  if (Excitation(k).voltageSources() && st.vsorc.naf == 0 && st.vsorc.ncsd == 0) {
     stopWith(st.listing(), "(///,10X,'ERROR - NO EXCITATION - NO VOLTAGE SOURCE (EX CARD) FOR THE SOLUTION')");
   }
   ExcitationRecord exc;
@@ -259,7 +257,7 @@ void excitation(State& st) {
   st.fpat.pwr_loss = currents.structure_loss;  // the pattern's gains read it
   storeReceivingMagnitude(st, currents);
   st.reports.publish(&Report::currents, currents);
-  if (k.exc_type == 0 || k.exc_type == 5) {
+  if (Excitation(k).voltageSources()) {
     st.reports.publish(&Report::powerBudget, powerBudgetOf(st, currents.structure_loss));
   }
   k.igo = 4;
@@ -272,7 +270,7 @@ void excitation(State& st) {
 bool nextDirection(State& st) {
   Control& k = st.ctl;
   Sequence& q = st.seq;
-  if (!planeWave(st)) return false;
+  if (!Excitation(st.ctl).planeWave()) return false;
   ++q.inc;
   if (stepDirection(k, q.nthic, q.nphic)) return true;
   q.nphic = 1;
@@ -290,7 +288,7 @@ void countPasses(State& st) {
   const Fpat& fp = st.fpat;
   auto atLeast1 = [](double v) { return v < 1.0 ? 1.0 : v; };
   const double freqs = atLeast1(k.nfrq);
-  const double dirs = planeWave(st) ? atLeast1(k.nthi) * atLeast1(k.nphi) : 1.0;
+  const double dirs = Excitation(st.ctl).planeWave() ? atLeast1(k.nthi) * atLeast1(k.nphi) : 1.0;
   double points = 0.0;
   if (st.gnd.farmode != -1) points += atLeast1(fp.n_theta) * atLeast1(fp.n_phi);
   if (fp.nf_mode != -1) points += atLeast1(fp.nf_nx) * atLeast1(fp.nf_ny) * atLeast1(fp.nf_nz);
@@ -388,7 +386,7 @@ void execute(State& st) {
         excitation(st);
         if (k.iflow != 7) {
           at = At::nearField;
-        } else if (planeWave(st)) {
+        } else if (Excitation(st.ctl).planeWave()) {
           at = At::nextDir;
         } else if (k.nfrq == 1) {
           returnGap(st);

@@ -69,6 +69,36 @@ struct Control {
   double extim = 0.0;      // processor time at start-up, seconds
 };
 
+// The excitation types of the EX card; the numbers are the card's.
+enum class ExcitationType : int {
+  applied_field = 0,        // voltage source as an applied field
+  linear_wave = 1,          // plane wave, linear polarization
+  right_elliptic_wave = 2,  // plane wave, right-hand elliptic
+  left_elliptic_wave = 3,   // plane wave, left-hand elliptic
+  current_source = 4,       // elementary current source
+  slope_discontinuity = 5,  // voltage source as a current-slope discontinuity
+};
+
+// A const view of the excitation in force (the last EX card): the one place
+// that says which kind of source drives the structure.
+class Excitation {
+ public:
+  explicit Excitation(const Control& k) : type_(static_cast<ExcitationType>(k.exc_type)) {}
+  ExcitationType type() const { return type_; }
+  bool planeWave() const {
+    return type_ == ExcitationType::linear_wave || type_ == ExcitationType::right_elliptic_wave ||
+           type_ == ExcitationType::left_elliptic_wave;
+  }
+  bool currentSource() const { return type_ == ExcitationType::current_source; }
+  // Voltage sources on segments (either model): the structure has ports.
+  bool voltageSources() const {
+    return type_ == ExcitationType::applied_field || type_ == ExcitationType::slope_discontinuity;
+  }
+
+ private:
+  ExcitationType type_;
+};
+
 // Record `fpat`: radiation-pattern and near-field requests.
 struct Fpat {
   // Pattern request (RP, or XQ with I1 != 0); farmode lives in Gnd.

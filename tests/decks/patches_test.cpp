@@ -160,50 +160,61 @@ std::string gradedPlate(double side, int& n) {
 // tends to 1 as the plate grows: 0.883, 0.943, 0.966 (the patch equations
 // give an open plate its optics current, which does not conserve power at
 // the edges; a closed box graded the same way gives 0.940 and 0.994 for
-// sides of 1 and 2).
-TEST(PatchRuns, MonopoleOnAGrowingPlateTendsToItsImage) {
+// sides of 1 and 2). One case per side, each with the bounds of its side
+// (the bounds of the sides do not overlap, so they also hold the order).
+struct GrowingPlate {
+  double side;
+  double impedance_off;  // largest relative distance from the impedance over the ground
+  double gain;           // average power gain over the sphere, to 0.01
+};
+
+void PrintTo(const GrowingPlate& p, std::ostream* os) { *os << "side " << p.side; }
+
+class MonopoleOnAGrowingPlate : public ::testing::TestWithParam<GrowingPlate> {};
+
+TEST_P(MonopoleOnAGrowingPlate, TendsToItsImage) {
+  const GrowingPlate& p = GetParam();
   const double pi = std::acos(-1.0);
   const std::string mono = "GW 1 5 0 0 0 0 0 .25 .001\n";
   const Solved g = solve(deck(mono, "GE 1", "GN 1\nEX 0 1 1 0 1\nXQ\n"));
   const cx ground = impedance(g, 1);
   const auto& overGround = g.result.records.currents.at(0).segments;
-  double last = 1e30, lastGain = 0.0;
-  for (const double side : {1.0, 2.0, 4.0}) {
-    int n = 0;
-    const std::string plateCards = gradedPlate(side, n);
-    const Solved s = solve(deck(mono + plateCards, "GE 0", "EX 0 1 1 0 1\nRP 0 37 72 1001 0 0 5 5\n"));
-    const cx z = impedance(s, 1);
-    const double off = std::abs(z - ground) / std::abs(ground);
-    EXPECT_LT(off, last) << "side " << side << ": " << z;
-    last = off;
+  int n = 0;
+  const std::string plateCards = gradedPlate(p.side, n);
+  const Solved s = solve(deck(mono + plateCards, "GE 0", "EX 0 1 1 0 1\nRP 0 37 72 1001 0 0 5 5\n"));
+  const cx z = impedance(s, 1);
+  EXPECT_LT(std::abs(z - ground) / std::abs(ground), p.impedance_off) << z;
 
-    const auto& c = s.result.records.currents.at(0);
-    ASSERT_EQ(c.patches.size(), static_cast<std::size_t>(n + 3));
-    const double base = c.segments[0].current.magnitude;
-    for (std::size_t k = 1; k < 5; ++k) {
-      EXPECT_NEAR(c.segments[k].current.magnitude / base,
-                  overGround[k].current.magnitude / overGround[0].current.magnitude, 0.01)
-          << "side " << side << " segment " << k + 1;
-    }
-    // The four sub-patches of the centre patch are the patches nearest the
-    // wire (their centres 0.0027 from it; the next are 0.0077 away).
-    int subPatches = 0;
-    for (const PatchCurrent& q : c.patches) {
-      const double rho = std::hypot(q.x, q.y);
-      if (rho > 0.004) continue;
-      ++subPatches;
-      const double density = std::sqrt(std::norm(q.ex) + std::norm(q.ey) + std::norm(q.ez));
-      EXPECT_NEAR(2 * pi * rho * density / base, 1.0, 0.02) << "side " << side << " patch " << q.patch;
-    }
-    EXPECT_EQ(subPatches, 4);
-    const auto avg = rd::averageGains(s.listing);
-    ASSERT_EQ(avg.size(), 1u);
-    EXPECT_GT(avg[0], lastGain) << "side " << side;
-    lastGain = avg[0];
+  const auto& c = s.result.records.currents.at(0);
+  ASSERT_EQ(c.patches.size(), static_cast<std::size_t>(n + 3));
+  const double base = c.segments[0].current.magnitude;
+  for (std::size_t k = 1; k < 5; ++k) {
+    EXPECT_NEAR(c.segments[k].current.magnitude / base,
+                overGround[k].current.magnitude / overGround[0].current.magnitude, 0.01)
+        << "segment " << k + 1;
   }
-  EXPECT_LT(last, 0.003);
-  EXPECT_NEAR(lastGain, 1.0, 0.04);
+  // The four sub-patches of the centre patch are the patches nearest the
+  // wire (their centres 0.0027 from it; the next are 0.0077 away).
+  int subPatches = 0;
+  for (const PatchCurrent& q : c.patches) {
+    const double rho = std::hypot(q.x, q.y);
+    if (rho > 0.004) continue;
+    ++subPatches;
+    const double density = std::sqrt(std::norm(q.ex) + std::norm(q.ey) + std::norm(q.ez));
+    EXPECT_NEAR(2 * pi * rho * density / base, 1.0, 0.02) << "patch " << q.patch;
+  }
+  EXPECT_EQ(subPatches, 4);
+  const auto avg = rd::averageGains(s.listing);
+  ASSERT_EQ(avg.size(), 1u);
+  EXPECT_NEAR(avg[0], p.gain, 0.01);
 }
+
+INSTANTIATE_TEST_SUITE_P(PatchRuns, MonopoleOnAGrowingPlate,
+                         ::testing::Values(GrowingPlate{1.0, 0.02, 0.883}, GrowingPlate{2.0, 0.006, 0.943},
+                                           GrowingPlate{4.0, 0.003, 0.966}),
+                         [](const ::testing::TestParamInfo<GrowingPlate>& i) {
+                           return "Side" + std::to_string(static_cast<int>(i.param.side));
+                         });
 
 // A lossless dipole over a 2-wavelength plate radiates its input power:
 // the average power gain over the sphere (5-degree grid, whose own error is
