@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "command_line.hpp"
 #include "parallel/memory.hpp"
@@ -54,7 +55,17 @@ int runCommandLine(CommandLine& cl) {
   // A file-size limit (ulimit -f) then makes a write to a matrix file fail
   // with a message of ours instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  return zav::runProgram(cl.names, cl.run, std::cin);
+  // What the run cannot hold ends it with its name; an allocation outside
+  // every named one (there may be no memory left even for a message) with a
+  // fixed text.
+  try {
+    return zav::runProgram(cl.names, cl.run, std::cin);
+  } catch (const zav::OutOfMemory& x) {
+    std::fprintf(stderr, "zav2d: %s\n", x.what());
+  } catch (const std::bad_alloc&) {
+    std::fputs("zav2d: out of memory\n", stderr);
+  }
+  return 1;
 }
 
 #ifdef ZAV_MPI

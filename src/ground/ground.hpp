@@ -34,8 +34,8 @@ class Ground {
 
   Model model() const {
     if (gnd_.gndkind != 2) return Model::free_space;
-    if (gnd_.gndmethod == 1) return Model::perfect;
-    if (gnd_.gndmethod == 2) return Model::sommerfeld;
+    if (gnd_.method() == GroundMethod::perfect) return Model::perfect;
+    if (gnd_.method() == GroundMethod::sommerfeld) return Model::sommerfeld;
     return Model::reflection;
   }
   // A ground plane at z = 0 (any model but free space): the kernels make an

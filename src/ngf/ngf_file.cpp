@@ -46,6 +46,69 @@ constexpr std::size_t kRecord13Bytes = 8 * 4;
 constexpr std::size_t kCommentBytes = kCommentLines * kCommentItems * kCommentItemBytes;
 
 // ---------------------------------------------------------------------------
+// The checksum of the file.
+//
+// Every byte of the file (the framing counts included) goes into one 64-bit
+// sum, in file order, except the 20 bytes that hold it: the blank halves of
+// the last five comment items of record 16, which every reader of the
+// layout skips (a comment item is 4 characters and 4 blanks). There the
+// writer puts "SUM:" and the sum as 16 hexadecimal digits, once the whole
+// file is written; in the sum those bytes count as blanks. A file of an
+// earlier version has blanks there: it is read unchecked, with a note.
+
+constexpr std::size_t kSumItems = 5;              // comment items whose blank halves hold the sum
+constexpr std::size_t kSumBytes = kSumItems * 4;  // "SUM:" and 16 hexadecimal digits
+constexpr std::string_view kSumMark = "SUM:";
+
+// A word-wise mixing sum: each 8-byte word (the last one padded with zeros)
+// is xored in, then the sum rotated and multiplied by an odd constant. Each
+// step is a bijection of the sum for a given word, so a change of one word
+// (one bit flipped anywhere) always changes the result.
+class FileSum {
+ public:
+  void add(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      word_ |= static_cast<std::uint64_t>(p[i]) << (8 * fill_);
+      if (++fill_ == 8) mix();
+    }
+  }
+  void addBlanks(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) add(" ", 1);
+  }
+  std::uint64_t value() {
+    if (fill_ > 0) mix();
+    return sum_;
+  }
+
+ private:
+  void mix() {
+    sum_ = std::rotl(sum_ ^ word_, 29) * 0x9E3779B97F4A7C15ull;
+    word_ = 0;
+    fill_ = 0;
+  }
+  std::uint64_t sum_ = 0x5A41562D32440001ull;
+  std::uint64_t word_ = 0;
+  int fill_ = 0;
+};
+
+std::string hex16(std::uint64_t v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = kDigits[v & 15];
+  return s;
+}
+
+// Where the sum's bytes lie in record 16's payload: the blank halves of the
+// last kSumItems comment items, at these offsets from the payload's start.
+std::vector<std::size_t> sumOffsets(std::size_t commentStart) {
+  std::vector<std::size_t> at;
+  const std::size_t items = static_cast<std::size_t>(kCommentLines) * kCommentItems;
+  for (std::size_t k = items - kSumItems; k < items; ++k) at.push_back(commentStart + k * kCommentItemBytes + 4);
+  return at;
+}
+
+// ---------------------------------------------------------------------------
 // Payloads.
 
 // One record's payload being built.
@@ -125,6 +188,11 @@ class NgfOut {
 
   void record(const PayloadOut& p) { record(p.bytes().data(), p.bytes().size()); }
 
+  // The next record will hold the sum at these payload offsets (blanks now).
+  void sumGoesAt(const std::vector<std::size_t>& payloadOffsets) {
+    for (std::size_t o : payloadOffsets) sumAt_.push_back(pos_ + 4 + o);
+  }
+
   // One record of n bytes from memory.
   void record(const void* data, std::size_t n) {
     if (n > 0x7fffffffu) throw std::logic_error("NGF record of " + std::to_string(n) + " bytes");
@@ -135,6 +203,8 @@ class NgfOut {
   }
 
   void commit() {
+    const std::string text = std::string(kSumMark) + hex16(sum_.value());
+    for (std::size_t k = 0; k < sumAt_.size(); ++k) patch(sumAt_[k], text.data() + 4 * k, 4);
     if (memory_ != nullptr) {
       (*memory_)[target_] = std::move(image_);
       return;
@@ -145,7 +215,25 @@ class NgfOut {
   }
 
  private:
+  // Writes the sum's bytes over the blanks at file offset `at`.
+  void patch(std::size_t at, const char* bytes, std::size_t n) {
+    if (memory_ != nullptr) {
+      image_.replace(at, n, bytes, n);
+      return;
+    }
+    while (n > 0) {
+      const ssize_t w = ::pwrite(fd_, bytes, n, static_cast<off_t>(at));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) fail("CANNOT BE WRITTEN", errno);
+      bytes += w;
+      at += static_cast<std::size_t>(w);
+      n -= static_cast<std::size_t>(w);
+    }
+  }
+
   void put(const void* data, std::size_t n) {
+    sum_.add(data, n);  // the sum's own bytes are blanks when they pass here
+    pos_ += n;
     const char* p = static_cast<const char*>(data);
     if (memory_ != nullptr) {
       image_.append(p, n);
@@ -171,6 +259,9 @@ class NgfOut {
   std::string image_;                           // the file being built for that store
   ReplacementFile file_;                        // the file on disk until it replaces the target
   int fd_ = -1;
+  std::size_t pos_ = 0;             // bytes written so far
+  FileSum sum_;                     // of those bytes
+  std::vector<std::size_t> sumAt_;  // file offsets of the sum's four-byte pieces
 };
 
 // ---------------------------------------------------------------------------
@@ -240,6 +331,24 @@ class NgfIn {
     if (in_->peek() != std::char_traits<char>::eof()) bad(last, "IS FOLLOWED BY DATA THAT BELONG TO NO RECORD");
   }
 
+  // The next record holds the sum at these payload offsets: their bytes
+  // count as blanks in the sum, and are kept to be compared at the end.
+  void sumComesAt(const std::vector<std::size_t>& payloadOffsets) {
+    for (std::size_t o : payloadOffsets) sumAt_.push_back(pos_ + 4 + o);
+  }
+
+  // After the last record: false when the file holds no sum (an earlier
+  // version wrote it); a sum that differs from the bytes read refuses it.
+  bool checkSum(int last) {
+    if (stored_.substr(0, kSumMark.size()) != kSumMark) return false;
+    const std::string want = stored_.substr(kSumMark.size());
+    const std::string got = hex16(sum_.value());
+    if (want != got) {
+      bad(last, "ENDS A FILE WHOSE CHECKSUM FAILS (" + got + ", THE FILE SAYS " + want + ") - THE FILE IS DAMAGED");
+    }
+    return true;
+  }
+
   [[noreturn]] void bad(int no, const std::string& what) {
     stopWith(st_.listing(), "(/,' ERROR - N.G.F. FILE ',A,/,10X,'RECORD',I4,1X,A)", name_, no, what);
   }
@@ -251,15 +360,35 @@ class NgfIn {
     return v;
   }
 
-  // Reads n bytes; false when the file ends first.
+  // Reads n bytes; false when the file ends first. Every byte read goes
+  // into the sum, those of the sum itself as blanks.
   bool take(void* into, std::size_t n) {
     in_->read(static_cast<char*>(into), static_cast<std::streamsize>(n));
-    return static_cast<std::size_t>(in_->gcount()) == n;
+    const auto got = static_cast<std::size_t>(in_->gcount());
+    const char* p = static_cast<const char*>(into);
+    for (std::size_t k = 0; k < sumAt_.size(); ++k) {
+      const std::size_t at = sumAt_[k];
+      if (at >= pos_ && at + 4 <= pos_ + got) stored_.append(p + (at - pos_), 4);
+    }
+    std::size_t done = 0;
+    for (std::size_t at : sumAt_) {
+      if (at < pos_ + done || at + 4 > pos_ + got) continue;
+      sum_.add(p + done, at - pos_ - done);
+      sum_.addBlanks(4);
+      done = at - pos_ + 4;
+    }
+    sum_.add(p + done, got - done);
+    pos_ += got;
+    return got == n;
   }
 
   State& st_;
   std::string name_;
   std::unique_ptr<std::istream> in_;
+  std::size_t pos_ = 0;             // bytes read so far
+  FileSum sum_;                     // of those bytes
+  std::vector<std::size_t> sumAt_;  // file offsets of the sum's four-byte pieces
+  std::string stored_;              // what the file holds there
 };
 
 std::vector<double> reals(PayloadIn& p, int n) {
@@ -494,6 +623,7 @@ void readTail(NgfIn& in, NgfImage& g) {
     for (cx& z : g.symtab) z = p.c128();
     if (!allFinite(g.symtab.data(), g.symtab.size())) in.bad(15, "HOLDS A SYMMETRY TRANSFORM THAT IS NOT FINITE");
   }
+  in.sumComesAt(sumOffsets(static_cast<std::size_t>(g.c.neq) * 4));
   PayloadIn p = in.record(16, static_cast<std::size_t>(g.c.neq) * 4 + kCommentBytes);
   g.pivots = ints(p, g.c.neq);
   for (int pv : g.pivots) {
@@ -765,6 +895,7 @@ void gfout(State& st) {
       r16.text("    ");
     }
   }
+  out.sumGoesAt(sumOffsets(static_cast<std::size_t>(neq) * 4));
   out.record(r16);
   if (mp.matcase <= 2) {
     const std::size_t entries = static_cast<std::size_t>(neq) * static_cast<std::size_t>(npeq);
@@ -807,8 +938,12 @@ void gfil(State& st, int iprt) {
   }
   if (onFiles) rewindUnit(st, kUnitOldFactors);
   in.expectEnd(16 + records);
+  const bool checked = in.checkSum(16 + records);
   commit(st, g);
-  st.reports.publish(&Report::ngfFile, fileRecord(st, iprt != 0));
+  NgfFileRecord r = fileRecord(st, iprt != 0);
+  r.checksum = checked;
+  r.name = ngfFileName(st);
+  st.reports.publish(&Report::ngfFile, r);
 }
 
 }  // namespace zav

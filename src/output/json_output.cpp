@@ -19,6 +19,12 @@ namespace {
 
 using nlohmann::ordered_json;
 
+// A record as JSON text. Texts from the deck (comments, card images) may
+// hold bytes that are no UTF-8; each such byte becomes U+FFFD rather than
+// failing the document (nlohmann's strict default throws, and the run
+// aborted).
+std::string jsonText(const ordered_json& j) { return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
+
 ordered_json complexValue(cx z) { return {{"re", z.real()}, {"im", z.imag()}}; }
 
 ordered_json phasorValue(const Phasor& p) {
@@ -652,7 +658,7 @@ const char* const kFamilyKeys[kFamilies] = {
 
 // The members of a JSON object as text, without its braces.
 std::string members(const ordered_json& object) {
-  const std::string text = object.dump();
+  const std::string text = jsonText(object);
   return text.size() > 2 ? text.substr(1, text.size() - 2) : std::string();
 }
 
@@ -743,7 +749,7 @@ std::size_t JsonDocument::groupOf(double freq_mhz) {
 void JsonDocument::closeNearField() {
   if (openNear_ == kNone) return;
   std::string tail = "],\"complete\":" + std::string(nearComplete_ ? "true" : "false");
-  if (!nearStopNotes_.empty()) tail += ",\"stop_notes\":" + notesOf(nearStopNotes_).dump();
+  if (!nearStopNotes_.empty()) tail += ",\"stop_notes\":" + jsonText(notesOf(nearStopNotes_));
   append(groups_[openNear_].families[kNearFields], tail + "}", true);
   openNear_ = kNone;
   nearStopNotes_.clear();
@@ -765,7 +771,7 @@ class JsonDocument::TextBatch {
   template <class T, class F>
   void array(const std::vector<T>& items, F element) {
     put("[");
-    for (std::size_t k = 0; k < items.size(); ++k) put((k > 0 ? ",\n" : "") + element(items[k]).dump());
+    for (std::size_t k = 0; k < items.size(); ++k) put((k > 0 ? ",\n" : "") + jsonText(element(items[k])));
     put("]");
   }
   // Puts what is held into the spool (the end of the record's text, or a batch).
@@ -792,29 +798,29 @@ void JsonDocument::addRecord(std::size_t k, const R& r, F toText) {
 
 void JsonDocument::structure(const StructureRecord& r) {
   closeNearField();
-  append(structures_, structureOf(r).dump(), false);
+  append(structures_, jsonText(structureOf(r)), false);
   sections_.structures.push_back(StructureRecord{r.number, {}, {}});  // its number alone
 }
 void JsonDocument::excitation(const ExcitationRecord& r) {
-  addRecord(kExcitations, r, [](const auto& x) { return excitationOf(x).dump(); });
+  addRecord(kExcitations, r, [](const auto& x) { return jsonText(excitationOf(x)); });
 }
 void JsonDocument::networkData(const NetworkDataRecord& r) {
-  addRecord(kNetworkData, r, [](const auto& x) { return networkDataOf(x).dump(); });
+  addRecord(kNetworkData, r, [](const auto& x) { return jsonText(networkDataOf(x)); });
 }
 void JsonDocument::connectionPoints(const ConnectionPointsRecord& r) {
-  addRecord(kConnectionPoints, r, [](const auto& x) { return connectionPointsOf(x).dump(); });
+  addRecord(kConnectionPoints, r, [](const auto& x) { return jsonText(connectionPointsOf(x)); });
 }
 void JsonDocument::inputParameters(const InputParametersRecord& r) {
-  addRecord(kInputParameters, r, [](const auto& x) { return inputParametersOf(x).dump(); });
+  addRecord(kInputParameters, r, [](const auto& x) { return jsonText(inputParametersOf(x)); });
 }
 void JsonDocument::currents(const CurrentsRecord& r) {
-  addRecord(kCurrents, r, [](const auto& x) { return currentsOf(x).dump(); });
+  addRecord(kCurrents, r, [](const auto& x) { return jsonText(currentsOf(x)); });
 }
 void JsonDocument::powerBudget(const PowerBudgetRecord& r) {
-  addRecord(kPowerBudgets, r, [](const auto& x) { return powerBudgetOf(x).dump(); });
+  addRecord(kPowerBudgets, r, [](const auto& x) { return jsonText(powerBudgetOf(x)); });
 }
 void JsonDocument::receivingPattern(const ReceivingPatternRecord& r) {
-  addRecord(kReceivingPatterns, r, [](const auto& x) { return receivingPatternOf(x).dump(); });
+  addRecord(kReceivingPatterns, r, [](const auto& x) { return jsonText(receivingPatternOf(x)); });
 }
 // A pattern, its tables written a direction at a time.
 void JsonDocument::pattern(const PatternRecord& r) {
@@ -825,7 +831,7 @@ void JsonDocument::pattern(const PatternRecord& r) {
   bool first = true;
   const ordered_json head = patternHeadOf(r);
   for (const auto& [key, value] : head.items()) {
-    out.put((first ? "" : ",") + ordered_json(key).dump() + ":");
+    out.put((first ? "" : ",") + jsonText(ordered_json(key)) + ":");
     first = false;
     if (key == "points") {
       out.array(r.points, patternPointOf);
@@ -836,23 +842,23 @@ void JsonDocument::pattern(const PatternRecord& r) {
       out.array(r.normalized, normalizedGainOf);
       out.put("}");
     } else {
-      out.put(value.dump());
+      out.put(jsonText(value));
     }
   }
   out.put("}");
   out.flush();
 }
 void JsonDocument::coupling(const CouplingRecord& r) {
-  addRecord(kCouplings, r, [](const auto& x) { return couplingOf(x).dump(); });
+  addRecord(kCouplings, r, [](const auto& x) { return jsonText(couplingOf(x)); });
 }
 void JsonDocument::portAdmittance(const PortAdmittanceRecord& r) {
-  addRecord(kPortAdmittances, r, [](const auto& x) { return portAdmittanceOf(x).dump(); });
+  addRecord(kPortAdmittances, r, [](const auto& x) { return jsonText(portAdmittanceOf(x)); });
 }
 void JsonDocument::environment(const EnvironmentRecord& r) {
-  addRecord(kEnvironments, r, [](const auto& x) { return environmentOf(x).dump(); });
+  addRecord(kEnvironments, r, [](const auto& x) { return jsonText(environmentOf(x)); });
 }
 void JsonDocument::loading(const LoadingRecord& r) {
-  addRecord(kLoadings, r, [](const auto& x) { return loadingOf(x).dump(); });
+  addRecord(kLoadings, r, [](const auto& x) { return jsonText(loadingOf(x)); });
 }
 
 void JsonDocument::nearField(const NearFieldRecord& r) {
@@ -865,7 +871,7 @@ void JsonDocument::nearField(const NearFieldRecord& r) {
   }
   TextBatch out(*this, groups_[openNear_].families[kNearFields], true);
   for (const NearFieldPoint& p : r.points) {
-    out.put((nearPoints_++ > 0 ? ",\n" : "") + nearPointOf(p, r.magnetic).dump());
+    out.put((nearPoints_++ > 0 ? ",\n" : "") + jsonText(nearPointOf(p, r.magnetic)));
   }
   out.flush();
   nearComplete_ = r.complete;
@@ -874,10 +880,10 @@ void JsonDocument::nearField(const NearFieldRecord& r) {
 
 void JsonDocument::impedanceSummary(const ImpedanceSummaryRecord& r) {
   closeNearField();
-  append(summaries_, impedanceSummaryOf(r).dump(), false);
+  append(summaries_, jsonText(impedanceSummaryOf(r)), false);
 }
 
-void JsonDocument::diagnostic(const Diagnostic& d) { append(diagnostics_, diagnosticOf(d).dump(), false); }
+void JsonDocument::diagnostic(const Diagnostic& d) { append(diagnostics_, jsonText(diagnosticOf(d)), false); }
 
 void JsonDocument::storagePlan(const StoragePlanRecord& r) { sections_.storage_plans.push_back(r); }
 void JsonDocument::ngfFile(const NgfFileRecord& r) { sections_.ngf_files.push_back(r); }
@@ -923,12 +929,12 @@ void JsonDocument::write(Sink& out, const RunDescription& run) {
                               {"_h_per_m", "henrys per metre"},
                               {"_f_per_m", "farads per metre"},
                               {"_rad", "radians"}};
-  out.put("{" + members(head) + ",\n\"units\":" + units.dump() + ",\n\"structures\":");
+  out.put("{" + members(head) + ",\n\"units\":" + jsonText(units) + ",\n\"structures\":");
   copyArray(structures_, out);
   out.put(",\n\"frequencies\":[");
   for (std::size_t i = 0; i < groups_.size(); ++i) {
     const Group& g = groups_[i];
-    out.put(std::string(i > 0 ? ",\n" : "\n") + "{\"freq_mhz\":" + ordered_json(g.freq_mhz).dump());
+    out.put(std::string(i > 0 ? ",\n" : "\n") + "{\"freq_mhz\":" + jsonText(ordered_json(g.freq_mhz)));
     for (std::size_t k = 0; k < kFamilies; ++k) {
       out.put(std::string(",\n\"") + kFamilyKeys[k] + "\":");
       copyArray(g.families[k], out);
@@ -937,7 +943,7 @@ void JsonDocument::write(Sink& out, const RunDescription& run) {
   }
   out.put("],\n\"impedance_summaries\":");
   copyArray(summaries_, out);
-  out.put(",\n\"sections\":" + sectionsOf(sections_).dump() + ",\n\"diagnostics\":");
+  out.put(",\n\"sections\":" + jsonText(sectionsOf(sections_)) + ",\n\"diagnostics\":");
   copyArray(diagnostics_, out);
   out.put("}\n");
 }

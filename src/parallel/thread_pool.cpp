@@ -1,8 +1,13 @@
 #include "parallel/thread_pool.hpp"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <utility>
+
+#include "parallel/memory.hpp"
 
 namespace zav {
 
@@ -17,9 +22,19 @@ void ThreadPool::setThreads(int threads) {
 
 // Called with the lock held, before the loop that needs the workers is
 // announced: each worker waits for the loops after `generation_` as it is now.
+// A thread that cannot be started (no memory for its stack under a limit of
+// address space) ends the run by name; the workers started before it stay
+// with the pool, which runs its loops on them and stops them as usual.
 void ThreadPool::startWorkers() {
-  workers_.reserve(static_cast<std::size_t>(threads_ - 1));
-  for (int w = 1; w < threads_; ++w) workers_.emplace_back([this, w, seen = generation_] { workerMain(w, seen); });
+  try {
+    workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+    for (int w = 1; w < threads_; ++w) workers_.emplace_back([this, w, seen = generation_] { workerMain(w, seen); });
+  } catch (const std::system_error& e) {
+    throw OutOfMemory("the stacks of " + std::to_string(threads_ - 1) + " threads (--threads " +
+                      std::to_string(threads_) + "; fewer threads need less): " + e.what());
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("the " + std::to_string(threads_ - 1) + " threads of --threads " + std::to_string(threads_));
+  }
 }
 
 void ThreadPool::stopWorkers() {

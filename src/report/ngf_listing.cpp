@@ -98,7 +98,15 @@ void listNgfPlan(Sink& out, const NgfPlanRecord& r) {
       r.nblkbl, r.rcblkbl, r.rclastbl);
 }
 
-void ListingReport::ngfFile(const NgfFileRecord& r) { listNgfFile(*io_.listing, r); }
+void ListingReport::ngfFile(const NgfFileRecord& r) {
+  listNgfFile(*io_.listing, r);
+  if (!r.checksum && io_.errors) {
+    write(*io_.errors,
+          "('zav2d: note: N.G.F. file ',A,' holds no checksum (an earlier version wrote it): its records are read "
+          "unchecked')",
+          r.name);
+  }
+}
 void ListingReport::ngfSaved(const NgfSavedRecord& r) { listNgfSaved(*io_.listing, r); }
 void ListingReport::ngfPlan(const NgfPlanRecord& r) { listNgfPlan(*io_.listing, r); }
 

@@ -116,7 +116,7 @@ void ffld(const State& st, double thet, double phi, cx& eth, cx& eph) {
       const cx rrv1 = rrv, rrh1 = rrh;
       cx rrv2(0.0, 0.0), rrh2(0.0, 0.0);
       double darg = 0.0;
-      if (g.farmode != 4) {
+      if (g.mode() != FarFieldMode::radial_screen) {
         fresnel(g.zsurf2, roz, sth, rrv2, rrh2);
         darg = -kFourPi * g.cliffh * roz;
       }
@@ -128,10 +128,10 @@ void ffld(const State& st, double thet, double phi, cx& eth, cx& eph) {
         double phase = 0.0;
         bool cliffTest = false;
         double dist = 0.0;
-        if (g.farmode == 2) {
+        if (g.mode() == FarFieldMode::linear_cliff) {
           dist = xr;
           cliffTest = true;
-        } else if (g.farmode == 3) {
+        } else if (g.mode() == FarFieldMode::circular_cliff) {
           dist = rho;
           cliffTest = true;
         } else if (rho <= g.scrlen) {
@@ -141,10 +141,10 @@ void ffld(const State& st, double thet, double phi, cx& eth, cx& eph) {
           const cx zs = g.scrfac * rhop * std::log(rhop / g.scrrn);
           const cx ze = zs * g.zsurf / (kEta0 * g.zsurf + zs);
           fresnel(ze, roz, sth, rv, rh);
-        } else if (g.farmode == 5) {
+        } else if (g.mode() == FarFieldMode::screen_linear_cliff) {
           dist = xr;
           cliffTest = true;
-        } else if (g.farmode == 6) {
+        } else if (g.mode() == FarFieldMode::screen_circular_cliff) {
           dist = rho;
           cliffTest = true;
         }

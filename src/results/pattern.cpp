@@ -40,13 +40,14 @@ void farGround(State& st, PatternRecord& r) {
   const double wavlen = st.data.wavlen;
   FarGround& f = r.far_ground;
   r.has_far_ground = true;
-  f.screen = g.farmode > 3;
+  f.screen = g.farmode >= static_cast<int>(FarFieldMode::radial_screen);
   f.nradial = g.nradial;
   f.screen_len = sv.screen_len;
   f.screen_rad = sv.screen_rad;
-  if (g.farmode == 4) return;
+  if (g.mode() == FarFieldMode::radial_screen) return;
   f.cliff = true;
-  f.cliff_kind = (g.farmode == 2 || g.farmode == 5) ? "LINEAR" : "CIRCLE";
+  f.cliff_kind =
+      (g.mode() == FarFieldMode::linear_cliff || g.mode() == FarFieldMode::screen_linear_cliff) ? "LINEAR" : "CIRCLE";
   f.cliff_dist = sv.cliff_dist;
   f.cliff_hgt = sv.cliff_hgt;
   f.eps = sv.eps_far;
@@ -153,7 +154,7 @@ void gridFields(State& st, long first, std::vector<PointField>& f) {
       const double thet = thetaOf(p, static_cast<int>(q % p.n_theta) + 1);
       const double pha = phiOf(p, static_cast<int>(q / p.n_theta) + 1) * kDegToRad;
       PointField& pf = f[static_cast<std::size_t>(k)];
-      if (g.farmode == 1) {
+      if (g.mode() == FarFieldMode::ground_wave) {
         if (p.pat_range == 0.0 && thet == 0.0) continue;
         gfld(cs, p.pat_range / wavlen, pha, thet / wavlen, pf.eth, pf.eph, pf.erd, g.zsurf, ground.passes());
       } else if (!(ground.present() && thet > kHorizon)) {
@@ -201,7 +202,7 @@ void rdpat(State& st) {
   r.headed = true;
   const bool ranged = p.pat_range >= kSmall;
   double exrm = 0.0, exra = 0.0;
-  if (g.farmode != 1 && ranged) {
+  if (g.mode() != FarFieldMode::ground_wave && ranged) {
     exrm = 1.0 / p.pat_range;
     const double x = p.pat_range / wavlen;
     exra = -360.0 * (x - std::trunc(x));
@@ -259,14 +260,14 @@ void rdpat(State& st) {
         gridFields(st, q, fields);
       }
       const PointField& pf = fields[static_cast<std::size_t>(q - fieldsFirst)];
-      if (groundOf(st).present() && thet > kHorizon && g.farmode != 1) {
+      if (groundOf(st).present() && thet > kHorizon && g.mode() != FarFieldMode::ground_wave) {
         // Below the horizon over ground: no line, no average; the table
         // keeps one entry per direction, so the direction gets a placeholder.
         if (p.norm_mode > 0 && ++stored <= kMaxGains) ps.gains[static_cast<int>(stored)] = kGainSkipped;
         continue;
       }
       const double tha = thet * kDegToRad;
-      if (g.farmode == 1) {
+      if (g.mode() == FarFieldMode::ground_wave) {
         // The field near the ground at range pat_range, azimuth phi and
         // height thet (metres), listed in volts per metre as gfld gives it.
         // At range and height zero the point is the origin, where the field

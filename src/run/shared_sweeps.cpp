@@ -7,13 +7,16 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "listing/stop.hpp"
 #include "listing/writer.hpp"
+#include "parallel/memory.hpp"
 #include "report/plot_records.hpp"
 #include "run/card_hints.hpp"
 #include "run/driver.hpp"
@@ -74,11 +77,18 @@ class ThreadTeam : public SweepTeam {
     std::vector<std::unique_ptr<ThreadShare>> shares;
     for (int w = 0; w < n; ++w) shares.push_back(std::make_unique<ThreadShare>(table, w));
     std::vector<std::jthread> threads;
-    for (int w = 0; w < n; ++w) {
-      threads.emplace_back([&, w] {
-        const auto i = static_cast<std::size_t>(w);
-        runWorker(out[i], *shares[i], deck, options);
-      });
+    try {
+      for (int w = 0; w < n; ++w) {
+        threads.emplace_back([&, w] {
+          const auto i = static_cast<std::size_t>(w);
+          runWorker(out[i], *shares[i], deck, options);
+        });
+      }
+    } catch (const std::system_error& e) {
+      table.stoppedAt(-1);  // every frequency body is abandoned
+      threads.clear();      // joins those started, which give up at their next frequency
+      throw OutOfMemory("the " + std::to_string(n) + " workers of --jobs " + std::to_string(n) +
+                        " (fewer need less): " + e.what());
     }
     threads.clear();  // joins
     return out;
@@ -88,7 +98,16 @@ class ThreadTeam : public SweepTeam {
 }  // namespace
 
 void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, const RunOptions& options) {
-  auto owned = std::make_unique<State>();  // far too large for the stack
+  std::unique_ptr<State> owned;
+  try {
+    owned = std::make_unique<State>();  // far too large for the stack
+  } catch (const std::bad_alloc&) {
+    // The worker ends before its first chunk: the run stops at the start.
+    out.end.status = 1;
+    out.end.message =
+        OutOfMemory("the state of a worker of --jobs (" + std::to_string(sizeof(State) >> 20) + " MiB)").what();
+    return;
+  }
   State& st = *owned;
   ChunkLog& log = out.log;
   st.options = options;
@@ -108,6 +127,17 @@ void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, co
     const Chunk& c = log.current();
     if (c.kind == Chunk::Kind::frequency && c.solved) share.stoppedAt(c.body);
   };
+  // An allocation that failed ends the worker as an error stop would.
+  auto memoryStop = [&](const OutOfMemory& x) {
+    out.end.status = 1;
+    out.end.message = x.what();
+    try {
+      write(st.listing(), "(///,10X,'ERROR - ',A)", out.end.message);
+    } catch (const std::bad_alloc&) {
+      // The message still reaches the error stream.
+    }
+    stoppedHere();
+  };
   try {
     startRun(st);
     runDeck(st);
@@ -122,6 +152,10 @@ void runWorker(WorkerOutput& out, SweepShare& share, const std::string& deck, co
     out.end.card = stop.card;
     out.end.hint = stop.hint;
     stoppedHere();
+  } catch (const std::bad_alloc&) {
+    memoryStop(OutOfMemory("the working storage of a worker of --jobs (its records and tables)"));
+  } catch (const OutOfMemory& x) {
+    memoryStop(x);
   } catch (const std::exception& x) {
     out.end.status = 1;
     out.end.message = std::string("program fault: ") + x.what();

@@ -5,6 +5,21 @@
 
 namespace zav {
 
+// The ground methods of the GN card; the numbers are the card's.
+enum class GroundMethod : int { reflection = 0, perfect = 1, sommerfeld = 2 };
+
+// The pattern request modes of the RP card (I1); the numbers are the card's.
+enum class FarFieldMode : int {
+  none = -1,                  // no pattern requested
+  normal = 0,                 // space wave
+  ground_wave = 1,            // the field near the ground (surface wave)
+  linear_cliff = 2,           // a second medium beyond a straight cliff
+  circular_cliff = 3,         // a second medium beyond a circular cliff
+  radial_screen = 4,          // a radial-wire ground screen
+  screen_linear_cliff = 5,    // the screen and a straight cliff
+  screen_circular_cliff = 6,  // the screen and a circular cliff
+};
+
 // Record `gnd`, set by the run driver and the pattern code.
 struct Gnd {
   std::complex<double> zsurf{1.0, 0.0};     // 1/sqrt(eps) of the ground, 1 without ground
@@ -20,6 +35,9 @@ struct Gnd {
   int gndkind = 1;                          // 1 free space, 2 ground
   int farmode = -1;                         // pattern request mode, -1 none
   int gndmethod = 0;                        // 0 reflection coefficients, 1 perfect ground, 2 Sommerfeld
+
+  GroundMethod method() const { return static_cast<GroundMethod>(gndmethod); }
+  FarFieldMode mode() const { return static_cast<FarFieldMode>(farmode); }
 };
 
 // Record `gwav`: the ground-wave parameters, written by the callers before

@@ -480,6 +480,10 @@ struct NgfFileRecord {
   double eps = 0.0, sig = 0.0;        // finite ground: dielectric constant, conductivity (mhos/m)
   std::vector<std::string> comments;  // the comment lines, kCommentColumns each
   bool segment_table = false;         // GF 1: the segment ends are listed
+  // False for a file that holds no checksum (written by an earlier version):
+  // its records were read unchecked, which the error stream notes.
+  bool checksum = true;
+  std::string name;  // the file's name as read
   std::vector<NgfSegmentEnds> segment_ends;
   int structure = 1;  // the number of the geometry section whose GF card read it
 };

@@ -34,4 +34,9 @@ std::unique_ptr<State> openStructure(const Deck& deck, const RunOptions& options
 // far, without their CR LF (none for a State whose listing is not in memory).
 std::vector<std::string> listingLines(const State& st);
 
+// runProgram on a State the caller made (its options, and any work bounds of
+// a harness, set): the whole program, its console on stdout and its error
+// stream on stderr. A bound passed ends it with LimitReached.
+int runProgramOn(State& st, const std::vector<std::string>& names, std::istream& answers);
+
 }  // namespace zav

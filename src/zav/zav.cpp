@@ -1,5 +1,6 @@
 #include "zav/zav.hpp"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "output/outputs.hpp"
 #include "output/planned_outputs.hpp"
 #include "output/record_collector.hpp"
+#include "parallel/memory.hpp"
 #include "report/listing_report.hpp"
 #include "run/card_hints.hpp"
 #include "run/comments.hpp"
@@ -49,6 +51,28 @@ struct Ending {
   bool at_card = false;  // the stop is about that card
 };
 
+// An allocation that failed: its message ends the listing as an error stop
+// would (if the listing can still be written: there may be no memory left
+// for that either).
+Ending outOfMemory(State& st, const OutOfMemory& x) {
+  Ending e;
+  e.status = 1;
+  e.stop_message = x.what();
+  try {
+    if (st.io.listing) {
+      std::string listed = e.stop_message;
+      for (char& c : listed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      write(st.listing(), "(///,10X,'ERROR - ',A)", listed);
+      closeOutputs(st);
+    }
+  } catch (const FileFailure& failure) {
+    e.stop_message = reportFileFailure(st, failure);
+  } catch (const std::bad_alloc&) {
+    // The message still reaches the error stream.
+  }
+  return e;
+}
+
 // Runs `body` (which returns the status of a normal end), closes the
 // outputs, and turns an error stop, a failed write of an output or a fault
 // of the program into the status of the run. A fault, never of the deck,
@@ -73,6 +97,10 @@ Ending guarded(State& st, Body body) {
   } catch (const FileFailure& failure) {
     e.status = 1;
     e.stop_message = reportFileFailure(st, failure);
+  } catch (const std::bad_alloc&) {
+    e = outOfMemory(st, OutOfMemory("the working storage of the run (its records and tables)"));
+  } catch (const OutOfMemory& x) {
+    e = outOfMemory(st, x);
   } catch (const std::exception& x) {
     e.status = 1;
     e.fault = x.what();
@@ -110,7 +138,12 @@ RunOptions withSerialProgress(RunOptions o, SerialProgress& s) {
 }
 
 std::unique_ptr<State> newState(const RunOptions& options) {
-  auto st = std::make_unique<State>();  // far too large for the stack
+  std::unique_ptr<State> st;
+  try {
+    st = std::make_unique<State>();  // far too large for the stack
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory("the run's state (" + std::to_string(sizeof(State) >> 20) + " MiB)");
+  }
   st->options = options;
   return st;
 }
@@ -152,7 +185,15 @@ Deck deckFromString(std::string text) { return Deck{std::move(text)}; }
 
 RunResult run(const Deck& deck, const RunOptions& options) {
   SerialProgress progress;
-  auto st = newState(withSerialProgress(options, progress));
+  std::unique_ptr<State> st;
+  try {
+    st = newState(withSerialProgress(options, progress));
+  } catch (const OutOfMemory& x) {
+    RunResult r;
+    r.status = 1;
+    r.stop_message = x.what();
+    return r;
+  }
   auto listing = std::make_unique<StringSink>();
   StringSink* listingText = listing.get();
   StringSink* plotText = nullptr;
@@ -214,6 +255,12 @@ std::vector<std::string> listingLines(const State& st) {
 int runProgram(const std::vector<std::string>& names, const RunOptions& options, std::istream& answers) {
   SerialProgress progress;
   auto st = newState(withSerialProgress(options, progress));
+  return runProgramOn(*st, names, answers);
+}
+
+int runProgramOn(State& state, const std::vector<std::string>& names, std::istream& answers) {
+  State* st = &state;
+  const RunOptions& options = state.options;
   auto ownConsole = std::make_unique<StreamSink>(stdout);
   StreamSink* console = ownConsole.get();
   st->io.console = std::move(ownConsole);
@@ -259,7 +306,12 @@ int runProgram(const std::vector<std::string>& names, const RunOptions& options,
                             : !e.stop_message.empty() ? "the run stopped: " + e.stop_message
                                                       : std::string("the run stopped");
     std::vector<std::string> notes;
-    const std::string failed = side.finish({trimmed(st->ctl.infile), trimmed(st->ctl.outfile), complete}, why, notes);
+    std::string failed;
+    try {
+      failed = side.finish({trimmed(st->ctl.infile), trimmed(st->ctl.outfile), complete}, why, notes);
+    } catch (const std::bad_alloc&) {
+      failed = OutOfMemory("the side files (--json, --csv, --touchstone, --plot) while writing them").what();
+    }
     for (const std::string& n : notes) write(*st->io.errors, "('zav2d: ',A)", n);
     if (!failed.empty()) write(*st->io.errors, "('zav2d: ',A)", failed);
     st->io.errors->flush();

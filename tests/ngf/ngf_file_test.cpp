@@ -17,7 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "listing/sink.hpp"
+#include "listing/stop.hpp"
 #include "ngf/ngf_fixture.hpp"
+#include "run/driver.hpp"
 #include "state/numbers.hpp"
 #include "zav/zav.hpp"
 
@@ -350,6 +353,66 @@ TEST_F(NgfFile, DamagedFilesStopWithTheRecordAtFault) {
     EXPECT_EQ(l.back(), "          " + c.last);
     EXPECT_EQ(g.st().data.nsegngf, 0);  // nothing of the file was stored
   }
+}
+
+// A checksum of every byte guards the file: no single flipped bit anywhere
+// reads as good (an exponent bit of the matrix used to give an impedance of
+// 1E133 ohms with status 0). A file without a checksum (an earlier version
+// wrote blanks where it goes) still reads, with a note on the error stream;
+// the layout is the same, so a reader of the earlier version reads the
+// files written now (it skips the blank halves of the comment items).
+TEST_F(NgfFile, AChecksumRefusesEveryFlippedBitAndOldFilesReadWithANote) {
+  ASSERT_EQ(runText(kSaveDeck).status, 0);
+  const std::string good = readFile("SAVED.NGF");
+  const std::size_t mark = good.find("SUM:");
+  ASSERT_NE(mark, std::string::npos);
+  auto read = [](const std::string& image, std::string& errors) {
+    writeFile("BAD.NGF", image);
+    testing::MemoryRun m("CE\nGF 0 BAD.NGF\nGE 0\nEN\n");
+    auto sink = std::make_unique<StringSink>();
+    const StringSink* text = sink.get();
+    m.st->io.errors = std::move(sink);
+    m.st->options.scratch = fs::current_path().string();
+    int status = 0;
+    try {
+      runDeck(*m.st);
+    } catch (const RunStop&) {
+      status = 1;
+    }
+    errors = text->text();
+    return status;
+  };
+  std::string errors;
+  EXPECT_EQ(read(good, errors), 0);
+  EXPECT_EQ(errors, "");
+
+  // One bit in every 7th byte, the framing, the counts, the sum and the
+  // matrix alike.
+  int accepted = 0, tried = 0;
+  for (std::size_t at = 0; at < good.size(); at += 7) {
+    std::string bad = good;
+    bad[at] = static_cast<char>(bad[at] ^ (1 << (at % 8)));
+    ++tried;
+    if (read(bad, errors) == 0) ++accepted;
+  }
+  EXPECT_GT(tried, 50);
+  EXPECT_EQ(accepted, 0);
+  // A flipped bit of the matrix, named as a failed checksum.
+  std::string flipped = good;
+  flipped[good.size() - 20] = static_cast<char>(flipped[good.size() - 20] ^ 0x10);
+  writeFile("BAD.NGF", flipped);
+  testing::DeckRun g = runText("CE\nGF 0 BAD.NGF\nGE 0\nEN\n");
+  EXPECT_EQ(g.status, 1);
+  ASSERT_FALSE(g.lines().empty());
+  EXPECT_NE(g.lines().back().find("RECORD  17 ENDS A FILE WHOSE CHECKSUM FAILS"), std::string::npos)
+      << g.lines().back();
+
+  // The file as an earlier version wrote it: blanks in place of the sum.
+  std::string old = good;
+  old.replace(mark, 4, "    ");
+  for (std::size_t k = 1; k < 5; ++k) old.replace(mark + 8 * k, 4, "    ");
+  EXPECT_EQ(read(old, errors), 0);
+  EXPECT_NE(errors.find("zav2d: note: N.G.F. file BAD.NGF holds no checksum"), std::string::npos) << errors;
 }
 
 // A write that fails stops the run with the file and the cause, and leaves

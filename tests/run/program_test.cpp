@@ -295,6 +295,48 @@ TEST_F(Program, RunsToTheEndUnderALimitOfAddressSpace) {
   EXPECT_NE(readFile(path("out.lst")).find("INPUT PARAMETERS"), std::string::npos);
 }
 
+// Under a limit of address space too small for the run, what cannot be
+// held ends the run with status 1 and its name on the error stream, never
+// with an abort (the run's state and the thread stacks used to end in
+// std::bad_alloc or std::system_error, status 134). The limits lie well
+// inside each case's range on this system: the program loads in less than
+// 12 MB, its state takes 8 MiB more, 63 thread stacks 504 MiB.
+TEST_F(Program, WhatCannotBeHeldIsNamedUnderALimitOfAddressSpace) {
+  struct Case {
+    const char* name;
+    const char* limit_kb;
+    std::vector<std::string> args;
+    const char* deck;
+    const char* said;
+  };
+  const std::string dipole = "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nXQ\nEN\n";
+  // A pattern of many directions: its loop runs on the pool.
+  const std::string pattern = "CE\nGW 1 9 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 5 0 1\nRP 0 91 120 1000 0 0 2 3\nEN\n";
+  const std::string wire = "CE\nGW 1 2000 0 0 -50 0 0 50 0.001\nGE 0\nEX 0 1 1000 0 1\nXQ\nEN\n";
+  const Case cases[] = {
+      {"the state", "14000", {"--threads", "1"}, dipole.c_str(), "zav2d: out of memory: cannot hold the run's state"},
+      {"the thread stacks",
+       "200000",
+       {"--threads", "64"},
+       pattern.c_str(),
+       "zav2d: out of memory: cannot hold the stacks of 63 threads (--threads 64"},
+      {"the matrix area",
+       "80000",
+       {"--threads", "1", "--core", "4000000"},
+       wire.c_str(),
+       "CANNOT ALLOCATE THE MATRIX AREA OF    4000000 COMPLEX ENTRIES"},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("deck.dat"), c.deck);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"deck.dat", "out.lst"});
+    const auto r = run(args, "", std::string("ulimit -v ") + c.limit_kb + " && timeout 60");
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << c.name;
+  }
+}
+
 // A pattern of 1e8 directions cannot fit under 2 GB: refused at its card
 // with the memory it needs, at once.
 TEST_F(Program, APatternBeyondTheMemoryIsRefusedAtItsCard) {
