@@ -20,6 +20,7 @@ inline constexpr int kIresrv = 56250000;
 int defaultCapacity(long long availableBytes, int workers);
 
 class SweepTeam;
+class SystemObserver;
 
 // Record of the run options.
 struct RunOptions {
@@ -45,6 +46,9 @@ struct RunOptions {
   // Another team of workers to share the sweeps out to (the ranks of an MPI
   // run); null: `jobs` threads of this process. Not owned.
   SweepTeam* team = nullptr;
+  // Shown the matrix and the excitations of every frequency solved here
+  // (state/system_observer.hpp); null: nobody. Not owned.
+  SystemObserver* system = nullptr;
   // No warnings on the error stream (they are still counted and recorded)
   // and no progress line.
   bool quiet = false;
