@@ -32,7 +32,7 @@ struct GeometryInput {
   Pt c1, c2, c3, c4;                    // corners of the last patch card
 };
 
-[[noreturn]] void cardError(State& st) { stopWith(st.listing(), "(25H GEOMETRY DATA CARD ERROR)"); }
+[[noreturn]] void cardError(State& st) { stopAtCard(st.listing(), "(25H GEOMETRY DATA CARD ERROR)"); }
 [[noreturn]] void patchError(State& st) { stopWith(st.listing(), "(17H PATCH DATA ERROR)"); }
 
 // Hands a line of the structure table to the reports as its card is read.
@@ -220,8 +220,8 @@ void cardGH(State& st, const GeometryCard& c, GeometryInput& in) {
 [[noreturn]] void unknownCard(State& st, const GeometryCard& c) {
   std::string m = c.mnemonic;
   m.resize(2, ' ');
-  stopWith(st.listing(), "(25H GEOMETRY DATA CARD ERROR/1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4,
-           c.f5, c.f6, c.f7);
+  stopAtCard(st.listing(), "(25H GEOMETRY DATA CARD ERROR/1X,A2,I3,I5,7F10.5)", m, c.i1, c.i2, c.f1, c.f2, c.f3, c.f4,
+             c.f5, c.f6, c.f7);
 }
 
 // The connection of a section that began with GF: the structure counted as

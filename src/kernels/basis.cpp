@@ -345,4 +345,26 @@ void cabc(State& st, std::span<std::complex<double>> cvec) {
   }
 }
 
+std::vector<CurrentMapEntry> currentMap(State& st) {
+  const Data& d = st.data;
+  Segj& sj = st.segj;
+  std::vector<CurrentMapEntry> map;
+  for (int i = 1; i <= d.nseg; ++i) {
+    tbf(st, sj, i, 1);
+    for (int p = 1; p <= sj.nbf; ++p) map.push_back({sj.bfseg[p] - 1, i - 1, d.wavlen * (sj.bfa[p] + sj.bfc[p])});
+  }
+  for (int p = 1; p <= d.npat; ++p) {
+    const int q = d.nslots + 1 - p;
+    const int row = d.nseg + 3 * (p - 1);
+    const int col = d.nseg + 2 * (p - 1);
+    const double t1[3] = {d.tan1x(q), d.tan1y(q), d.tan1z(q)};
+    const double t2[3] = {d.tan2x[q], d.tan2y[q], d.tan2z[q]};
+    for (int c = 0; c < 3; ++c) {
+      map.push_back({row + c, col, t1[c]});
+      map.push_back({row + c, col + 1, t2[c]});
+    }
+  }
+  return map;
+}
+
 }  // namespace zav

@@ -11,6 +11,9 @@
 
 #include <complex>
 #include <span>
+#include <vector>
+
+#include "state/system_observer.hpp"
 
 namespace zav {
 
@@ -63,5 +66,12 @@ bool trioParts(const Data& d, Segj& sj, int j, ConnectionFault& fault);
 // segment-centre currents followed by the Cartesian (x, y, z) surface
 // current of each patch.
 void cabc(State& st, std::span<std::complex<double>> cvec);
+
+// The linear part of cabc as a map to the listed currents, term by term:
+// the current of each row is the sum of value times amplitude over the
+// row's terms (for a segment, the wavelength times A + C of every
+// basis-function part on it: amperes). The slope-discontinuity
+// sources' own currents are not in it.
+std::vector<CurrentMapEntry> currentMap(State& st);
 
 }  // namespace zav

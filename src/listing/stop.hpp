@@ -20,6 +20,9 @@ struct RunStop {
   int card_line = 0;
   std::string card{};
   std::string hint{};
+  // The stop is about that card (it cannot be read, or its mnemonic has no
+  // place there), not only found while it was the last card read.
+  bool at_card = false;
 };
 
 // The lines of a captured message joined by one blank each, leading and
@@ -40,13 +43,20 @@ template <class... A>
   throw RunStop{1, {}, stopMessage(layout, a...)};
 }
 
+// An error stop about the card read last, as stopWith.
+template <class... A>
+[[noreturn]] void stopAtCard(Sink& listing, std::string_view layout, const A&... a) {
+  write(listing, layout, a...);
+  throw RunStop{1, {}, stopMessage(layout, a...), 0, {}, {}, true};
+}
+
 // A card that cannot be read: the message, the card's text under it, and
 // "STOP CARD ERROR" on the error stream (which shows the card as written).
 template <class... A>
 [[noreturn]] void stopOnCard(Sink& listing, std::string_view card, std::string_view layout, const A&... a) {
   write(listing, layout, a...);
   write(listing, "(' ***** TEXT -->  ',A80)", card);
-  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...)};
+  throw RunStop{1, "CARD ERROR", stopMessage(layout, a...), 0, {}, {}, true};
 }
 
 }  // namespace zav

@@ -39,7 +39,7 @@ bool readComments(State& st) {
     } else if (label == "CE") {
       return true;
     } else {
-      stopWith(st.listing(), "(///,10X,'INCORRECT LABEL FOR A COMMENT CARD')");
+      stopAtCard(st.listing(), "(///,10X,'INCORRECT LABEL FOR A COMMENT CARD')");
     }
   }
 }

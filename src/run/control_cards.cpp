@@ -501,7 +501,7 @@ CardAction controlCard(State& st, const ControlCard& c) {
   } else if (m == "EN") {
     return CardAction::endRun;
   } else {
-    stopWith(st.listing(), "(///,10X,'FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION')");
+    stopAtCard(st.listing(), "(///,10X,'FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION')");
   }
   return CardAction::next;
 }

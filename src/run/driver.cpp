@@ -11,6 +11,7 @@
 #include "run/comments.hpp"
 #include "run/control_cards.hpp"
 #include "run/execute.hpp"
+#include "run/model_notes.hpp"
 #include "run/segmentation_checks.hpp"
 #include "run/shared_sweeps.hpp"
 #include "run/startup.hpp"
@@ -54,13 +55,13 @@ void planNgfSections(State& st) {
 // shows nothing of it, so the error stream says so.
 void reportRequestNotRun(State& st) {
   const Fpat& p = st.fpat;
-  if (p.nf_mode == -1 || !st.io.errors) return;
+  if (p.nf_mode == -1) return;
   const Tally& t = st.tally;
   const bool nothingSolved = t.frequencies_of != t.structures || t.frequencies.empty();
-  write(*st.io.errors, "('zav2d: ',A,' on line ',I0,': no execution card follows, ',A)",
-        p.nf_magnetic != 0 ? "NH" : "NE", p.nf_line,
-        nothingSolved ? "nothing was solved" : "its near fields were not computed");
-  ++st.tally.warnings;
+  NoteKind n(st, "near_field_not_run");
+  n.note({.card_line = p.nf_line}, "('zav2d: ',A,' on line ',I0,': no execution card follows, ',A)",
+         p.nf_magnetic != 0 ? "NH" : "NE", p.nf_line,
+         nothingSolved ? "nothing was solved" : "its near fields were not computed");
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "solve/network.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
+#include "state/system_observer.hpp"
 
 namespace zav {
 
@@ -239,6 +240,10 @@ void excitation(State& st) {
   st.reports.publish(&Report::excitation, exc);
   const std::array<double, 7> a = etmnsArguments(k, st.data.wavlen);
   etmns(st, a[1], a[2], a[3], a[4], a[5], a[6], k.exc_type, st.crnt.cvec);
+  if (st.options.system != nullptr) {
+    st.options.system->excitation(st.save.freq_mhz, q.inc,
+                                  std::span<const cx>(st.crnt.cvec).subspan(1, static_cast<std::size_t>(n.neq)));
+  }
   if (n.nnet > 0 && q.inc == 1) {
     lineLengths(st);
     st.reports.publish(&Report::networkData, networkData(st));

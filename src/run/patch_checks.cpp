@@ -98,10 +98,17 @@ class PatchGrid {
   }
 
  private:
-  std::array<std::int64_t, 3> index(const Vec& v) const {
-    return {static_cast<std::int64_t>(std::floor(v.x / cell_)), static_cast<std::int64_t>(std::floor(v.y / cell_)),
-            static_cast<std::int64_t>(std::floor(v.z / cell_))};
+  // The cube index of one coordinate. Coordinates beyond 2^40 cells (or not
+  // finite) share the last cube: the key keeps 21 bits of each index anyway,
+  // and a conversion of a larger value to an integer would be undefined.
+  std::int64_t cube(double x) const {
+    constexpr double kLast = 1099511627776.0;  // 2^40
+    const double q = std::floor(x / cell_);
+    if (!(q > -kLast)) return static_cast<std::int64_t>(-kLast);
+    if (!(q < kLast)) return static_cast<std::int64_t>(kLast);
+    return static_cast<std::int64_t>(q);
   }
+  std::array<std::int64_t, 3> index(const Vec& v) const { return {cube(v.x), cube(v.y), cube(v.z)}; }
   static std::uint64_t pack(std::int64_t a, std::int64_t b, std::int64_t c) {
     const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0x1FFFFF; };
     return (u(a) << 42) | (u(b) << 21) | u(c);

@@ -1,5 +1,6 @@
 #include "run/solution_steps.hpp"
 
+#include "kernels/basis.hpp"
 #include "listing/stop.hpp"
 #include "matrix/fill.hpp"
 #include "ngf/ngf_fill.hpp"
@@ -10,6 +11,7 @@
 #include "solve/symmetric.hpp"
 #include "state/numbers.hpp"
 #include "state/state.hpp"
+#include "state/system_observer.hpp"
 
 namespace zav {
 
@@ -28,6 +30,23 @@ MatrixParts matrixParts(State& st) {
   const Sequence& q = st.seq;
   cx* cm = st.cmb.cmat.data();
   return {cm, cm + (q.ib11 - 1), cm + (q.ic11 - 1), cm + (q.id11 - 1)};
+}
+
+// Shows the filled matrix to the run's system observer: whole when it is
+// held in memory as one section.
+void showMatrix(State& st, SystemObserver& observer) {
+  SystemMatrix m;
+  m.freq_mhz = st.save.freq_mhz;
+  m.nseg = st.data.nseg;
+  m.npat = st.data.npat;
+  m.unknowns = st.netcx.neq;
+  m.whole = st.matpar.matcase == 1 && st.matpar.icasx == 0;
+  if (m.whole) {
+    const std::size_t n = static_cast<std::size_t>(m.unknowns);
+    m.z = std::span<const cx>(st.cmb.cmat.data(), n * n);
+    m.current_map = currentMap(st);
+  }
+  observer.matrix(m);
 }
 
 }  // namespace
@@ -140,6 +159,7 @@ std::optional<MatrixTimingRecord> fillAndFactor(State& st) {
   t.freq_mhz = st.save.freq_mhz;
   tellProgress(st, Progress::Step::fill);
   t.fill_s = fillMatrix(st);
+  if (st.options.system != nullptr) showMatrix(st, *st.options.system);
   tellProgress(st, Progress::Step::factor);
   t.factor_s = factorMatrix(st);
   tellProgress(st, Progress::Step::factored);

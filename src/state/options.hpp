@@ -21,6 +21,7 @@ int defaultCapacity(long long availableBytes, int workers);
 
 class SweepTeam;
 class MatrixTeam;
+class SystemObserver;
 
 // Record of the run options.
 struct RunOptions {
@@ -50,6 +51,9 @@ struct RunOptions {
   // blocks (the ranks of an MPI run with --distribute matrix); null: this
   // process holds it, in memory or on matrix files. Not owned.
   MatrixTeam* matrix_team = nullptr;
+  // Shown the matrix and the excitations of every frequency solved here
+  // (state/system_observer.hpp); null: nobody. Not owned.
+  SystemObserver* system = nullptr;
   // No warnings on the error stream (they are still counted and recorded)
   // and no progress line.
   bool quiet = false;

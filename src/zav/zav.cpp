@@ -31,6 +31,13 @@ namespace zav {
 
 namespace {
 
+// A file name or card as the run keeps it (80 columns), without its
+// trailing blanks.
+std::string trimmed(const std::string& name) {
+  const std::size_t end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
 // How a run ended.
 struct Ending {
   int status = 0;
@@ -41,6 +48,7 @@ struct Ending {
   int card_line = 0;         // of an error stop: the card stopped on (0 none), as written, and a hint
   std::string card;
   std::string hint;
+  bool at_card = false;  // the stop is about that card
 };
 
 // An allocation that failed: its message ends the listing as an error stop
@@ -83,6 +91,7 @@ Ending guarded(State& st, Body body) {
       e.card_line = stop.card_line;
       e.card = stop.card;
       e.hint = stop.hint;
+      e.at_card = stop.at_card;
     }
     closeOutputs(st);
   } catch (const FileFailure& failure) {
@@ -137,12 +146,6 @@ std::unique_ptr<State> newState(const RunOptions& options) {
   }
   st->options = options;
   return st;
-}
-
-// A file name as the run keeps it (80 columns), without its trailing blanks.
-std::string trimmed(const std::string& name) {
-  const std::size_t end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
 // The console line of a normal end: the listing, what was solved, the
@@ -220,6 +223,7 @@ RunResult run(const Deck& deck, const RunOptions& options) {
   r.stop_line = e.card_line;
   r.stop_card = e.card;
   r.stop_hint = e.hint;
+  r.stop_at_card = e.at_card;
   r.cancelled = progress.stopped;
   r.listing = listingText->text();
   r.plotted = plotText != nullptr;

@@ -43,12 +43,13 @@ struct RunResult {
   // The NGF files the run wrote (WG), by name: a run in memory keeps them
   // here, and its GF cards read the files it wrote itself.
   std::map<std::string, std::string> ngf_files;
-  std::string stop_text;     // for the error stream as "STOP <text>" (a card that cannot be read); often empty
-  std::string stop_message;  // the message of an error stop as one line (blanks trimmed); empty after a normal end
-  int stop_line = 0;         // the line of the deck of the card the run stopped on; 0 none (or a normal end)
-  std::string stop_card;     // that card as written (not upper-cased, trailing blanks dropped)
-  std::string stop_hint;     // what is likely wrong with it, when a common mistake fits; often empty
-  RunRecords records;        // every result record, in the order the run made them
+  std::string stop_text;      // for the error stream as "STOP <text>" (a card that cannot be read); often empty
+  std::string stop_message;   // the message of an error stop as one line (blanks trimmed); empty after a normal end
+  int stop_line = 0;          // the line of the deck of the card the run stopped on; 0 none (or a normal end)
+  std::string stop_card;      // that card as written (not upper-cased, trailing blanks dropped)
+  std::string stop_hint;      // what is likely wrong with it, when a common mistake fits; often empty
+  bool stop_at_card = false;  // the stop is about that card: it cannot be read, or its mnemonic has no place there
+  RunRecords records;         // every result record, in the order the run made them
   // The progress function (RunOptions::progress) stopped the run: status 1,
   // stop_message kCancelledMessage, the listing and the records as far as
   // the run got.

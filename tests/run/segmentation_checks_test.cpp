@@ -192,6 +192,9 @@ const WarningCase kWarnings[] = {
      "zav2d: warning: the RP card of line 7 runs at 3.1000E+02 MHz only, the last of the 3 frequencies of the sweep "
      "before it",
      1},
+    // A near-field request of a sweep waits for an XQ or RP that never comes.
+    {"near_field_request_never_run", kDipole + "GE 0\nFR 0 2 0 0 290 10\nEX 0 1 5 0 1\nNE 0 1 1 1 0 0 0 0 0 0\n",
+     "near_field_not_run", "zav2d: NE on line 6: no execution card follows, nothing was solved", 1},
     // Dry ground (4, 1 mS/m) at 10 MHz: |eps| 4.39.
     {"ground_wave_over_dry_ground",
      "GW 1 9 0 0 5 0 0 20 .01\nGE 1\nGN 2 0 0 0 4 .001\nFR 0 1 0 0 10\nEX 0 1 5 0 1\nRP 1 1 1 0 1 0 0 0 1000\n",
