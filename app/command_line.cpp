@@ -108,13 +108,13 @@ const Option kOptions[] = {
        return v.empty() ? "needs a file name" : "";
      }},
     {"--csv", 0, "DIR",
-     "write the currents, the input parameters and the power\nbudget as CSV tables in the folder DIR (made if missing)",
+     "write CSV tables in the folder DIR (made if missing):\ncurrents.csv, impedance.csv, power_budget.csv,\npatterns.csv, near_electric_fields.csv,\nnear_magnetic_fields.csv, ground_fields.csv; a table the\nrun has no rows for is not written",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.csv_dir = v;
        return v.empty() ? "needs a folder name" : "";
      }},
     {"--plot", 0, "DIR",
-     "draw SVG pictures in the folder DIR (made if missing): the\nstructure in three views and, for a sweep, the input\nimpedance and the SWR at --z0 against frequency",
+     "draw SVG pictures in the folder DIR (made if missing):\nstructure.svg (three views), pattern_N.svg (each pattern\nthat is one cut) and, for each sweep, impedance.svg,\nswr.svg and smith.svg at --z0 (_N after the name when\nseveral structures or sweeps have pictures)",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.plot_dir = v;
        return v.empty() ? "needs a folder name" : "";
@@ -130,7 +130,7 @@ const Option kOptions[] = {
        return v.empty() ? "needs a file name" : "";
      }},
     {"--touchstone", 0, "FILE",
-     "write the S parameters of the voltage sources (the ports)\nover the sweep to FILE, Touchstone 1.1 (.s1p for one\nsource, .sNp for N)",
+     "write the S parameters of the voltage sources (the ports)\nover the run's first sweep with voltage sources to FILE,\nTouchstone 1.1 (.s1p for one source, .sNp for N)",
      [](CommandLine& cl, std::string_view v) -> std::string {
        cl.run.touchstone_file = v;
        return v.empty() ? "needs a file name" : "";
@@ -185,6 +185,19 @@ const char* const kExitStatus =
     "error stream), program fault, a side file that cannot be written, or end of\n"
     "console input at the deck prompt; 2 unknown or malformed option, or more\n"
     "than two file names.\n";
+
+const char* const kFiles =
+    "PLTDAT.ZAV in the working directory: the plot-data file of a PL card. An NGF\n"
+    "file named on a WG or GF card (upper-cased as the card: WG 0 base.ngf writes\n"
+    "BASE.NGF; NGF2D.ZAV when no name is given). Matrix files of a matrix too large\n"
+    "for memory, in the scratch folder, removed at the end. Every file is written\n"
+    "under no name and takes its name only when it is complete.\n";
+// Each example: the command, then what it does.
+const char* const kExamples[][2] = {
+    {"zav2d dipole.deck dipole.lst", "run a deck and write its listing"},
+    {"zav2d --json yagi.json --csv yagi_csv --plot yagi_svg yagi.deck yagi.lst",
+     "the same, with every result record, the CSV tables and the pictures"},
+    {"zav2d --html yagi.html yagi.deck yagi.lst", "one self-contained page: structure, currents, patterns, charts"}};
 
 // "-q, --quiet", "    --threads N": the option as --help shows it.
 std::string optionHead(const Option& o) {
@@ -256,9 +269,10 @@ std::string manPage() {
     std::replace(help.begin(), help.end(), '\n', ' ');
     m += ".TP\n.B " + roff(optionHead(o).substr(o.letter != 0 ? 0 : 4)) + "\n" + roff(help) + "\n";
   }
-  m += ".SH EXIT STATUS\n" + roff(kExitStatus) +
-       ".SH SEE ALSO\nThe card reference docs/cards.md, the listing guide docs/listing.md and the JSON results\n"
-       "document docs/results-json.md of the source tree.\n";
+  m += ".SH EXIT STATUS\n" + roff(kExitStatus) + ".SH FILES\n" + roff(kFiles) + ".SH EXAMPLES\n";
+  for (const auto& e : kExamples) m += ".TP\n.B " + roff(e[0]) + "\n" + roff(e[1]) + "\n";
+  m += ".SH SEE ALSO\nThe card reference cards.md, the listing guide listing.md and the JSON results document\n"
+       "results-json.md, installed in the package's documentation folder (share/doc/zavoran).\n";
   return m;
 }
 
