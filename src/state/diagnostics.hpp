@@ -177,7 +177,7 @@ class NoteRow {
 template <std::size_t... I>
 Diagnostic noteOfKind(std::size_t kind, std::index_sequence<I...>) {
   Diagnostic d;
-  ((kind == I ? (d = Diagnostic(std::in_place_index<I>), true) : false) || ...);
+  static_cast<void>(((kind == I ? (d = Diagnostic(std::in_place_index<I>), true) : false) || ...));
   return d;
 }
 inline Diagnostic noteOfKind(std::size_t kind) {
